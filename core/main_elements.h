@@ -1,0 +1,89 @@
+// The main window's working elements, as the typing test reads and writes them.
+#pragma once
+
+#include "rich_text.h"
+
+#include <cstddef>
+
+namespace quarvel::core {
+
+/** Elements whose text the typing test gets and sets. */
+enum class TextElement
+{
+    Caption,   ///< the window caption
+    Edit1,     ///< the typist's name
+    MaskEdit1, ///< test length in minutes
+    MaskEdit3, ///< sample number
+    srzs,      ///< bytes typed
+    jczs,      ///< bytes correct
+    cwzs,      ///< bytes wrong
+    szdf,      ///< score
+    SetTime,   ///< set time in seconds
+    UsedTime   ///< seconds left
+};
+
+/** Elements the typing test enables and disables. */
+enum class SwitchElement
+{
+    Button1,
+    N2,
+    UpDown1,
+    UpDown2,
+    Timer1
+};
+
+/** Elements that take the keyboard focus. */
+enum class FocusElement
+{
+    Edit1,
+    MaskEdit1,
+    RichEdit2
+};
+
+/**
+ * The working elements of the main window. The window implements them on its widgets; the
+ * tests on a model. All texts are code page 936.
+ */
+class MainElements
+{
+public:
+    virtual ~MainElements() = default;
+
+    virtual AnsiString text(TextElement element) const = 0;
+    virtual void setText(TextElement element, const AnsiString& text) = 0;
+
+    /** CheckBox1: random sample on. */
+    virtual bool randomSample() const = 0;
+
+    virtual bool enabled(SwitchElement element) const = 0;
+    virtual void setEnabled(SwitchElement element, bool on) = 0;
+
+    virtual void setFocus(FocusElement element) = 0;
+
+    /** RichEdit1's whole text, paragraphs separated by CR LF. */
+    virtual AnsiString sampleText() const = 0;
+    /** Replaces RichEdit1's whole content. */
+    virtual void loadSample(const RichText& content) = 0;
+    /**
+     * Colours RichEdit1: its first `redBytes` bytes red, the rest black, replacing the colours
+     * the content brought; the end of the red part is scrolled into view.
+     */
+    virtual void colourSample(std::size_t redBytes) = 0;
+
+    /** RichEdit2's whole text, paragraphs separated by CR LF. */
+    virtual AnsiString typedText() const = 0;
+    /** Empties RichEdit2; this raises its change event, as a keystroke does. */
+    virtual void clearTypedText() = 0;
+    virtual bool typingReadOnly() const = 0;
+    virtual void setTypingReadOnly(bool readOnly) = 0;
+
+    /** True when a clipboard offers text; throws EClipboardError when it cannot be opened. */
+    virtual bool clipboardHasText() = 0;
+    /** Empties the clipboards; throws EClipboardError when one cannot be opened. */
+    virtual void clearClipboard() = 0;
+
+    /** The message box: shows the text and waits until it is closed. */
+    virtual void showMessage(const AnsiString& text) = 0;
+};
+
+} // namespace quarvel::core

@@ -1,0 +1,24 @@
+// The message texts are kept readable here as UTF-8 and turned into code page 936 once.
+#include "messages.h"
+
+namespace quarvel::core::messages {
+#define QUARVEL_MESSAGE(name, utf8)                                                                \
+    const AnsiString& name()                                                                       \
+    {                                                                                              \
+        static const AnsiString text = ansiFromUtf8(utf8);                                         \
+        return text;                                                                               \
+    }
+
+QUARVEL_MESSAGE(nameRequired, "请输入测试者姓名,以便记录分数")
+QUARVEL_MESSAGE(lengthRequired, "测试时间必须大于0分钟")
+QUARVEL_MESSAGE(testFinished, "已经按设定时间测试完毕")
+QUARVEL_MESSAGE(contestGuard, "你正在参加比赛,请不要使用此功能")
+QUARVEL_MESSAGE(mainCaption, "Quarvel打字测试软件")
+QUARVEL_MESSAGE(restedCaption, "Zorvan打字比赛软件")
+QUARVEL_MESSAGE(captionJoin, "--")
+QUARVEL_MESSAGE(testingMark, "--正在测试...")
+QUARVEL_MESSAGE(resultsSection, "成绩记录")
+
+#undef QUARVEL_MESSAGE
+
+} // namespace quarvel::core::messages

@@ -1,0 +1,27 @@
+// The program's own message texts, in code page 936.
+#pragma once
+
+#include "ansi_text.h"
+
+namespace quarvel::core::messages {
+
+/** "请输入测试者姓名,以便记录分数": the start needs a name. */
+const AnsiString& nameRequired();
+/** "测试时间必须大于0分钟": the start needs a test length above zero. */
+const AnsiString& lengthRequired();
+/** "已经按设定时间测试完毕": the test has reached its set time. */
+const AnsiString& testFinished();
+/** "你正在参加比赛,请不要使用此功能": copy, paste and cut are refused in the sample box. */
+const AnsiString& contestGuard();
+/** "Quarvel打字测试软件": the main window's caption at start. */
+const AnsiString& mainCaption();
+/** "Zorvan打字比赛软件": the main window's caption after a test. */
+const AnsiString& restedCaption();
+/** "--": joins the caption and the typist's name. */
+const AnsiString& captionJoin();
+/** "--正在测试...": ends the caption of a running test. */
+const AnsiString& testingMark();
+/** "成绩记录": the section of the results file. */
+const AnsiString& resultsSection();
+
+} // namespace quarvel::core::messages

@@ -1,0 +1,42 @@
+// Fixed file names below the program folder.
+#include "program_files.h"
+
+#include "messages.h"
+#include "results_file.h"
+#include "text_file.h"
+
+namespace quarvel::core {
+
+ProgramFiles::ProgramFiles(std::string folder) : m_folder(std::move(folder)) {}
+
+std::string ProgramFiles::samplePath(int number) const
+{
+    return m_folder + "Text/Text" + std::to_string(number) + ".txt";
+}
+
+std::string ProgramFiles::noticePath() const
+{
+    return m_folder + "zvNote.txt";
+}
+
+std::string ProgramFiles::resultsPath() const
+{
+    return m_folder + "Note.ini";
+}
+
+RichText ProgramFiles::loadSample(int number) const
+{
+    return loadTextFile(samplePath(number));
+}
+
+RichText ProgramFiles::loadNotice() const
+{
+    return loadTextFile(noticePath());
+}
+
+void ProgramFiles::storeRecord(const AnsiString& name, const AnsiString& record) const
+{
+    writeProfileString(resultsPath(), messages::resultsSection(), name, record);
+}
+
+} // namespace quarvel::core

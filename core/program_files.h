@@ -1,0 +1,32 @@
+// The program's files: ten sample texts, the notice text and the results file.
+#pragma once
+
+#include "rich_text.h"
+
+#include <string>
+
+namespace quarvel::core {
+
+/** The files at their fixed places below one program folder. */
+class ProgramFiles
+{
+public:
+    /** `folder` ends with "/"; the file names are appended to it directly. */
+    explicit ProgramFiles(std::string folder);
+
+    std::string samplePath(int number) const;
+    std::string noticePath() const;
+    std::string resultsPath() const;
+
+    /** Sample file `number` (0 to 9) as the sample box shows it. */
+    RichText loadSample(int number) const;
+    /** The notice text. */
+    RichText loadNotice() const;
+    /** Stores `record` under `name` in section "成绩记录" of the results file. */
+    void storeRecord(const AnsiString& name, const AnsiString& record) const;
+
+private:
+    std::string m_folder;
+};
+
+} // namespace quarvel::core

@@ -1,0 +1,116 @@
+// Text files are read whole: samples are small, and the box takes them whole anyway.
+#include "text_file.h"
+
+#include "errors.h"
+#include "rtf_reader.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quarvel::core {
+namespace {
+
+[[noreturn]] void throwOpenError(const std::string& path, int error)
+{
+    throw EFOpenError("Cannot open file \"" + ansiFromUtf8(path) + "\". " +
+                      ansiFromUtf8(std::strerror(error)));
+}
+
+/** Closes the descriptor on every way out. */
+struct FileDescriptor
+{
+    int fd;
+    ~FileDescriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+std::string readWholeFile(const std::string& path)
+{
+    FileDescriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    if (file.fd < 0)
+        throwOpenError(path, errno);
+    struct stat info
+    {
+    };
+    if (::fstat(file.fd, &info) != 0)
+        throwOpenError(path, errno);
+    if (S_ISDIR(info.st_mode))
+        throwOpenError(path, EISDIR);
+
+    std::string bytes;
+    if (S_ISREG(info.st_mode))
+        bytes.reserve(static_cast<std::size_t>(info.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(file.fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throw EStreamError("Failed to Load Stream");
+        }
+        if (got == 0)
+            break;
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    return bytes;
+}
+
+bool hasMultiByteCharacter(std::string_view bytes)
+{
+    for (const char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return true;
+    return false;
+}
+
+} // namespace
+
+AnsiString withCrLfLineEnds(std::string_view ansi)
+{
+    AnsiString out;
+    out.reserve(ansi.size() + ansi.size() / 32);
+    for (std::size_t i = 0; i < ansi.size(); ++i) {
+        const char c = ansi[i];
+        if (c == '\r') {
+            out += "\r\n";
+            if (i + 1 < ansi.size() && ansi[i + 1] == '\n')
+                ++i;
+        } else if (c == '\n') {
+            out += "\r\n";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+AnsiString plainTextFromBytes(std::string_view bytes)
+{
+    if (bytes.starts_with("\xEF\xBB\xBF"))
+        return withCrLfLineEnds(ansiFromUtf8(bytes.substr(3)));
+    if (bytes.starts_with("\xFF\xFE"))
+        return withCrLfLineEnds(ansiFromUtf16(bytes.substr(2), false));
+    if (bytes.starts_with("\xFE\xFF"))
+        return withCrLfLineEnds(ansiFromUtf16(bytes.substr(2), true));
+    if (hasMultiByteCharacter(bytes) && isValidUtf8(bytes))
+        return withCrLfLineEnds(ansiFromUtf8(bytes));
+    return withCrLfLineEnds(bytes);
+}
+
+RichText loadTextFile(const std::string& path)
+{
+    // The share mode of the original (others may read, not write) has no counterpart in
+    // POSIX file locks that would bind an editor; the file is read whole and closed at once.
+    const std::string bytes = readWholeFile(path);
+    if (auto rich = readRtf(bytes))
+        return std::move(*rich);
+    return RichText{plainTextFromBytes(bytes), {}};
+}
+
+} // namespace quarvel::core

@@ -1,0 +1,144 @@
+// The start and the tick of a timed test.
+#include "typing_test.h"
+
+#include "errors.h"
+#include "integer_text.h"
+#include "messages.h"
+
+#include <exception>
+#include <limits>
+
+namespace quarvel::core {
+namespace {
+
+/**
+ * Failures of the finish that must not stop it: each is kept, the finish goes on, and they
+ * are reported together once it is done, so that no test is left half finished.
+ */
+class DeferredErrors
+{
+public:
+    template <typename Step> void run(Step step, const AnsiString& detail = {})
+    {
+        try {
+            step();
+        } catch (const EAbort&) {
+            throw;
+        } catch (const Exception& error) {
+            if (m_count++ == 0 && detail.empty())
+                m_first = std::current_exception();
+            else
+                m_first = nullptr;
+            m_text += (m_text.empty() ? "" : "\n") + error.message();
+            if (!detail.empty())
+                m_text += "\n" + detail;
+        }
+    }
+    /** Reports what was kept: a single failure as itself, several in one message. */
+    void rethrow() const
+    {
+        if (m_first)
+            std::rethrow_exception(m_first);
+        if (m_count > 0)
+            throw Exception(m_text);
+    }
+
+private:
+    int m_count = 0;
+    std::exception_ptr m_first;
+    AnsiString m_text;
+};
+
+} // namespace
+
+TypingTest::TypingTest(MainElements& elements, const ProgramFiles& files, const Clock& clock)
+    : m_elements(elements), m_files(files), m_clock(clock)
+{
+}
+
+void TypingTest::Button1Click()
+{
+    MainElements& e = m_elements;
+    const AnsiString name = e.text(TextElement::Edit1);
+    if (name.empty()) {
+        e.showMessage(messages::nameRequired());
+        e.setFocus(FocusElement::Edit1);
+        Abort();
+    }
+    // The length is checked before anything changes, so that a bad one leaves no half-started test.
+    const AnsiString minutesText = e.text(TextElement::MaskEdit1);
+    const std::int32_t minutes = StrToInt(minutesText);
+    if (minutes <= 0) {
+        e.showMessage(messages::lengthRequired());
+        e.setFocus(FocusElement::MaskEdit1);
+        Abort();
+    }
+    if (minutes > std::numeric_limits<std::int32_t>::max() / 60)
+        throw EConvertError("'" + minutesText + "' is not a valid integer value");
+
+    e.setText(TextElement::Caption, e.text(TextElement::Caption) + messages::captionJoin() + name +
+                                        messages::testingMark());
+
+    const AnsiString choice = sampleChoice();
+    if (choice.size() == 1 && choice[0] >= '0' && choice[0] <= '9')
+        e.loadSample(m_files.loadSample(choice[0] - '0'));
+
+    e.clearTypedText();
+    e.setFocus(FocusElement::RichEdit2);
+    e.setEnabled(SwitchElement::UpDown1, false);
+    e.setEnabled(SwitchElement::UpDown2, false);
+    e.setEnabled(SwitchElement::Timer1, true);
+    e.setTypingReadOnly(false);
+    RemainingSeconds = minutes * 60;
+    e.setEnabled(SwitchElement::Button1, false);
+    e.setEnabled(SwitchElement::N2, false);
+}
+
+AnsiString TypingTest::sampleChoice() const
+{
+    if (!m_elements.randomSample())
+        return m_elements.text(TextElement::MaskEdit3);
+    const ClockReading clock = m_clock.now();
+    // The eighth byte is the last digit of the seconds in the common formats; where a locale
+    // puts something else there, the seconds themselves still draw a sample.
+    if (clock.text.size() >= 8 && clock.text[7] >= '0' && clock.text[7] <= '9')
+        return clock.text.substr(7, 1);
+    return AnsiString(1, static_cast<char>('0' + (clock.seconds % 10 + 10) % 10));
+}
+
+void TypingTest::Timer1Timer()
+{
+    MainElements& e = m_elements;
+    --RemainingSeconds;
+    e.setText(TextElement::UsedTime, IntToStr(RemainingSeconds));
+
+    DeferredErrors errors;
+    errors.run([&] {
+        if (e.clipboardHasText())
+            e.clearClipboard();
+    });
+    if (RemainingSeconds == 0) {
+        const AnsiString name = e.text(TextElement::Edit1);
+        const AnsiString record = e.text(TextElement::szdf) + ";" + e.text(TextElement::jczs) +
+                                  ";" + e.text(TextElement::cwzs) + ";" +
+                                  e.text(TextElement::MaskEdit1);
+        // A record that cannot be stored is shown in full, so that it can be taken down by hand.
+        errors.run([&] { m_files.storeRecord(name, record); }, name + "=" + record);
+
+        e.setTypingReadOnly(true);
+        e.setEnabled(SwitchElement::Timer1, false);
+        e.setEnabled(SwitchElement::UpDown1, true);
+        e.setEnabled(SwitchElement::UpDown2, true);
+        e.showMessage(messages::testFinished());
+        e.setText(TextElement::Caption, messages::restedCaption());
+        e.setText(TextElement::Edit1, {});
+        e.setFocus(FocusElement::Edit1);
+        errors.run([&] { e.loadSample(m_files.loadNotice()); });
+        e.clearTypedText();
+        e.setEnabled(SwitchElement::Button1, true);
+        e.setEnabled(SwitchElement::N2, true);
+    }
+    errors.rethrow();
+}
+
+} // namespace quarvel::core

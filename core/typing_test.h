@@ -1,0 +1,45 @@
+// The timed test and its live scoring: the start, the tick and the scoring pass of the main window.
+#pragma once
+
+#include "clock_text.h"
+#include "main_elements.h"
+#include "program_files.h"
+
+#include <cstdint>
+
+namespace quarvel::core {
+
+/**
+ * The typing test of the main window, over its working elements. It keeps no state but the
+ * three integers of the main window's unit; everything else is read from the elements.
+ */
+class TypingTest
+{
+public:
+    TypingTest(MainElements& elements, const ProgramFiles& files, const Clock& clock);
+
+    /** Starts a test for the name in Edit1 (the start button and the menu entry). */
+    void Button1Click();
+    /** One second of the running test: counts down, guards the clipboard, finishes at zero. */
+    void Timer1Timer();
+    /** Compares the typed text with the sample and shows the counters (every change of RichEdit2).
+     */
+    void RichEdit2Change();
+
+    /** Seconds left in the running test. */
+    std::int32_t RemainingSeconds = 0;
+    /** Bytes of the typed text equal to the sample's byte at the same place, from the last pass. */
+    std::int32_t CorrectCount = 0;
+    /** Bytes that differ, from the last pass. */
+    std::int32_t ErrorCount = 0;
+
+private:
+    AnsiString sampleChoice() const;
+    void finish();
+
+    MainElements& m_elements;
+    const ProgramFiles& m_files;
+    const Clock& m_clock;
+};
+
+} // namespace quarvel::core

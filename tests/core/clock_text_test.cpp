@@ -1,0 +1,49 @@
+// The clock text in the time formats of a few locales.
+#include "core/ansi_text.h"
+#include "core/clock_text.h"
+
+#include <gtest/gtest.h>
+
+using namespace quarvel::core;
+
+namespace {
+
+TEST(ClockText, FormatsOfSeveralLocales)
+{
+    struct Case
+    {
+        const char* name;
+        const char* tFmt;
+        const char* am;
+        const char* pm;
+        int hour, minute, second;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"C locale", "%H:%M:%S", "AM", "PM", 13, 45, 27, "13:45:27"},
+        {"C locale in the morning", "%H:%M:%S", "AM", "PM", 9, 5, 7, "09:05:07"},
+        {"%T composite", "%T", "", "", 23, 0, 9, "23:00:09"},
+        {"en_US 12-hour, marker last", "%r", "AM", "PM", 13, 45, 27, "01:45:27 PM"},
+        {"12-hour without leading zero", "%l:%M:%S %p", "AM", "PM", 0, 5, 7, "12:05:07 AM"},
+        {"24-hour without leading zero", "%k:%M:%S", "", "", 9, 5, 7, "9:05:07"},
+        {"marker first", "%p %I:%M:%S", "AM", "PM", 14, 1, 2, "PM 02:01:02"},
+        {"dot separator (fi_FI)", "%H.%M.%S", "", "", 8, 30, 0, "08.30.00"},
+        {"zh_CN separators", "%H时%M分%S秒", "", "", 13, 45, 27, "13时45时27"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TimeFormat format =
+            timeFormatFromStrftime(ansiFromUtf8(c.tFmt), ansiFromUtf8(c.am), ansiFromUtf8(c.pm));
+        EXPECT_EQ(utf8FromAnsi(clockText(format, c.hour, c.minute, c.second)), c.text);
+    }
+}
+
+TEST(ClockText, SystemClockShowsItsSeconds)
+{
+    const ClockReading reading = SystemClock().now();
+    EXPECT_GE(reading.text.size(), 7u);
+    EXPECT_GE(reading.seconds, 0);
+    EXPECT_LE(reading.seconds, 60);
+}
+
+} // namespace

@@ -1,0 +1,107 @@
+// Live scoring: counters and colouring after every change of the typed text.
+#include "core/ansi_text.h"
+#include "core/live_scoring.h"
+#include "core/typing_test.h"
+#include "tests/support/element_model.h"
+
+#include <gtest/gtest.h>
+
+using namespace quarvel::core;
+using quarvel::testing::ElementModel;
+
+namespace {
+
+AnsiString A(const char* utf8)
+{
+    return ansiFromUtf8(utf8);
+}
+
+struct ScoreCase
+{
+    const char* name;
+    AnsiString sample;
+    AnsiString typed;
+    std::int64_t correct;
+    std::int64_t wrong;
+    std::int64_t points;
+};
+
+TEST(LiveScoring, ComparesByteByByteByPosition)
+{
+    const ScoreCase cases[] = {
+        {"nominal: one wrong letter", "abc", "abd", 2, 1, -2},
+        {"nominal: all correct", "abc", "abc", 3, 0, 3},
+        {"nominal: empty typed text", "abc", "", 0, 0, 0},
+        {"nominal: beyond the sample's end", "abc", "abcde", 3, 2, -5},
+        {"nominal: an extra byte shifts the rest", "abc", "xabc", 0, 4, -16},
+        {"nominal: Chinese typed right counts two", A("中文"), A("中文"), 4, 0, 4},
+        {"nominal: other Chinese character counts two wrong", A("中文"), A("中字"), 2, 2, -6},
+        // 啊 (B0A1) and 阿 (B0A2) share their lead byte.
+        {"nominal: shared lead byte counts one and one", A("啊"), A("阿"), 1, 1, -3},
+        {"nominal: Chinese for a letter shifts by one byte", "abc", A("中") + "bc", 0, 4, -16},
+        {"nominal: line break typed where the sample has one", "a\r\nb", "a\r\nb", 4, 0, 4},
+        {"nominal: empty sample, every byte wrong", "", "ab", 0, 2, -8},
+        {"nominal: long text crosses the word-wise loop", std::string(37, 'q') + "z",
+         std::string(37, 'q') + "y" + std::string(9, 'q'), 37, 10, -3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Score score = scoreTyping(c.sample, c.typed);
+        EXPECT_EQ(score.typed, static_cast<std::int64_t>(c.typed.size()));
+        EXPECT_EQ(score.correct, c.correct);
+        EXPECT_EQ(score.wrong, c.wrong);
+        EXPECT_EQ(score.points(), c.points);
+    }
+}
+
+TEST(LiveScoring, EqualBytesCountedAtEveryOffset)
+{
+    // Differences at every byte of an eight-byte word are each found once.
+    const std::string sample(64, 'a');
+    for (std::size_t at = 0; at < 64; ++at) {
+        std::string typed = sample;
+        typed[at] = static_cast<char>(0x80 + at);
+        EXPECT_EQ(scoreTyping(sample, typed).wrong, 1) << "at " << at;
+    }
+}
+
+class ScoringPass : public ::testing::Test
+{
+protected:
+    ScoringPass()
+    {
+        model.onTypedTextChange = [this] { test.RichEdit2Change(); };
+        model.sample.text = "abc";
+    }
+    ElementModel model;
+    ProgramFiles files{"/nonexistent/"};
+    SystemClock clock;
+    TypingTest test{model, files, clock};
+};
+
+TEST_F(ScoringPass, ShowsTheCountersAndColoursTheCoveredSample)
+{
+    model.type("abd");
+    EXPECT_EQ(model.text(TextElement::srzs), "3");
+    EXPECT_EQ(model.text(TextElement::jczs), "2");
+    EXPECT_EQ(model.text(TextElement::cwzs), "1");
+    EXPECT_EQ(model.text(TextElement::szdf), "-2");
+    EXPECT_EQ(model.redBytes, 3u);
+    EXPECT_EQ(test.CorrectCount, 2);
+    EXPECT_EQ(test.ErrorCount, 1);
+}
+
+TEST_F(ScoringPass, DeletingRaisesTheScoreAgainAndClearingZeroesIt)
+{
+    model.type("abx");
+    model.type("ab");
+    EXPECT_EQ(model.text(TextElement::szdf), "2");
+    EXPECT_EQ(model.redBytes, 2u);
+    model.clearTypedText();
+    for (auto label : {TextElement::srzs, TextElement::jczs, TextElement::cwzs, TextElement::szdf})
+        EXPECT_EQ(model.text(label), "0");
+    EXPECT_EQ(model.redBytes, 0u);
+    EXPECT_EQ(test.CorrectCount + test.ErrorCount, 0);
+}
+
+} // namespace

@@ -1,0 +1,92 @@
+// The model starts as the main window's layout does.
+#include "element_model.h"
+
+#include "core/ansi_text.h"
+#include "core/errors.h"
+
+namespace quarvel::testing {
+
+using core::SwitchElement;
+using core::TextElement;
+
+ElementModel::ElementModel()
+{
+    m_texts = {{TextElement::Caption, core::ansiFromUtf8("Quarvel打字测试软件")},
+               {TextElement::Edit1, ""},
+               {TextElement::MaskEdit1, "10"},
+               {TextElement::MaskEdit3, "0"},
+               {TextElement::srzs, "0"},
+               {TextElement::jczs, "0"},
+               {TextElement::cwzs, "0"},
+               {TextElement::szdf, "0"},
+               {TextElement::SetTime, "600"},
+               {TextElement::UsedTime, "600"}};
+    m_enabled = {{SwitchElement::Button1, true},
+                 {SwitchElement::N2, true},
+                 {SwitchElement::UpDown1, true},
+                 {SwitchElement::UpDown2, true},
+                 {SwitchElement::Timer1, false}};
+    sample.text = "\r\n";
+}
+
+AnsiString ElementModel::text(TextElement element) const
+{
+    return m_texts.at(element);
+}
+
+void ElementModel::setText(TextElement element, const AnsiString& text)
+{
+    m_texts[element] = text;
+}
+
+bool ElementModel::enabled(SwitchElement element) const
+{
+    return m_enabled.at(element);
+}
+
+void ElementModel::setEnabled(SwitchElement element, bool on)
+{
+    m_enabled[element] = on;
+}
+
+void ElementModel::loadSample(const core::RichText& content)
+{
+    sample = content;
+    ++samplesLoaded;
+}
+
+void ElementModel::clearTypedText()
+{
+    type({});
+}
+
+void ElementModel::type(const AnsiString& text)
+{
+    typed = text;
+    if (onTypedTextChange)
+        onTypedTextChange();
+}
+
+bool ElementModel::clipboardHasText()
+{
+    if (clipboardLocked)
+        throw core::EClipboardError();
+    return clipboardText;
+}
+
+void ElementModel::clearClipboard()
+{
+    if (clipboardLocked)
+        throw core::EClipboardError();
+    clipboardText = false;
+    clipboardOther = false;
+}
+
+void ElementModel::showMessage(const AnsiString& message)
+{
+    messages.push_back(message);
+    if (onMessage)
+        onMessage(message);
+}
+
+} // namespace quarvel::testing

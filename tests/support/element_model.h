@@ -1,0 +1,64 @@
+// A plain model of the main window's working elements, with the window's starting values.
+#pragma once
+
+#include "core/main_elements.h"
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace quarvel::testing {
+
+using core::AnsiString;
+
+/** Holds every element as a value; records messages and focus changes. */
+class ElementModel : public core::MainElements
+{
+public:
+    ElementModel();
+
+    AnsiString text(core::TextElement element) const override;
+    void setText(core::TextElement element, const AnsiString& text) override;
+    bool randomSample() const override { return checkBox1; }
+    bool enabled(core::SwitchElement element) const override;
+    void setEnabled(core::SwitchElement element, bool on) override;
+    void setFocus(core::FocusElement element) override { focus = element; }
+    AnsiString sampleText() const override { return sample.text; }
+    void loadSample(const core::RichText& content) override;
+    void colourSample(std::size_t bytes) override { redBytes = bytes; }
+    AnsiString typedText() const override { return typed; }
+    void clearTypedText() override;
+    bool typingReadOnly() const override { return readOnly; }
+    void setTypingReadOnly(bool on) override { readOnly = on; }
+    bool clipboardHasText() override;
+    void clearClipboard() override;
+    void showMessage(const AnsiString& message) override;
+
+    /** The typist types: replaces RichEdit2's text and raises its change event. */
+    void type(const AnsiString& text);
+
+    /** Runs for every change of RichEdit2, as the window's change event does. */
+    std::function<void()> onTypedTextChange;
+    /** Runs inside showMessage, as a modal box's loop would. */
+    std::function<void(const AnsiString&)> onMessage;
+
+    bool checkBox1 = false;
+    core::RichText sample;
+    std::size_t redBytes = 0;
+    AnsiString typed;
+    bool readOnly = false;
+    core::FocusElement focus = core::FocusElement::Edit1;
+    int samplesLoaded = 0;
+
+    bool clipboardText = false;   ///< the clipboard offers text
+    bool clipboardOther = false;  ///< the clipboard holds something else (a picture)
+    bool clipboardLocked = false; ///< another program holds the clipboard
+    std::vector<AnsiString> messages;
+
+private:
+    std::map<core::TextElement, AnsiString> m_texts;
+    std::map<core::SwitchElement, bool> m_enabled;
+};
+
+} // namespace quarvel::testing
