@@ -1,0 +1,118 @@
+// The standard boxes: a small message dialog of our own and Qt's critical message box.
+#include "dialogs.h"
+
+#include "core/errors.h"
+#include "ui/qt_ansi.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace quarvel::app {
+namespace {
+
+/** The message box: text wrapped at half the screen's width, one OK for Enter and Esc. */
+class MessageDialog : public QDialog
+{
+public:
+    explicit MessageDialog(const QString& text)
+    {
+        setObjectName("MessageDialog");
+        setWindowTitle(applicationTitle());
+        setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+        auto* label = new QLabel(text, this);
+        label->setObjectName("MessageText");
+        label->setWordWrap(true);
+        label->setTextFormat(Qt::PlainText);
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            label->setMaximumWidth(screen->availableGeometry().width() / 2);
+        auto* ok = new QPushButton(QStringLiteral("OK"), this);
+        ok->setObjectName("OKButton");
+        ok->setDefault(true);
+        ok->setAutoDefault(true);
+        connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+        auto* buttons = new QHBoxLayout;
+        buttons->addStretch();
+        buttons->addWidget(ok);
+        buttons->addStretch();
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(label);
+        layout->addLayout(buttons);
+        layout->setSizeConstraint(QLayout::SetFixedSize);
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QDialog::showEvent(event);
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - rect().center());
+    }
+};
+
+class StandardPresenter : public DialogPresenter
+{
+public:
+    void message(const QString& text) override
+    {
+        MessageDialog box(text);
+        box.exec(); // Esc rejects, which closes the box just as OK does
+    }
+    void error(const QString& text) override
+    {
+        QMessageBox box(QMessageBox::Critical, applicationTitle(), text, QMessageBox::Ok);
+        box.setObjectName("ErrorBox");
+        box.exec();
+    }
+};
+
+StandardPresenter standardPresenter;
+DialogPresenter* presenter = &standardPresenter;
+
+} // namespace
+
+QString applicationTitle()
+{
+    return QStringLiteral("Quarvel打字测试软件 V1.0");
+}
+
+DialogPresenter& dialogs()
+{
+    return *presenter;
+}
+
+void setDialogPresenter(DialogPresenter* replacement)
+{
+    presenter = replacement ? replacement : &standardPresenter;
+}
+
+void ShowMessage(const QString& text)
+{
+    dialogs().message(text);
+}
+
+QString errorBoxText(const QString& message)
+{
+    if (!message.isEmpty() && message.back() > QLatin1Char('.'))
+        return message + QLatin1Char('.');
+    return message;
+}
+
+void reportError(const std::exception& error)
+{
+    if (dynamic_cast<const core::EAbort*>(&error))
+        return;
+    QString text;
+    if (const auto* own = dynamic_cast<const core::Exception*>(&error))
+        text = ui::toQt(own->message());
+    else
+        text = QString::fromLocal8Bit(error.what());
+    dialogs().error(errorBoxText(text));
+}
+
+} // namespace quarvel::app

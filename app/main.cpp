@@ -1,0 +1,22 @@
+// Start-up: the application, its main window, the hidden About box, then the event loop.
+#include "app/application.h"
+#include "app/dialogs.h"
+#include "core/program_folder.h"
+#include "ui/About/about_box.h"
+#include "ui/Main/main_form.h"
+
+int main(int argc, char** argv)
+{
+    quarvel::app::TApplication application(argc, argv);
+    application.setWindowIcon(QIcon(QStringLiteral(":/quarvel/icon.xpm")));
+
+    quarvel::ui::TMainForm MainForm(quarvel::core::programFolder());
+    quarvel::ui::TAboutBox AboutBox;
+    MainForm.setAboutBox(&AboutBox);
+
+    // Closing the main window ends the program, whatever else is open.
+    application.setMainWindow(&MainForm);
+    MainForm.show();
+    application.exec();
+    return 0;
+}

@@ -1,0 +1,194 @@
+// The main window's own commands, and the one block that binds every event to its handler.
+#include "main_form.h"
+
+#include "app/dialogs.h"
+#include "core/errors.h"
+#include "core/integer_text.h"
+#include "core/messages.h"
+#include "core/typing_test.h"
+#include "main_form_elements.h"
+#include "ui/qt_ansi.h"
+#include "ui_main_form.h"
+
+#include <QDesktopServices>
+#include <QScreen>
+#include <QTimer>
+#include <QUrl>
+
+#ifndef QUARVEL_WEBSITE_URL
+#define QUARVEL_WEBSITE_URL "https://example.invalid/quarvel/download"
+#endif
+
+namespace quarvel::ui {
+namespace {
+
+/** "宋体" first; where it is missing, a CJK serif font of the same style. */
+QStringList songtiFamilies()
+{
+    return {QStringLiteral("宋体"),
+            QStringLiteral("SimSun"),
+            QStringLiteral("AR PL UMing CN"),
+            QStringLiteral("AR PL UMing TW"),
+            QStringLiteral("Noto Serif CJK SC"),
+            QStringLiteral("Noto Sans CJK SC")};
+}
+
+/** Client area of the design: Panel1, RichEdit1, Splitter1, RichEdit2 and Panel2. */
+constexpr int kClientWidth = 644;
+constexpr int kClientHeight = 36 + 181 + 3 + 170 + 48;
+
+} // namespace
+
+TMainForm::TMainForm(const std::string& programFolder, const core::Clock* clock, QWidget* parent)
+    : QMainWindow(parent), ui(std::make_unique<Ui::TMainForm>())
+{
+    ui->setupUi(this);
+    setWindowIcon(QIcon(QStringLiteral(":/quarvel/icon.xpm")));
+    applyDesignFonts();
+
+    ui->UpDown1->setBuddy(ui->MaskEdit1);
+    ui->UpDown2->setBuddy(ui->MaskEdit2);
+    ui->UpDown3->setBuddy(ui->MaskEdit3);
+    ui->RichEdit2->setAcceptDrops(false); // nothing dragged out of the sample lands here
+    ui->N1->actions().at(1)->setObjectName(QStringLiteral("N4"));
+
+    // The splitter gives all new height to the typing box and keeps 30 pixels as the least.
+    ui->Splitter1->setStretchFactor(0, 0);
+    ui->Splitter1->setStretchFactor(1, 1);
+    ui->Splitter1->setSizes({181, 170});
+    ui->Splitter1->handle(1)->setCursor(Qt::SplitVCursor);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+
+    if (!clock) {
+        m_systemClock = std::make_unique<core::SystemClock>();
+        clock = m_systemClock.get();
+    }
+    m_files = std::make_unique<core::ProgramFiles>(programFolder);
+    m_elements = std::make_unique<MainFormElements>(*this, *ui, *Timer1);
+    m_test = std::make_unique<core::TypingTest>(*m_elements, *m_files, *clock);
+
+    bindEvents();
+    resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::applyDesignFonts()
+{
+    QFont windowFont = font();
+    windowFont.setFamilies(songtiFamilies());
+    windowFont.setPixelSize(13);
+    setFont(windowFont);
+    // Labels size themselves to their text in the window's font.
+    for (QLabel* label : ui->Panel2->findChildren<QLabel*>())
+        label->adjustSize();
+    for (TRichEdit* box : {ui->RichEdit1, ui->RichEdit2}) {
+        QFont boxFont = box->font();
+        boxFont.setFamilies(songtiFamilies());
+        boxFont.setPointSize(12);
+        box->setFont(boxFont);
+    }
+}
+
+void TMainForm::bindEvents()
+{
+    connect(ui->Button1, &QPushButton::clicked, this, &TMainForm::Button1Click);
+    ui->RichEdit1->OnKeyPress = [this](char& key) { RichEdit1KeyPress(key); };
+    connect(ui->RichEdit2, &QTextEdit::textChanged, this, &TMainForm::RichEdit2Change);
+    connect(ui->MaskEdit1, &QLineEdit::textChanged, this, &TMainForm::MaskEdit1Change);
+    ui->UpDown2->OnChanging = [this](bool& allow, int to) {
+        UpDown2Changing(ui->UpDown2, allow, to);
+    };
+    ui->UpDown3->OnChanging = [this](bool& allow, int to) {
+        UpDown2Changing(ui->UpDown3, allow, to);
+    };
+    connect(Timer1, &QTimer::timeout, this, &TMainForm::Timer1Timer);
+    connect(ui->N2, &QAction::triggered, this, &TMainForm::N2Click);
+    connect(ui->N5, &QAction::triggered, this, &TMainForm::N5Click);
+    connect(ui->N3, &QAction::triggered, this, &TMainForm::N3Click);
+    connect(ui->N7, &QAction::triggered, this, &TMainForm::N6Click);
+}
+
+void TMainForm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    if (const QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - frameGeometry().center() + pos());
+    FormShow();
+}
+
+void TMainForm::FormShow()
+{
+    m_elements->loadSample(m_files->loadNotice());
+}
+
+void TMainForm::Button1Click()
+{
+    m_test->Button1Click();
+}
+
+void TMainForm::RichEdit1KeyPress(char& key)
+{
+    if (key == 3 || key == 22 || key == 24)
+        app::ShowMessage(toQt(core::messages::contestGuard()));
+    core::Abort();
+}
+
+void TMainForm::RichEdit2Change()
+{
+    m_test->RichEdit2Change();
+}
+
+void TMainForm::MaskEdit1Change()
+{
+    const core::AnsiString minutes = fromQt(ui->MaskEdit1->text());
+    ui->SetTime->setText(toQt(core::IntToStr(std::int64_t{core::StrToInt(minutes)} * 60)));
+    ui->SetTime->adjustSize();
+    ui->UsedTime->setText(toQt(core::IntToStr(std::int64_t{core::StrToInt(minutes)} * 60)));
+    ui->UsedTime->adjustSize();
+}
+
+void TMainForm::UpDown2Changing(TUpDown* sender, bool& allowChange, int newPosition)
+{
+    // The size applied is the one the size box shows once the step is done.
+    const int points =
+        sender == ui->UpDown2 ? newPosition : core::StrToInt(fromQt(ui->MaskEdit2->text()));
+    ui->RichEdit1->setFontPoints(points);
+    ui->RichEdit2->setFontPoints(points);
+    allowChange = true;
+}
+
+void TMainForm::Timer1Timer()
+{
+    m_test->Timer1Timer();
+}
+
+void TMainForm::N2Click()
+{
+    Button1Click();
+}
+
+void TMainForm::N5Click()
+{
+    close();
+}
+
+void TMainForm::N3Click()
+{
+    // The desktop hands the address to the web browser; its answer is not reported.
+    QDesktopServices::openUrl(QUrl(QStringLiteral(QUARVEL_WEBSITE_URL)));
+}
+
+void TMainForm::N6Click()
+{
+    if (m_aboutBox)
+        m_aboutBox->show();
+}
+
+} // namespace quarvel::ui

@@ -1,0 +1,76 @@
+// The main window: its form, its element adapter and the binding of its events.
+#pragma once
+
+#include <QMainWindow>
+
+#include <memory>
+#include <string>
+
+class QTimer;
+
+namespace Ui {
+class TMainForm;
+}
+
+namespace quarvel::core {
+class Clock;
+class ProgramFiles;
+class TypingTest;
+} // namespace quarvel::core
+
+namespace quarvel::ui {
+
+class MainFormElements;
+class TUpDown;
+
+/** The program's working window. */
+class TMainForm : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    /**
+     * `programFolder` ends with "/" and holds the sample texts, the notice text and the
+     * results file; `clock` draws the random sample (the system clock when none is given).
+     */
+    explicit TMainForm(const std::string& programFolder, const core::Clock* clock = nullptr,
+                       QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    /** The box that N6Click shows; the application owns it. */
+    void setAboutBox(QWidget* aboutBox) { m_aboutBox = aboutBox; }
+
+    // Event handlers, named after the element and the event.
+    void FormShow();
+    void Button1Click();
+    void RichEdit1KeyPress(char& key);
+    void RichEdit2Change();
+    void MaskEdit1Change();
+    void UpDown2Changing(TUpDown* sender, bool& allowChange, int newPosition);
+    void Timer1Timer();
+    void N2Click();
+    void N5Click();
+    void N3Click();
+    void N6Click();
+
+    Ui::TMainForm& form() { return *ui; }
+    core::TypingTest& typingTest() { return *m_test; }
+    QTimer* Timer1 = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void applyDesignFonts();
+    void bindEvents();
+
+    std::unique_ptr<Ui::TMainForm> ui;
+    std::unique_ptr<core::Clock> m_systemClock;
+    std::unique_ptr<core::ProgramFiles> m_files;
+    std::unique_ptr<MainFormElements> m_elements;
+    std::unique_ptr<core::TypingTest> m_test;
+    QWidget* m_aboutBox = nullptr;
+    bool m_shown = false;
+};
+
+} // namespace quarvel::ui

@@ -1,0 +1,238 @@
+// Byte positions of code page 936 mapped onto the document's characters.
+#include "rich_edit.h"
+
+#include "ui/qt_ansi.h"
+
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
+
+namespace quarvel::ui {
+namespace {
+
+QTextCharFormat qtFormat(const core::CharFormat& format)
+{
+    QTextCharFormat qt;
+    if (!format.fontName.empty())
+        qt.setFontFamilies({toQt(format.fontName)});
+    if (format.halfPoints > 0)
+        qt.setFontPointSize(format.halfPoints / 2.0);
+    if (format.colour)
+        qt.setForeground(QColor(format.colour->red, format.colour->green, format.colour->blue));
+    if (format.bold)
+        qt.setFontWeight(QFont::Bold);
+    qt.setFontItalic(format.italic);
+    qt.setFontUnderline(format.underline);
+    return qt;
+}
+
+/** Inserts code page 936 text, its CR LF pairs becoming paragraph ends. */
+void insertAnsi(QTextCursor& cursor, std::string_view ansi, const QTextCharFormat& format)
+{
+    std::size_t start = 0;
+    while (start <= ansi.size()) {
+        const std::size_t end = ansi.find("\r\n", start);
+        const std::string_view line =
+            ansi.substr(start, end == std::string_view::npos ? end : end - start);
+        if (!line.empty())
+            cursor.insertText(toQt(core::AnsiString(line)), format);
+        if (end == std::string_view::npos)
+            break;
+        cursor.insertBlock(QTextBlockFormat(), format);
+        start = end + 2;
+    }
+}
+
+/** Document positions that one code page 936 character takes. */
+int positionsOf(std::string_view ansi, std::size_t at, std::size_t length)
+{
+    // GB18030 four-byte forms from 0x90 on are characters beyond the BMP: a surrogate pair.
+    return length == 4 && static_cast<unsigned char>(ansi[at]) >= 0x90 ? 2 : 1;
+}
+
+} // namespace
+
+TRichEdit::TRichEdit(QWidget* parent) : QTextEdit(parent)
+{
+    setLineWrapMode(QTextEdit::WidgetWidth);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTabChangesFocus(true);
+    setAcceptRichText(false);
+    setContextMenuPolicy(Qt::PreventContextMenu);
+    // A preferred input method (the original named Sogou Pinyin) cannot be chosen by a
+    // program on a Linux desktop; the desktop's own input method serves every box.
+    connect(this, &QTextEdit::textChanged, this, [this] {
+        if (!m_textIsLoaded)
+            return;
+        // Typed into or changed by other means than a load: the kept text no longer holds.
+        m_textIsLoaded = false;
+    });
+}
+
+core::AnsiString TRichEdit::ansiText() const
+{
+    if (m_textIsLoaded)
+        return m_loadedText;
+    QString text = toPlainText();
+    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    return fromQt(text);
+}
+
+void TRichEdit::loadContent(const core::RichText& content)
+{
+    clear();
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    if (content.runs.empty()) {
+        insertAnsi(cursor, content.text, QTextCharFormat());
+    } else {
+        std::size_t done = 0;
+        for (const core::TextRun& run : content.runs) {
+            if (run.start > done)
+                insertAnsi(cursor, std::string_view(content.text).substr(done, run.start - done),
+                           {});
+            insertAnsi(cursor, std::string_view(content.text).substr(run.start, run.length),
+                       qtFormat(run.format));
+            done = run.start + run.length;
+        }
+        if (done < content.text.size())
+            insertAnsi(cursor, std::string_view(content.text).substr(done), {});
+    }
+    cursor.endEditBlock();
+    moveCursor(QTextCursor::Start);
+    m_loadedText = ansiText();
+    m_textIsLoaded = true;
+    indexCharacters();
+    m_coloursReplaced = false;
+    m_redEnd = 0;
+    viewport()->update();
+}
+
+void TRichEdit::indexCharacters()
+{
+    m_byteOfPosition.clear();
+    m_byteOfPosition.reserve(m_loadedText.size());
+    const std::string_view text = m_loadedText;
+    std::size_t byte = 0;
+    while (byte < text.size()) {
+        const std::size_t length =
+            text.compare(byte, 2, "\r\n") == 0 ? 2 : core::ansiCharLength(text, byte);
+        const int positions =
+            length == 2 && text[byte] == '\r' ? 1 : positionsOf(text, byte, length);
+        for (int p = 0; p < positions; ++p)
+            m_byteOfPosition.push_back(static_cast<std::uint32_t>(byte));
+        byte += length;
+    }
+}
+
+int TRichEdit::positionOfByte(std::size_t byte) const
+{
+    // The first position whose character starts at or after the byte: all before it are red.
+    // Both halves of a surrogate pair carry the same byte, so this never splits a pair.
+    const auto at = std::lower_bound(m_byteOfPosition.begin(), m_byteOfPosition.end(), byte);
+    const int position = static_cast<int>(at - m_byteOfPosition.begin());
+    return position;
+}
+
+void TRichEdit::setForeground(int from, int to, const QColor& colour)
+{
+    if (from >= to)
+        return;
+    QTextCursor cursor(document());
+    cursor.setPosition(from);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    QTextCharFormat format;
+    format.setForeground(colour);
+    cursor.mergeCharFormat(format);
+}
+
+void TRichEdit::colourPrefix(std::size_t redBytes)
+{
+    if (!m_textIsLoaded) {
+        m_loadedText = ansiText();
+        indexCharacters();
+        m_textIsLoaded = true;
+    }
+    const int end = positionOfByte(redBytes);
+    const int last = std::max(0, document()->characterCount() - 1);
+    {
+        QSignalBlocker quiet(this);
+        if (!m_coloursReplaced) {
+            setForeground(0, last, Qt::black);
+            setForeground(0, std::min(end, last), Qt::red);
+            m_coloursReplaced = true;
+        } else if (end > m_redEnd) {
+            setForeground(m_redEnd, std::min(end, last), Qt::red);
+        } else if (end < m_redEnd) {
+            setForeground(end, std::min(m_redEnd, last), Qt::black);
+        }
+    }
+    m_redEnd = end;
+    QTextCursor caret(document());
+    caret.setPosition(std::min(end, last));
+    setTextCursor(caret);
+    ensureCursorVisible();
+}
+
+void TRichEdit::setFontPoints(int points)
+{
+    QFont f = font();
+    if (points > 0)
+        f.setPointSize(points);
+    else
+        f.setPointSizeF(QFont().pointSizeF());
+    setFont(f);
+}
+
+void TRichEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (OnKeyPress) {
+        const QString text = event->text();
+        const auto modifiers = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
+        char key = 0;
+        if (modifiers == Qt::ControlModifier && event->key() >= Qt::Key_A &&
+            event->key() <= Qt::Key_Z)
+            key = static_cast<char>(event->key() - Qt::Key_A + 1); // Ctrl+letter: codes 1 to 26
+        else if (!text.isEmpty() && text.at(0).unicode() < 0x80)
+            key = static_cast<char>(text.at(0).unicode());
+        else if (!text.isEmpty() && text.at(0).isPrint())
+            key = '?'; // a character beyond ASCII passes through the guard as well
+        const bool copies = event->matches(QKeySequence::Copy) ||
+                            event->matches(QKeySequence::Cut) ||
+                            event->matches(QKeySequence::Paste);
+        if (key != 0 && key != '\t' && key != '\x1B') {
+            event->accept();
+            OnKeyPress(key);
+            return;
+        }
+        if (copies) {
+            // Ctrl+Insert and Shift+Insert carry no character but would copy all the same.
+            event->accept();
+            return;
+        }
+    }
+    QTextEdit::keyPressEvent(event);
+}
+
+void TRichEdit::inputMethodEvent(QInputMethodEvent* event)
+{
+    if (OnKeyPress && !event->commitString().isEmpty()) {
+        // Text committed by an input method is typed text too and passes the same guard.
+        char key = '?';
+        OnKeyPress(key);
+        return;
+    }
+    QTextEdit::inputMethodEvent(event);
+}
+
+void TRichEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    event->ignore();
+}
+
+} // namespace quarvel::ui

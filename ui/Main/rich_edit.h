@@ -1,0 +1,68 @@
+// A rich-text box whose text, positions and lengths are bytes of code page 936.
+#pragma once
+
+#include "core/rich_text.h"
+
+#include <QTextEdit>
+
+#include <functional>
+#include <vector>
+
+namespace quarvel::ui {
+
+/**
+ * The sample box and the typing box. Paragraphs are separated by CR LF in its text; word
+ * wrap is on, there are no scroll bars and no context menu, and Tab moves the focus on.
+ */
+class TRichEdit : public QTextEdit
+{
+    Q_OBJECT
+
+public:
+    explicit TRichEdit(QWidget* parent = nullptr);
+
+    /** The whole text in code page 936, paragraphs separated by CR LF. */
+    core::AnsiString ansiText() const;
+
+    /** Replaces the whole content with the text and its character runs. */
+    void loadContent(const core::RichText& content);
+
+    /**
+     * The first `redBytes` bytes red, the rest black (a character is red when its first byte
+     * is), the end of the red part scrolled into view. Only what changed since the last call
+     * is recoloured; the first call after a load replaces the colours the content brought.
+     */
+    void colourPrefix(std::size_t redBytes);
+
+    /** The box's font size in points; 0 gives the font system's default size. */
+    void setFontPoints(int points);
+
+    /**
+     * Raised for every typed character (the key's character code) before it reaches the box;
+     * a handler that throws keeps it out of the box.
+     */
+    std::function<void(char& key)> OnKeyPress;
+
+    /** Where the red part of the sample ends, in document positions (for tests). */
+    int redEnd() const { return m_redEnd; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void indexCharacters();
+    int positionOfByte(std::size_t byte) const;
+    void setForeground(int from, int to, const QColor& colour);
+
+    /** The text as loaded, kept because a box that only loads never has to be read back. */
+    core::AnsiString m_loadedText;
+    bool m_textIsLoaded = false;
+    /** Byte offset of the character at each document position. */
+    std::vector<std::uint32_t> m_byteOfPosition;
+    bool m_coloursReplaced = false;
+    int m_redEnd = 0;
+};
+
+} // namespace quarvel::ui
