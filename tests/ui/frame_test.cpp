@@ -1,0 +1,165 @@
+// The application frame: the error box, the message box, the one place that catches errors,
+// and the About box.
+#include "core/errors.h"
+#include "ui/About/about_box.h"
+#include "ui/Main/main_form.h"
+#include "ui_about_box.h"
+#include "ui_main_form.h"
+#include "window_fixture.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <filesystem>
+
+using namespace quarvel;
+
+namespace {
+
+/** Runs `command` from the event loop, as a click or a tick would. */
+void throughEventLoop(std::function<void()> command)
+{
+    QMetaObject::invokeMethod(qApp, std::move(command), Qt::QueuedConnection);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+class FrameTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { testing::presenter().clear(); }
+
+    void errorBoxAddsAFullStop_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("nominal: file name") << "Unable to write to /p/Note.ini"
+                                            << "Unable to write to /p/Note.ini.";
+        QTest::newRow("nominal: quote sorts before the stop")
+            << "'x' is not a valid integer value"
+            << "'x' is not a valid integer value.";
+        QTest::newRow("nominal: already a stop") << "Done."
+                                                 << "Done.";
+        QTest::newRow("nominal: ends in a bracket") << "failed (disk)"
+                                                    << "failed (disk)";
+        QTest::newRow("nominal: Chinese sorts after the stop") << "打开失败"
+                                                               << "打开失败.";
+        QTest::newRow("robustness: empty") << ""
+                                           << "";
+    }
+    void errorBoxAddsAFullStop()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QCOMPARE(app::errorBoxText(message), shown);
+    }
+
+    void errorsLeavingAHandlerAreReportedAndTheLoopGoesOn()
+    {
+        throughEventLoop([] { throw core::EIniFileError("Unable to write to /p/Note.ini"); });
+        throughEventLoop([] { core::Abort(); });
+        throughEventLoop([] { throw std::runtime_error("plain"); });
+        QCOMPARE(testing::presenter().errors,
+                 (QStringList{"Unable to write to /p/Note.ini.", "plain."}));
+        QVERIFY(testing::presenter().messages.isEmpty());
+    }
+
+    void tickErrorsLeaveTheTestFinishing()
+    {
+        testing::ProgramFolder folder;
+        testing::FixedClock clock;
+        ui::TMainForm form(folder.folder(), &clock);
+        form.show();
+        form.form().Edit1->setText("A01");
+        form.form().MaskEdit1->setText("1");
+        form.form().Button1->click();
+        std::filesystem::remove(folder.path("zvNote.txt"));
+        QTimerEvent tick(form.Timer1->timerId());
+        for (int second = 0; second < 60; ++second)
+            QCoreApplication::sendEvent(form.Timer1, &tick);
+        QCOMPARE(testing::presenter().errors.size(), 1);
+        QVERIFY(testing::presenter().errors.first().startsWith("Cannot open file \""));
+        QVERIFY(testing::presenter().errors.first().endsWith(
+            "zvNote.txt\". No such file or directory."));
+        QVERIFY(form.form().Button1->isEnabled());
+        QCOMPARE(folder.read("Note.ini"), testing::ansiBytes("[成绩记录]\r\nA01=0;0;0;1\r\n"));
+    }
+
+    void messageBoxCarriesTheApplicationTitleAndClosesOnEnterAndEsc_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("nominal: Enter") << int(Qt::Key_Return);
+        QTest::newRow("nominal: Esc") << int(Qt::Key_Escape);
+    }
+    void messageBoxCarriesTheApplicationTitleAndClosesOnEnterAndEsc()
+    {
+        QFETCH(int, key);
+        app::setDialogPresenter(nullptr); // the standard boxes
+        QString title, text;
+        bool hasOk = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            title = box->windowTitle();
+            text = box->findChild<QLabel*>("MessageText")->text();
+            auto* ok = box->findChild<QPushButton*>("OKButton");
+            hasOk = ok && ok->text() == "OK" && ok->isDefault();
+            QTest::keyClick(box, Qt::Key(key));
+        });
+        app::ShowMessage(QStringLiteral("已经按设定时间测试完毕"));
+        app::setDialogPresenter(&testing::presenter());
+        QCOMPARE(title, QStringLiteral("Quarvel打字测试软件 V1.0"));
+        QCOMPARE(text, QStringLiteral("已经按设定时间测试完毕"));
+        QVERIFY(hasOk);
+    }
+
+    void errorBoxShowsTheErrorIcon()
+    {
+        app::setDialogPresenter(nullptr);
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QString title;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            icon = box->icon();
+            title = box->windowTitle();
+            box->accept();
+        });
+        app::dialogs().error(QStringLiteral("Cannot open clipboard."));
+        app::setDialogPresenter(&testing::presenter());
+        QCOMPARE(icon, QMessageBox::Critical);
+        QCOMPARE(title, QStringLiteral("Quarvel打字测试软件 V1.0"));
+    }
+
+    void aboutBoxOpensFromItsMenuEntryAndClosesOnEscAndEnter()
+    {
+        testing::ProgramFolder folder;
+        ui::TMainForm form(folder.folder());
+        ui::TAboutBox about;
+        form.setAboutBox(&about);
+        form.show();
+        QVERIFY(!about.isVisible());
+        QCOMPARE(about.windowTitle(), QStringLiteral("关于Zorvan系列软件"));
+        QCOMPARE(about.size(), QSize(300, 207));
+        QCOMPARE(about.form().OKButton->text(), QStringLiteral("确定(&O)"));
+        for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+            form.form().N7->trigger();
+            QVERIFY(about.isVisible());
+            QVERIFY(!about.isModal());
+            QTest::keyClick(&about, key);
+            QVERIFY(!about.isVisible());
+        }
+        about.show();
+        QTest::mouseClick(about.form().OKButton, Qt::LeftButton);
+        QVERIFY(!about.isVisible());
+    }
+};
+
+QUARVEL_WINDOW_TEST_MAIN(FrameTest)
+#include "frame_test.moc"

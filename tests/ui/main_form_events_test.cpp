@@ -1,0 +1,365 @@
+// The main window driven through its widgets: a whole test, live scoring and colouring in the
+// real rich-text boxes, the arrows, the key guard and the clipboard guard.
+#include "core/errors.h"
+#include "core/typing_test.h"
+#include "ui/Main/main_form.h"
+#include "ui/Main/rich_edit.h"
+#include "ui/Main/up_down.h"
+#include "ui_main_form.h"
+#include "window_fixture.h"
+
+#include <QClipboard>
+#include <QImage>
+#include <QInputMethodEvent>
+#include <QMimeData>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTimer>
+
+using namespace quarvel;
+
+namespace {
+
+/** The colour of the character at a document position of the box. */
+QColor colourAt(QTextEdit* box, int position)
+{
+    QTextCursor cursor(box->document());
+    cursor.setPosition(position + 1);
+    return cursor.charFormat().foreground().color();
+}
+
+/** Positions coloured red from the start of the box. */
+int redCharacters(QTextEdit* box)
+{
+    const int count = box->document()->characterCount() - 1;
+    int red = 0;
+    while (red < count && colourAt(box, red) == QColor(Qt::red))
+        ++red;
+    for (int p = red; p < count; ++p)
+        if (colourAt(box, p) != QColor(Qt::black))
+            return -1; // the rest must be black
+    return red;
+}
+
+bool clipboardOffersText()
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data && data->hasText();
+}
+
+/**
+ * Types a text as a typist would: ASCII by keys, Chinese as an input method commits it.
+ */
+void type(QWidget* box, const QString& text)
+{
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\n')) {
+            QTest::keyClick(box, Qt::Key_Return);
+        } else if (c.unicode() < 0x80) {
+            QTest::keyClick(box, c.toLatin1());
+        } else {
+            const int length = c.isHighSurrogate() ? 2 : 1;
+            QInputMethodEvent commit;
+            commit.setCommitString(text.mid(i, length));
+            QCoreApplication::sendEvent(box, &commit);
+            i += length - 1;
+        }
+    }
+}
+
+} // namespace
+
+class MainFormEventsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        testing::presenter().clear();
+        folder = std::make_unique<testing::ProgramFolder>();
+        form = std::make_unique<ui::TMainForm>(folder->folder(), &clock);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    }
+    void cleanup()
+    {
+        form.reset();
+        folder.reset();
+        QGuiApplication::clipboard()->clear();
+    }
+
+    void wholeTestThroughTheWidgets()
+    {
+        auto& f = form->form();
+        folder->writeAnsi("Text/Text2.txt", QStringLiteral("中文abc"));
+        type(f.Edit1, QStringLiteral("张三"));
+        f.MaskEdit1->setText("1");
+        QCOMPARE(f.SetTime->text(), QStringLiteral("60"));
+        f.MaskEdit3->setText("2");
+        QTest::mouseClick(f.Button1, Qt::LeftButton);
+
+        QCOMPARE(form->windowTitle(), QStringLiteral("Quarvel打字测试软件--张三--正在测试..."));
+        QCOMPARE(f.RichEdit1->toPlainText(), QStringLiteral("中文abc"));
+        QVERIFY(form->Timer1->isActive());
+        QVERIFY(!f.Button1->isEnabled());
+        QVERIFY(!f.N2->isEnabled());
+        QVERIFY(!f.UpDown1->isEnabled() && !f.UpDown2->isEnabled());
+        QVERIFY(f.UpDown3->isEnabled() && f.MaskEdit1->isEnabled() && f.Edit1->isEnabled());
+
+        type(f.RichEdit2, QStringLiteral("中字ab"));
+        QCOMPARE(f.srzs->text(), QStringLiteral("6"));
+        QCOMPARE(f.jczs->text(), QStringLiteral("4")); // 字 and 文 differ in both bytes
+        QCOMPARE(f.cwzs->text(), QStringLiteral("2"));
+        QCOMPARE(f.szdf->text(), QStringLiteral("-4"));
+
+        for (int second = 0; second < 59; ++second)
+            tick();
+        QCOMPARE(f.UsedTime->text(), QStringLiteral("1"));
+        QVERIFY(testing::presenter().messages.isEmpty());
+        tick();
+
+        QCOMPARE(testing::presenter().messages,
+                 QStringList{QStringLiteral("已经按设定时间测试完毕")});
+        QCOMPARE(folder->read("Note.ini"),
+                 testing::ansiBytes(QStringLiteral("[成绩记录]\r\n张三=-4;4;2;1\r\n")));
+        QCOMPARE(form->windowTitle(), QStringLiteral("Zorvan打字比赛软件"));
+        QCOMPARE(f.RichEdit1->toPlainText(), QStringLiteral("测试说明"));
+        QCOMPARE(f.RichEdit2->toPlainText(), QString());
+        QVERIFY(f.RichEdit2->isReadOnly());
+        QCOMPARE(f.szdf->text(), QStringLiteral("0"));
+        QCOMPARE(f.UsedTime->text(), QStringLiteral("0"));
+        QVERIFY(!form->Timer1->isActive());
+        QVERIFY(f.Button1->isEnabled() && f.N2->isEnabled() && f.UpDown1->isEnabled());
+        QCOMPARE(f.Edit1->text(), QString());
+    }
+
+    void menuEntryStartsAndEmptyNameIsRefused()
+    {
+        auto& f = form->form();
+        throughEventLoop([&] { f.N2->trigger(); });
+        QCOMPARE(testing::presenter().messages,
+                 QStringList{QStringLiteral("请输入测试者姓名,以便记录分数")});
+        QVERIFY(testing::presenter().errors.isEmpty());
+        QVERIFY(!form->Timer1->isActive());
+        f.Edit1->setText("   ");
+        throughEventLoop([&] { f.N2->trigger(); });
+        QVERIFY(form->Timer1->isActive());
+    }
+
+    void scoringColoursTheCoveredSample()
+    {
+        auto& f = form->form();
+        folder->writeAnsi("Text/Text0.txt", QStringLiteral("春眠不觉晓\r\nab"));
+        f.Edit1->setText("A");
+        QTest::mouseClick(f.Button1, Qt::LeftButton);
+        QCOMPARE(redCharacters(f.RichEdit1), 0);
+
+        type(f.RichEdit2, QStringLiteral("春眠"));
+        QCOMPARE(f.jczs->text(), QStringLiteral("4"));
+        QCOMPARE(redCharacters(f.RichEdit1), 2);
+
+        // A line break where the sample has one counts as CR LF, two correct bytes.
+        type(f.RichEdit2, QStringLiteral("不觉晓"));
+        QTest::keyClick(f.RichEdit2, Qt::Key_Return);
+        type(f.RichEdit2, QStringLiteral("a"));
+        QCOMPARE(f.srzs->text(), QStringLiteral("13"));
+        QCOMPARE(f.jczs->text(), QStringLiteral("13"));
+        QCOMPARE(redCharacters(f.RichEdit1), 7);
+
+        QTest::keyClick(f.RichEdit2, Qt::Key_Backspace);
+        QTest::keyClick(f.RichEdit2, Qt::Key_Backspace);
+        QCOMPARE(f.srzs->text(), QStringLiteral("10"));
+        QCOMPARE(redCharacters(f.RichEdit1), 5);
+
+        // Past the end of the sample every byte is wrong and the whole sample is red.
+        type(f.RichEdit2, QStringLiteral("\nabxyz"));
+        QCOMPARE(f.cwzs->text(), QStringLiteral("3"));
+        QCOMPARE(redCharacters(f.RichEdit1), 8);
+    }
+
+    void richSampleShowsItsColoursUntilTheFirstPass()
+    {
+        auto& f = form->form();
+        folder->writeBytes("zvNote.txt",
+                           "{\\rtf1{\\colortbl;\\red0\\green128\\blue0;}\\cf1 green}");
+        form->FormShow();
+        QCOMPARE(colourAt(f.RichEdit1, 0), QColor(0, 128, 0));
+        type(f.RichEdit2, QStringLiteral("g")); // typing is scored before any test, too
+        QCOMPARE(redCharacters(f.RichEdit1), 1);
+        QCOMPARE(f.jczs->text(), QStringLiteral("1"));
+    }
+
+    void charactersBeyondGbkKeepTheirBytes()
+    {
+        auto& f = form->form();
+        folder->writeAnsi("Text/Text0.txt", QStringLiteral("𠀀x"));
+        f.Edit1->setText("A");
+        QTest::mouseClick(f.Button1, Qt::LeftButton);
+        f.RichEdit2->insertPlainText(QStringLiteral("𠀀"));
+        QCOMPARE(f.srzs->text(), QStringLiteral("4"));
+        QCOMPARE(f.jczs->text(), QStringLiteral("4"));
+        QCOMPARE(redCharacters(f.RichEdit1), 2); // the surrogate pair, whole
+    }
+
+    void timeArrowsAndBox()
+    {
+        auto& f = form->form();
+        f.UpDown1->step(1);
+        QCOMPARE(f.MaskEdit1->text(), QStringLiteral("11"));
+        QCOMPARE(f.SetTime->text(), QStringLiteral("660"));
+        QCOMPARE(f.UsedTime->text(), QStringLiteral("660"));
+
+        f.MaskEdit1->setFocus();
+        QTest::keyClick(f.MaskEdit1, Qt::Key_Down);
+        QCOMPARE(f.MaskEdit1->text(), QStringLiteral("10"));
+
+        f.MaskEdit1->setText("100");
+        f.UpDown1->step(1); // no wrap-around
+        QCOMPARE(f.MaskEdit1->text(), QStringLiteral("100"));
+
+        // An emptied box is no integer; the labels keep their values.
+        QVERIFY_THROWS_EXCEPTION(core::EConvertError, f.MaskEdit1->clear());
+        QCOMPARE(f.SetTime->text(), QStringLiteral("6000"));
+    }
+
+    void minutesThatAreNoIntegerAreReportedOncePerChange()
+    {
+        auto& f = form->form();
+        f.MaskEdit1->setFocus();
+        f.MaskEdit1->selectAll();
+        QTest::keyClicks(f.MaskEdit1, "ab");
+        QCOMPARE(testing::presenter().errors, (QStringList{"'a' is not a valid integer value.",
+                                                           "'ab' is not a valid integer value."}));
+        QCOMPARE(f.SetTime->text(), QStringLiteral("600"));
+    }
+
+    void fontSizeArrowsApplyTheSizeShownAfterTheStep()
+    {
+        auto& f = form->form();
+        f.UpDown2->step(1);
+        QCOMPARE(f.MaskEdit2->text(), QStringLiteral("13"));
+        QCOMPARE(f.RichEdit1->font().pointSize(), 13);
+        QCOMPARE(f.RichEdit2->font().pointSize(), 13);
+
+        f.MaskEdit2->setText("20"); // takes effect at the next step of either pair
+        QCOMPARE(f.RichEdit1->font().pointSize(), 13);
+        f.UpDown3->step(1);
+        QCOMPARE(f.MaskEdit3->text(), QStringLiteral("1"));
+        QCOMPARE(f.RichEdit2->font().pointSize(), 20);
+    }
+
+    void sampleArrowsKeepTheTypedText()
+    {
+        auto& f = form->form();
+        f.Edit1->setText("A");
+        QTest::mouseClick(f.Button1, Qt::LeftButton);
+        type(f.RichEdit2, QStringLiteral("abc"));
+        f.UpDown3->step(1);
+        QVERIFY(!f.RichEdit2->textCursor().hasSelection());
+        type(f.RichEdit2, QStringLiteral("d"));
+        QCOMPARE(f.RichEdit2->toPlainText(), QStringLiteral("abcd"));
+        // During a test the time and size arrows do nothing, their boxes still take typing.
+        f.UpDown1->step(1);
+        QCOMPARE(f.MaskEdit1->text(), QStringLiteral("10"));
+        QTest::keyClicks(f.MaskEdit2, "4");
+        QCOMPARE(f.MaskEdit2->text(), QStringLiteral("124"));
+    }
+
+    void sizeTextThatIsNoIntegerStillLetsTheStepHappen()
+    {
+        auto& f = form->form();
+        f.MaskEdit2->setText("big");
+        f.MaskEdit3->setFocus();
+        QTest::keyClick(f.MaskEdit3, Qt::Key_Up); // through the event loop: reported
+        QCOMPARE(testing::presenter().errors, QStringList{"'big' is not a valid integer value."});
+        QCOMPARE(f.MaskEdit3->text(), QStringLiteral("1"));
+        QCOMPARE(f.RichEdit1->font().pointSize(), 12);
+    }
+
+    void keyGuardRefusesEveryCharacterInTheSampleBox()
+    {
+        auto& f = form->form();
+        const QString before = f.RichEdit1->toPlainText();
+        f.RichEdit1->setFocus();
+        f.RichEdit1->selectAll();
+        QTest::keyClick(f.RichEdit1, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(f.RichEdit1, Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(f.RichEdit1, Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(testing::presenter().messages.size(), 3);
+        QCOMPARE(testing::presenter().messages.first(),
+                 QStringLiteral("你正在参加比赛,请不要使用此功能"));
+        QVERIFY(!clipboardOffersText());
+
+        testing::presenter().clear();
+        QTest::keyClicks(f.RichEdit1, "a");
+        QTest::keyClick(f.RichEdit1, Qt::Key_Insert, Qt::ControlModifier);
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("中"));
+        QCoreApplication::sendEvent(f.RichEdit1, &commit);
+        QVERIFY(testing::presenter().messages.isEmpty());
+        QVERIFY(testing::presenter().errors.isEmpty());
+        QVERIFY(!clipboardOffersText());
+        QCOMPARE(f.RichEdit1->toPlainText(), before);
+    }
+
+    void typingBoxScoresWhatTheInputMethodCommits()
+    {
+        auto& f = form->form();
+        f.RichEdit2->setFocus();
+        QInputMethodEvent preedit(QStringLiteral("ce"), {});
+        QCoreApplication::sendEvent(f.RichEdit2, &preedit);
+        QCOMPARE(f.srzs->text(), QStringLiteral("0"));
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("测"));
+        QCoreApplication::sendEvent(f.RichEdit2, &commit);
+        QCOMPARE(f.srzs->text(), QStringLiteral("2"));
+    }
+
+    void clipboardGuardEmptiesTextAndLeavesPictures()
+    {
+        auto& f = form->form();
+        f.Edit1->setText("A");
+        QTest::mouseClick(f.Button1, Qt::LeftButton);
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        clipboard->setText(QStringLiteral("范文"));
+        tick();
+        QVERIFY(!clipboardOffersText());
+
+        QImage picture(4, 4, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        clipboard->setImage(picture);
+        tick();
+        QVERIFY(clipboard->mimeData()->hasImage());
+    }
+
+    void exitEntryClosesTheWindow()
+    {
+        form->form().N5->trigger();
+        QVERIFY(!form->isVisible());
+    }
+
+private:
+    /** Runs a command as the event loop runs a menu entry's, errors reported as it reports them. */
+    static void throughEventLoop(std::function<void()> command)
+    {
+        QMetaObject::invokeMethod(qApp, std::move(command), Qt::QueuedConnection);
+        QCoreApplication::processEvents();
+    }
+
+    /** One tick of Timer1, delivered through the event loop's error handling. */
+    void tick()
+    {
+        QVERIFY(form->Timer1->isActive());
+        QTimerEvent event(form->Timer1->timerId());
+        QCoreApplication::sendEvent(form->Timer1, &event);
+    }
+
+    std::unique_ptr<testing::ProgramFolder> folder;
+    testing::FixedClock clock;
+    std::unique_ptr<ui::TMainForm> form;
+};
+
+QUARVEL_WINDOW_TEST_MAIN(MainFormEventsTest)
+#include "main_form_events_test.moc"

@@ -1,0 +1,80 @@
+// What the window tests share: a program folder of small files, a fixed clock, a recording
+// presenter in place of the modal boxes, and a main() that runs under the program's frame.
+#pragma once
+
+#include "app/application.h"
+#include "app/dialogs.h"
+#include "core/clock_text.h"
+
+#include <QStringList>
+#include <QTest>
+
+#include <memory>
+#include <string>
+
+namespace quarvel::testing {
+
+/** Records the boxes instead of showing them; a test may act while a box would be open. */
+class RecordingPresenter : public app::DialogPresenter
+{
+public:
+    void message(const QString& text) override
+    {
+        messages << text;
+        if (onMessage)
+            onMessage(text);
+    }
+    void error(const QString& text) override { errors << text; }
+    void clear()
+    {
+        messages.clear();
+        errors.clear();
+        onMessage = nullptr;
+    }
+
+    QStringList messages;
+    QStringList errors;
+    std::function<void(const QString&)> onMessage;
+};
+
+RecordingPresenter& presenter();
+
+class FixedClock : public core::Clock
+{
+public:
+    core::ClockReading now() const override { return reading; }
+    core::ClockReading reading{"13:45:27", 27};
+};
+
+/** A program folder with the ten samples and the notice, removed afterwards. */
+class ProgramFolder
+{
+public:
+    ProgramFolder();
+    ~ProgramFolder();
+    std::string folder() const;
+    /** Writes a file of the folder; `utf8` is turned into code page 936 first. */
+    void writeAnsi(const std::string& name, const QString& utf8) const;
+    void writeBytes(const std::string& name, const QByteArray& bytes) const;
+    QByteArray read(const std::string& name) const;
+    std::string path(const std::string& name) const;
+
+private:
+    std::string m_path;
+};
+
+/** Code page 936 bytes of a text, to compare with what the program wrote. */
+QByteArray ansiBytes(const QString& text);
+
+} // namespace quarvel::testing
+
+/** Runs a Qt Test class under the program's application frame and the recording presenter. */
+#define QUARVEL_WINDOW_TEST_MAIN(TestClass)                                                        \
+    int main(int argc, char** argv)                                                                \
+    {                                                                                              \
+        QCoreApplication::setAttribute(Qt::AA_Use96Dpi, true);                                     \
+        quarvel::app::TApplication application(argc, argv);                                        \
+        quarvel::app::setDialogPresenter(&quarvel::testing::presenter());                          \
+        TestClass test;                                                                            \
+        return QTest::qExec(&test, argc, argv);                                                    \
+    }
