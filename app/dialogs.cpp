@@ -13,6 +13,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace quarvel::app {
 namespace {
 
@@ -29,8 +31,14 @@ public:
         label->setObjectName("MessageText");
         label->setWordWrap(true);
         label->setTextFormat(Qt::PlainText);
-        if (const QScreen* screen = QGuiApplication::primaryScreen())
-            label->setMaximumWidth(screen->availableGeometry().width() / 2);
+        // One line as long as the text needs, wrapped only beyond half the screen's width.
+        int widest = label->fontMetrics().horizontalAdvance(text) + 2;
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const int half = screen->availableGeometry().width() / 2;
+            widest = std::min(widest, half);
+            label->setMaximumWidth(half);
+        }
+        label->setMinimumWidth(widest);
         auto* ok = new QPushButton(QStringLiteral("OK"), this);
         ok->setObjectName("OKButton");
         ok->setDefault(true);

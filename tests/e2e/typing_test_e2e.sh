@@ -1,0 +1,95 @@
+#!/bin/bash
+# The program as a typist uses it: started in a real X server, driven with real keystrokes and
+# clicks, its results file read back byte for byte, and screenshots kept.
+#   typing_test_e2e.sh <program> <folder for screenshots>
+set -euo pipefail
+
+program=$(readlink -f "$1")
+out=$2
+folder=$(dirname "$program")
+mkdir -p "$out"
+
+# Results already in the program folder are put back afterwards.
+backup=""
+if [ -e "$folder/Note.ini" ]; then
+  backup=$(mktemp)
+  cp -p "$folder/Note.ini" "$backup"
+fi
+
+display=""
+for n in $(seq 90 120); do
+  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
+done
+[ -n "$display" ] || { echo "no free X display"; exit 1; }
+
+cleanup() {
+  [ -n "${app:-}" ] && kill "$app" 2>/dev/null || true
+  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null || true
+  rm -f "$folder/Note.ini"
+  if [ -n "$backup" ]; then mv "$backup" "$folder/Note.ini"; fi
+}
+trap cleanup EXIT
+
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+export DISPLAY=$display
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+rm -f "$folder/Note.ini"
+LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb "$program" >"$out/program.log" 2>&1 &
+app=$!
+
+window=""
+for _ in $(seq 100); do
+  window=$(xdotool search --onlyvisible --name 'Quarvel' 2>/dev/null | head -1 || true)
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -n "$window" ] || { echo "the main window did not appear"; cat "$out/program.log"; exit 1; }
+sleep 1
+
+eval "$(xdotool getwindowgeometry --shell "$window")"   # X, Y, WIDTH, HEIGHT
+menu=$((HEIGHT - 438))                                 # the menu bar sits above the client area
+click() { xdotool mousemove --sync $((X + $1)) $((Y + menu + $2)) click 1; sleep 0.3; }
+
+# The name, in Chinese and ASCII: an input method would commit it the same way.
+click 140 20                                           # Edit1
+xdotool type --delay 60 '考生A01'
+# A one-minute test: select the minutes and type 1.
+click 480 $((36 + 181 + 3 + 170 + 34))                 # MaskEdit1
+xdotool key ctrl+a
+xdotool type --delay 60 '1'
+click 252 20                                           # Button1 "开始"
+sleep 0.5
+
+# Sample 0 opens with its title line; type it, one word wrong, then a line break.
+xdotool type --delay 80 '练习打字的第一天'
+xdotool key Return
+xdotool type --delay 80 'da'
+sleep 0.5
+import -window root "$out/during-test.png"
+
+# Wait for the finish; its message box appears on top.
+finished=""
+for _ in $(seq 90); do
+  box=$(xdotool search --onlyvisible --name 'V1.0' 2>/dev/null | head -1 || true)
+  if [ -n "$box" ]; then finished=yes; break; fi
+  sleep 1
+done
+[ -n "$finished" ] || { echo "the test did not finish"; exit 1; }
+sleep 0.5
+import -window root "$out/finished.png"
+xdotool windowfocus --sync "$box" key Return || xdotool key Return
+sleep 1
+import -window root "$out/rested.png"
+
+# 练习打字的第一天 (16 bytes) and CR LF match the sample, "da" does not: 20 typed, 2 wrong.
+expected=$(mktemp)
+printf '[成绩记录]\r\n考生A01=10;18;2;1\r\n' | iconv -f UTF-8 -t GBK >"$expected"
+if ! cmp "$expected" "$folder/Note.ini"; then
+  echo "Note.ini differs from what was expected:"
+  od -c "$folder/Note.ini" | head -20
+  exit 1
+fi
+rm -f "$expected"
+echo "end-to-end test passed; screenshots in $out"
