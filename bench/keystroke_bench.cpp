@@ -1,0 +1,138 @@
+// One keystroke in the real window (offscreen): from the key event to the end of its handling,
+// scoring, colouring and label updates included.
+#include "app/application.h"
+#include "core/ansi_text.h"
+#include "core/rich_text.h"
+#include "ui/Main/main_form.h"
+#include "ui/Main/rich_edit.h"
+#include "ui_main_form.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QTextCursor>
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+using namespace quarvel;
+
+namespace {
+
+/** Code page 936 text of about `bytes` bytes: Chinese prose with some ASCII and line ends. */
+core::AnsiString sampleOf(std::size_t bytes)
+{
+    const core::AnsiString line =
+        core::ansiFromUtf8("打字是一门手艺，和写字一样，靠的是日复一日的练习。Typing 2024。\r\n");
+    core::AnsiString text;
+    while (text.size() < bytes)
+        text += line;
+    text.resize(bytes);
+    return text;
+}
+
+class Window
+{
+public:
+    Window(std::size_t sampleBytes, std::size_t typedBytes)
+    {
+        const auto folder = std::filesystem::temp_directory_path() / "quarvel-keystroke-bench";
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "zvNote.txt") << "notice";
+        form = std::make_unique<ui::TMainForm>(folder.string() + "/");
+        form->show();
+        auto& f = form->form();
+        const core::AnsiString sample = sampleOf(sampleBytes);
+        f.RichEdit1->loadContent(core::RichText{sample, {}});
+        // What has been typed so far: the sample's own start, so that it scores as correct.
+        QString typed = QString::fromStdString(core::utf8FromAnsi(sample.substr(0, typedBytes)));
+        typed.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        f.RichEdit2->setPlainText(typed);
+        f.RichEdit2->setFocus();
+        f.RichEdit2->moveCursor(QTextCursor::End);
+        QApplication::processEvents();
+    }
+
+    void key(Qt::Key key, const QString& text = {},
+             Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+        QApplication::sendEvent(form->form().RichEdit2, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+        QApplication::sendEvent(form->form().RichEdit2, &release);
+    }
+
+    std::unique_ptr<ui::TMainForm> form;
+};
+
+/** Appending one character, then taking it back: two keystrokes per iteration. */
+void AppendAndDelete(benchmark::State& state)
+{
+    Window window(static_cast<std::size_t>(state.range(0)),
+                  static_cast<std::size_t>(state.range(1)));
+    for (auto _ : state) {
+        window.key(Qt::Key_A, QStringLiteral("a"));
+        window.key(Qt::Key_Backspace);
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+}
+
+/** Deleting a character in the middle of the typed text, then typing it again. */
+void DeleteInTheMiddle(benchmark::State& state)
+{
+    Window window(static_cast<std::size_t>(state.range(0)),
+                  static_cast<std::size_t>(state.range(1)));
+    QTextCursor middle = window.form->form().RichEdit2->textCursor();
+    middle.setPosition(window.form->form().RichEdit2->document()->characterCount() / 2);
+    window.form->form().RichEdit2->setTextCursor(middle);
+    for (auto _ : state) {
+        window.key(Qt::Key_Delete);
+        window.key(Qt::Key_X, QStringLiteral("x"));
+        window.key(Qt::Key_Left);
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+}
+
+/** Pasting 10 KB, then taking it back with one Backspace over the selected paste. */
+void Paste10KB(benchmark::State& state)
+{
+    Window window(static_cast<std::size_t>(state.range(0)),
+                  static_cast<std::size_t>(state.range(1)));
+    QString paste = QString::fromStdString(core::utf8FromAnsi(sampleOf(10 * 1024)));
+    paste.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    auto* box = window.form->form().RichEdit2;
+    for (auto _ : state) {
+        const int at = box->textCursor().position();
+        box->insertPlainText(paste);
+        QTextCursor pasted = box->textCursor();
+        pasted.setPosition(at, QTextCursor::KeepAnchor);
+        box->setTextCursor(pasted);
+        window.key(Qt::Key_Backspace);
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+}
+
+void Lengths(benchmark::internal::Benchmark* b)
+{
+    for (long sample : {100L << 10, 1L << 20})
+        for (long typed : {0L, 10L << 10, 50L << 10, 100L << 10})
+            b->Args({sample, typed});
+}
+
+} // namespace
+
+BENCHMARK(AppendAndDelete)->Apply(Lengths)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DeleteInTheMiddle)->Apply(Lengths)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Paste10KB)->Apply(Lengths)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv)
+{
+    app::TApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
