@@ -117,7 +117,7 @@ void Paste10KB(benchmark::State& state)
 
 void Lengths(benchmark::internal::Benchmark* b)
 {
-    for (long sample : {100L << 10, 1L << 20})
+    for (long sample : {10L << 10, 100L << 10, 1L << 20})
         for (long typed : {0L, 10L << 10, 50L << 10, 100L << 10})
             b->Args({sample, typed});
 }

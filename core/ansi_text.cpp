@@ -2,8 +2,10 @@
 #include "ansi_text.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <iconv.h>
 #include <stdexcept>
+#include <vector>
 
 namespace quarvel::core {
 namespace {
@@ -55,8 +57,8 @@ std::size_t utf8SequenceLength(std::string_view s, std::size_t pos)
     return std::min(need, s.size() - pos);
 }
 
-/** UTF-8 to code page 936, falling back to GB18030 one character at a time. */
-AnsiString fromUtf8(std::string_view in)
+/** UTF-8 to code page 936 through iconv, falling back to GB18030 one character at a time. */
+AnsiString fromUtf8WithIconv(std::string_view in)
 {
     AnsiString out;
     out.reserve(in.size());
@@ -75,6 +77,184 @@ AnsiString fromUtf8(std::string_view in)
     return out;
 }
 
+std::string utf8Of(char32_t cp)
+{
+    std::string utf8;
+    if (cp < 0x80) {
+        utf8 += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        utf8 += static_cast<char>(0xC0 | (cp >> 6));
+        utf8 += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        utf8 += static_cast<char>(0xE0 | (cp >> 12));
+        utf8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        utf8 += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        utf8 += static_cast<char>(0xF0 | (cp >> 18));
+        utf8 += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        utf8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        utf8 += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    return utf8;
+}
+
+/**
+ * Every keystroke converts the whole typed text, so the common case runs on tables built
+ * once from iconv: the code page 936 form of each BMP character, and the character of each
+ * two-byte code. Characters beyond the BMP, and bytes that form no code, still go to iconv.
+ */
+class Tables
+{
+public:
+    static const Tables& get()
+    {
+        static const Tables tables;
+        return tables;
+    }
+
+    /** Bytes of a BMP code point: up to four, low byte first; the length in the top byte. */
+    std::uint64_t encode(char32_t cp) const { return m_encode[cp]; }
+    /** The code point of a two-byte code, 0 when it forms none. */
+    char16_t decode(unsigned char lead, unsigned char trail) const
+    {
+        return m_decode[(lead - 0x81) * 192 + (trail - 0x40)];
+    }
+
+private:
+    Tables() : m_encode(0x10000), m_decode(126 * 192)
+    {
+        Converter gbk("CP936", "UTF-8");
+        Converter wide("GB18030", "UTF-8");
+        for (char32_t cp = 0; cp < 0x10000; ++cp) {
+            if (cp >= 0xD800 && cp <= 0xDFFF)
+                continue;
+            const std::string utf8 = utf8Of(cp);
+            AnsiString ansi;
+            std::string_view in = utf8;
+            if (!gbk.convert(in, ansi) || !in.empty()) {
+                ansi.clear();
+                in = utf8;
+                if (!wide.convert(in, ansi) || !in.empty())
+                    ansi = kReplacementAnsi;
+            }
+            std::uint64_t packed = 0;
+            for (std::size_t k = 0; k < ansi.size() && k < 4; ++k)
+                packed |= std::uint64_t{static_cast<unsigned char>(ansi[k])} << (8 * k);
+            m_encode[cp] = (std::uint64_t{ansi.size()} << 56) | packed;
+        }
+        // Each two-byte code decodes as GB18030 decodes it.
+        Converter decoder("UTF-16LE", "GB18030");
+        for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
+            for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+                const char code[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+                std::string_view in(code, 2);
+                std::string unit;
+                if (decoder.convert(in, unit) && in.empty() && unit.size() == 2)
+                    m_decode[(lead - 0x81) * 192 + (trail - 0x40)] =
+                        static_cast<char16_t>(static_cast<unsigned char>(unit[0]) |
+                                              (static_cast<unsigned char>(unit[1]) << 8));
+            }
+        }
+    }
+
+    std::vector<std::uint64_t> m_encode;
+    std::vector<char16_t> m_decode;
+};
+
+void appendUtf8(std::string& out, char32_t cp)
+{
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+/** UTF-8 to code page 936: ASCII copied, BMP characters from the table, the rest by iconv. */
+AnsiString fromUtf8(std::string_view in)
+{
+    const Tables& tables = Tables::get();
+    AnsiString out;
+    out.reserve(in.size());
+    std::size_t i = 0;
+    while (i < in.size()) {
+        const auto c = static_cast<unsigned char>(in[i]);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        char32_t cp = 0;
+        std::size_t len = 0;
+        if (c >= 0xC2 && c <= 0xDF && i + 1 < in.size() && (in[i + 1] & 0xC0) == 0x80) {
+            cp = ((c & 0x1F) << 6) | (in[i + 1] & 0x3F);
+            len = 2;
+        } else if (c >= 0xE0 && c <= 0xEF && i + 2 < in.size() && (in[i + 1] & 0xC0) == 0x80 &&
+                   (in[i + 2] & 0xC0) == 0x80) {
+            cp = ((c & 0x0F) << 12) | ((in[i + 1] & 0x3F) << 6) | (in[i + 2] & 0x3F);
+            len = 3;
+            if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))
+                len = 0;
+        }
+        if (len == 0) {
+            // Beyond the BMP, or not UTF-8 at all: one sequence through iconv.
+            const std::size_t seq = utf8SequenceLength(in, i);
+            out += fromUtf8WithIconv(in.substr(i, seq));
+            i += seq;
+            continue;
+        }
+        const std::uint64_t packed = tables.encode(cp);
+        const auto bytes = static_cast<std::size_t>(packed >> 56);
+        for (std::size_t k = 0; k < bytes; ++k)
+            out += static_cast<char>((packed >> (8 * k)) & 0xFF);
+        i += len;
+    }
+    return out;
+}
+
+/** Code page 936 to UTF-8: ASCII copied, two-byte codes from the table, the rest by iconv. */
+std::string toUtf8(std::string_view ansi)
+{
+    const Tables& tables = Tables::get();
+    std::string out;
+    out.reserve(ansi.size() * 3 / 2);
+    std::size_t i = 0;
+    while (i < ansi.size()) {
+        const auto c = static_cast<unsigned char>(ansi[i]);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        const std::size_t len = ansiCharLength(ansi, i);
+        if (len == 2 && c <= 0xFE) {
+            const auto trail = static_cast<unsigned char>(ansi[i + 1]);
+            const char16_t cp =
+                trail >= 0x40 && trail != 0x7F && trail != 0xFF ? tables.decode(c, trail) : 0;
+            if (cp != 0) {
+                appendUtf8(out, cp);
+                i += 2;
+                continue;
+            }
+        }
+        std::string_view one = ansi.substr(i, len);
+        Converter wide("UTF-8", "GB18030");
+        if (len > 1 && wide.convert(one, out) && one.empty()) {
+            i += len;
+        } else {
+            // Code page 936 has one single byte GB18030 lacks: 0x80, the euro sign.
+            out += c == 0x80 ? "\u20AC" : "\uFFFD";
+            ++i;
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 AnsiString ansiFromUtf8(std::string_view utf8)
@@ -84,15 +264,7 @@ AnsiString ansiFromUtf8(std::string_view utf8)
 
 std::string utf8FromAnsi(std::string_view ansi)
 {
-    std::string out;
-    out.reserve(ansi.size() * 3 / 2);
-    Converter wide("UTF-8", "GB18030");
-    while (!wide.convert(ansi, out)) {
-        // Code page 936 has one single byte GB18030 lacks: 0x80, the euro sign.
-        out += static_cast<unsigned char>(ansi[0]) == 0x80 ? "\u20AC" : "\uFFFD";
-        ansi.remove_prefix(1);
-    }
-    return out;
+    return toUtf8(ansi);
 }
 
 AnsiString ansiFromUtf16(std::string_view bytes, bool bigEndian)
@@ -128,23 +300,7 @@ AnsiString ansiFromCodePoint(char32_t cp)
 {
     if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
         return {};
-    std::string utf8;
-    if (cp < 0x80) {
-        utf8 += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        utf8 += static_cast<char>(0xC0 | (cp >> 6));
-        utf8 += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        utf8 += static_cast<char>(0xE0 | (cp >> 12));
-        utf8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        utf8 += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        utf8 += static_cast<char>(0xF0 | (cp >> 18));
-        utf8 += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        utf8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        utf8 += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    return fromUtf8(utf8);
+    return fromUtf8(utf8Of(cp));
 }
 
 bool isValidUtf8(std::string_view s)

@@ -20,15 +20,18 @@ using namespace quarvel;
 
 namespace {
 
-/** The colour of the character at a document position of the box. */
+/** The colour of the character at a document position of the box, as it is drawn. */
 QColor colourAt(QTextEdit* box, int position)
 {
+    for (const QTextEdit::ExtraSelection& drawn : box->extraSelections())
+        if (position >= drawn.cursor.selectionStart() && position < drawn.cursor.selectionEnd())
+            return drawn.format.foreground().color();
     QTextCursor cursor(box->document());
     cursor.setPosition(position + 1);
     return cursor.charFormat().foreground().color();
 }
 
-/** Positions coloured red from the start of the box. */
+/** Positions coloured red from the start of the box; -1 when the rest is not all black. */
 int redCharacters(QTextEdit* box)
 {
     const int count = box->document()->characterCount() - 1;
@@ -37,7 +40,7 @@ int redCharacters(QTextEdit* box)
         ++red;
     for (int p = red; p < count; ++p)
         if (colourAt(box, p) != QColor(Qt::black))
-            return -1; // the rest must be black
+            return -1;
     return red;
 }
 

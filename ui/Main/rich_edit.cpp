@@ -158,23 +158,26 @@ void TRichEdit::colourPrefix(std::size_t redBytes)
         indexCharacters();
         m_textIsLoaded = true;
     }
-    const int end = positionOfByte(redBytes);
     const int last = std::max(0, document()->characterCount() - 1);
-    {
+    const int end = std::min(positionOfByte(redBytes), last);
+    if (!m_coloursReplaced) {
+        // Once per load: the colours the content brought give way to black.
         QSignalBlocker quiet(this);
-        if (!m_coloursReplaced) {
-            setForeground(0, last, Qt::black);
-            setForeground(0, std::min(end, last), Qt::red);
-            m_coloursReplaced = true;
-        } else if (end > m_redEnd) {
-            setForeground(m_redEnd, std::min(end, last), Qt::red);
-        } else if (end < m_redEnd) {
-            setForeground(end, std::min(m_redEnd, last), Qt::black);
-        }
+        setForeground(0, last, Qt::black);
+        m_coloursReplaced = true;
+    }
+    if (end != m_redEnd || extraSelections().isEmpty()) {
+        // The red part is drawn over the text rather than written into it: changing it then
+        // costs a repaint of what changed, never a relayout of the document.
+        QTextEdit::ExtraSelection red;
+        red.cursor = QTextCursor(document());
+        red.cursor.setPosition(end, QTextCursor::KeepAnchor);
+        red.format.setForeground(Qt::red);
+        setExtraSelections({red});
     }
     m_redEnd = end;
     QTextCursor caret(document());
-    caret.setPosition(std::min(end, last));
+    caret.setPosition(end);
     setTextCursor(caret);
     ensureCursorVisible();
 }

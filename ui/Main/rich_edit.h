@@ -29,8 +29,8 @@ public:
 
     /**
      * The first `redBytes` bytes red, the rest black (a character is red when its first byte
-     * is), the end of the red part scrolled into view. Only what changed since the last call
-     * is recoloured; the first call after a load replaces the colours the content brought.
+     * is), the end of the red part scrolled into view. The first call after a load replaces
+     * the colours the content brought; after that a call costs what changed, not the length.
      */
     void colourPrefix(std::size_t redBytes);
 
@@ -43,7 +43,7 @@ public:
      */
     std::function<void(char& key)> OnKeyPress;
 
-    /** Where the red part of the sample ends, in document positions (for tests). */
+    /** Where the red part of the sample ends, in document positions. */
     int redEnd() const { return m_redEnd; }
 
 protected:
