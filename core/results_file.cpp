@@ -76,8 +76,9 @@ std::vector<Line> splitLines(std::string_view content)
         const std::size_t lf = content.find('\n', pos);
         const std::size_t next = lf == std::string_view::npos ? content.size() : lf + 1;
         std::size_t end = lf == std::string_view::npos ? content.size() : lf;
-        if (end > pos && content[end - 1] == '\r')
-            --end;
+        if (lf != std::string_view::npos && end > pos && content[end - 1] == '\r')
+            --end; // CR belongs to the line end only before LF
+
         lines.push_back(Line{pos, end, next});
         pos = next;
     }
@@ -157,7 +158,7 @@ std::string withProfileString(std::string_view content, const AnsiString& sectio
     }
     const Line& anchor = lines[insertAfter];
     out.append(content.substr(0, anchor.next));
-    if (anchor.next == anchor.end) // the file's last line had no line end
+    if (anchor.next == content.size() && !content.ends_with('\n')) // a last line with no line end
         out += "\r\n";
     out += entry;
     out.append(content.substr(anchor.next));

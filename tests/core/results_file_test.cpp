@@ -47,6 +47,8 @@ TEST(ResultsFile, WritesAsTheProfileApiDoes)
         {"nominal: other lines kept byte for byte", "[S]\nx = 1 \n;c\n\n[T]\r\n", "S", "x", "2",
          "[S]\nx=2\r\n;c\n\n[T]\r\n"},
         {"nominal: no final line end", "[S]\r\na=1", "S", "b", "2", "[S]\r\na=1\r\nb=2\r\n"},
+        {"robustness: a last line ending in a lone CR", "[S]\r\na=1\r", "S", "b", "2",
+         "[S]\r\na=1\r\r\nb=2\r\n"},
         {"nominal: no final line end, new section", "[S]\r\na=1", "T", "b", "2",
          "[S]\r\na=1\r\n[T]\r\nb=2\r\n"},
         {"nominal: the first of two equal sections", "[S]\r\na=1\r\n[S]\r\na=2\r\n", "S", "a", "3",
