@@ -442,6 +442,8 @@ private:
 
     void appendAnsi(const AnsiString& ansi)
     {
+        if (ansi.empty())
+            return;
         const CharFormat& format = m_stack.back().format;
         if (!m_out.runs.empty() && m_out.runs.back().format == format &&
             m_out.runs.back().start + m_out.runs.back().length == m_out.text.size())

@@ -32,7 +32,8 @@ struct FileDescriptor
 
 std::string readWholeFile(const std::string& path)
 {
-    FileDescriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    // Opened without blocking, so that a named pipe in place of a sample cannot hang the start.
+    FileDescriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
     if (file.fd < 0)
         throwOpenError(path, errno);
     struct stat info
@@ -42,10 +43,12 @@ std::string readWholeFile(const std::string& path)
         throwOpenError(path, errno);
     if (S_ISDIR(info.st_mode))
         throwOpenError(path, EISDIR);
+    if (!S_ISREG(info.st_mode))
+        throw EFOpenError("Cannot open file \"" + ansiFromUtf8(path) + "\". Not a regular file");
+    ::fcntl(file.fd, F_SETFL, ::fcntl(file.fd, F_GETFL) & ~O_NONBLOCK);
 
     std::string bytes;
-    if (S_ISREG(info.st_mode))
-        bytes.reserve(static_cast<std::size_t>(info.st_size));
+    bytes.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[65536];
     for (;;) {
         const ssize_t got = ::read(file.fd, buffer, sizeof buffer);

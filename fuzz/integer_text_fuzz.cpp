@@ -31,7 +31,8 @@ std::optional<std::int32_t> reference(const std::string& text)
     const std::size_t significant = std::min(digits.find_first_not_of('0'), digits.size());
     if (digits.size() - significant > 12)
         return std::nullopt;
-    const long long magnitude = significant == digits.size() ? 0 : std::stoll(digits.substr(significant), nullptr, base);
+    const long long magnitude =
+        significant == digits.size() ? 0 : std::stoll(digits.substr(significant), nullptr, base);
     const long long value = negative ? -magnitude : magnitude;
     if (value < INT32_MIN || value > INT32_MAX)
         return std::nullopt;

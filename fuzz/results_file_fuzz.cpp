@@ -100,8 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Names that read back as something else are stored as the writer stores them; the
     // property holds for names that read back as themselves.
-    const bool readsBack = key.find('=') == std::string::npos && (key.empty() || key.front() != '[') &&
-                           entriesOf(before, key) <= 1;
+    const bool readsBack = key.find('=') == std::string::npos &&
+                           (key.empty() || key.front() != '[') && entriesOf(before, key) <= 1;
     if (readsBack && entriesOf(after, key) != 1)
         std::abort();
 
@@ -120,7 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t lf = before.find('\n', q);
         const std::size_t lineEnd = lf == std::string::npos ? before.size() : lf + 1;
         const std::string head = before.substr(0, q);
-        if (after == head + entry + before.substr(q) || after == head + entry + before.substr(lineEnd))
+        if (after == head + entry + before.substr(q) ||
+            after == head + entry + before.substr(lineEnd))
             return 0;
     }
     std::abort();
