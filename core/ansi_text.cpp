@@ -50,33 +50,6 @@ private:
 
 constexpr std::string_view kReplacementAnsi = "\x84\x31\xA4\x37"; // U+FFFD in GB18030
 
-std::size_t utf8SequenceLength(std::string_view s, std::size_t pos)
-{
-    const auto lead = static_cast<unsigned char>(s[pos]);
-    std::size_t need = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    return std::min(need, s.size() - pos);
-}
-
-/** UTF-8 to code page 936 through iconv, falling back to GB18030 one character at a time. */
-AnsiString fromUtf8WithIconv(std::string_view in)
-{
-    AnsiString out;
-    out.reserve(in.size());
-    Converter gbk("CP936", "UTF-8");
-    while (!gbk.convert(in, out)) {
-        const std::size_t len = utf8SequenceLength(in, 0);
-        std::string_view one = in.substr(0, len);
-        Converter wide("GB18030", "UTF-8");
-        if (std::string_view probe = one; wide.convert(probe, out) && probe.empty())
-            in.remove_prefix(len);
-        else {
-            out += kReplacementAnsi;
-            in.remove_prefix(1);
-        }
-    }
-    return out;
-}
-
 std::string utf8Of(char32_t cp)
 {
     std::string utf8;
@@ -98,6 +71,32 @@ std::string utf8Of(char32_t cp)
     return utf8;
 }
 
+/** Position of a four-byte GB18030 code in the linear order of such codes. */
+std::uint32_t fourByteIndex(std::string_view code)
+{
+    const auto b = [&](std::size_t k) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(code[k]));
+    };
+    return (((b(0) - 0x81) * 10 + (b(1) - 0x30)) * 126 + (b(2) - 0x81)) * 10 + (b(3) - 0x30);
+}
+
+/** The first four-byte code beyond the BMP, 0x90 0x30 0x81 0x30, is U+10000; the rest follow. */
+constexpr std::uint32_t kSupplementaryStart = (((0x90 - 0x81) * 10 + 0) * 126 + 0) * 10 + 0;
+
+AnsiString gb18030Supplementary(char32_t cp)
+{
+    std::uint32_t index = kSupplementaryStart + (cp - 0x10000);
+    char code[4];
+    code[3] = static_cast<char>(0x30 + index % 10);
+    index /= 10;
+    code[2] = static_cast<char>(0x81 + index % 126);
+    index /= 126;
+    code[1] = static_cast<char>(0x30 + index % 10);
+    index /= 10;
+    code[0] = static_cast<char>(0x81 + index);
+    return AnsiString(code, 4);
+}
+
 /**
  * Every keystroke converts the whole typed text, so the common case runs on tables built
  * once from iconv: the code page 936 form of each BMP character, and the character of each
@@ -114,6 +113,21 @@ public:
 
     /** Bytes of a BMP code point: up to four, low byte first; the length in the top byte. */
     std::uint64_t encode(char32_t cp) const { return m_encode[cp]; }
+    /** The code point of a four-byte code, 0 when it forms none. */
+    char32_t decodeFourBytes(std::string_view code) const
+    {
+        const auto in = [&](std::size_t k, unsigned lo, unsigned hi) {
+            const auto v = static_cast<unsigned char>(code[k]);
+            return v >= lo && v <= hi;
+        };
+        if (!in(0, 0x81, 0xFE) || !in(1, 0x30, 0x39) || !in(2, 0x81, 0xFE) || !in(3, 0x30, 0x39))
+            return 0;
+        const std::uint32_t index = fourByteIndex(code);
+        if (index >= kSupplementaryStart)
+            return index - kSupplementaryStart < 0x100000 ? 0x10000 + (index - kSupplementaryStart)
+                                                          : 0;
+        return index < m_decodeFour.size() ? m_decodeFour[index] : 0;
+    }
     /** The code point of a two-byte code, 0 when it forms none. */
     char16_t decode(unsigned char lead, unsigned char trail) const
     {
@@ -141,7 +155,14 @@ private:
             for (std::size_t k = 0; k < ansi.size() && k < 4; ++k)
                 packed |= std::uint64_t{static_cast<unsigned char>(ansi[k])} << (8 * k);
             m_encode[cp] = (std::uint64_t{ansi.size()} << 56) | packed;
+            if (ansi.size() == 4 && ansi != kReplacementAnsi) {
+                const std::uint32_t index = fourByteIndex(ansi);
+                if (index >= m_decodeFour.size())
+                    m_decodeFour.resize(index + 1);
+                m_decodeFour[index] = static_cast<char16_t>(cp);
+            }
         }
+        m_decodeFour[fourByteIndex(kReplacementAnsi)] = 0xFFFD;
         // Each two-byte code decodes as GB18030 decodes it.
         Converter decoder("UTF-16LE", "GB18030");
         for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
@@ -159,6 +180,7 @@ private:
 
     std::vector<std::uint64_t> m_encode;
     std::vector<char16_t> m_decode;
+    std::vector<char16_t> m_decodeFour;
 };
 
 void appendUtf8(std::string& out, char32_t cp)
@@ -169,13 +191,11 @@ void appendUtf8(std::string& out, char32_t cp)
         out += static_cast<char>(0xC0 | (cp >> 6));
         out += static_cast<char>(0x80 | (cp & 0x3F));
     } else {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
+        out += utf8Of(cp);
     }
 }
 
-/** UTF-8 to code page 936: ASCII copied, BMP characters from the table, the rest by iconv. */
+/** UTF-8 to code page 936: ASCII copied, BMP characters from the table, the rest by formula. */
 AnsiString fromUtf8(std::string_view in)
 {
     const Tables& tables = Tables::get();
@@ -201,11 +221,19 @@ AnsiString fromUtf8(std::string_view in)
             if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))
                 len = 0;
         }
+        if (len == 0 && c >= 0xF0 && c <= 0xF4 && i + 3 < in.size() && (in[i + 1] & 0xC0) == 0x80 &&
+            (in[i + 2] & 0xC0) == 0x80 && (in[i + 3] & 0xC0) == 0x80) {
+            cp = ((c & 0x07) << 18) | ((in[i + 1] & 0x3F) << 12) | ((in[i + 2] & 0x3F) << 6) |
+                 (in[i + 3] & 0x3F);
+            if (cp >= 0x10000 && cp <= 0x10FFFF) {
+                out += gb18030Supplementary(cp);
+                i += 4;
+                continue;
+            }
+        }
         if (len == 0) {
-            // Beyond the BMP, or not UTF-8 at all: one sequence through iconv.
-            const std::size_t seq = utf8SequenceLength(in, i);
-            out += fromUtf8WithIconv(in.substr(i, seq));
-            i += seq;
+            out += kReplacementAnsi; // not UTF-8: one byte given up, the rest read on
+            ++i;
             continue;
         }
         const std::uint64_t packed = tables.encode(cp);
@@ -217,7 +245,8 @@ AnsiString fromUtf8(std::string_view in)
     return out;
 }
 
-/** Code page 936 to UTF-8: ASCII copied, two-byte codes from the table, the rest by iconv. */
+/** Code page 936 to UTF-8: ASCII copied, codes from the tables, characters beyond the BMP by
+ * formula. */
 std::string toUtf8(std::string_view ansi)
 {
     const Tables& tables = Tables::get();
@@ -242,15 +271,16 @@ std::string toUtf8(std::string_view ansi)
                 continue;
             }
         }
-        std::string_view one = ansi.substr(i, len);
-        Converter wide("UTF-8", "GB18030");
-        if (len > 1 && wide.convert(one, out) && one.empty()) {
-            i += len;
-        } else {
-            // Code page 936 has one single byte GB18030 lacks: 0x80, the euro sign.
-            out += c == 0x80 ? "\u20AC" : "\uFFFD";
-            ++i;
+        if (len == 4) {
+            if (const char32_t cp = tables.decodeFourBytes(ansi.substr(i, 4)); cp != 0) {
+                appendUtf8(out, cp);
+                i += 4;
+                continue;
+            }
         }
+        // Code page 936 has one single byte GB18030 lacks: 0x80, the euro sign.
+        out += c == 0x80 ? "\u20AC" : "\uFFFD";
+        ++i;
     }
     return out;
 }
