@@ -60,8 +60,8 @@ public:
 
     virtual void setFocus(FocusElement element) = 0;
 
-    /** RichEdit1's whole text, paragraphs separated by CR LF. */
-    virtual AnsiString sampleText() const = 0;
+    /** RichEdit1's whole text, paragraphs separated by CR LF; valid until the box changes. */
+    virtual const AnsiString& sampleText() const = 0;
     /** Replaces RichEdit1's whole content. */
     virtual void loadSample(const RichText& content) = 0;
     /**
@@ -70,8 +70,8 @@ public:
      */
     virtual void colourSample(std::size_t redBytes) = 0;
 
-    /** RichEdit2's whole text, paragraphs separated by CR LF. */
-    virtual AnsiString typedText() const = 0;
+    /** RichEdit2's whole text, paragraphs separated by CR LF; valid until the box changes. */
+    virtual const AnsiString& typedText() const = 0;
     /** Empties RichEdit2; this raises its change event, as a keystroke does. */
     virtual void clearTypedText() = 0;
     virtual bool typingReadOnly() const = 0;

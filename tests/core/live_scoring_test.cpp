@@ -79,6 +79,18 @@ protected:
     TypingTest test{model, files, clock};
 };
 
+TEST(LiveScoring, LongTextsPastTheVectorCountersRange)
+{
+    // Well past 255 blocks of 32 bytes, where the byte counters are summed and start again.
+    std::string sample(100003, 'a');
+    std::string typed = sample;
+    for (std::size_t i = 0; i < typed.size(); i += 1000)
+        typed[i] = 'b';
+    const Score score = scoreTyping(sample, typed + "xy");
+    EXPECT_EQ(score.wrong, 101 + 2);
+    EXPECT_EQ(score.correct, 100003 - 101);
+}
+
 TEST_F(ScoringPass, ShowsTheCountersAndColoursTheCoveredSample)
 {
     model.type("abd");

@@ -24,10 +24,10 @@ public:
     bool enabled(core::SwitchElement element) const override;
     void setEnabled(core::SwitchElement element, bool on) override;
     void setFocus(core::FocusElement element) override { focus = element; }
-    AnsiString sampleText() const override { return sample.text; }
+    const AnsiString& sampleText() const override { return sample.text; }
     void loadSample(const core::RichText& content) override;
     void colourSample(std::size_t bytes) override { redBytes = bytes; }
-    AnsiString typedText() const override { return typed; }
+    const AnsiString& typedText() const override { return typed; }
     void clearTypedText() override;
     bool typingReadOnly() const override { return readOnly; }
     void setTypingReadOnly(bool on) override { readOnly = on; }

@@ -168,9 +168,9 @@ void MainFormElements::setFocus(core::FocusElement element)
     }
 }
 
-core::AnsiString MainFormElements::sampleText() const
+const core::AnsiString& MainFormElements::sampleText() const
 {
-    return m_form.RichEdit1->ansiText();
+    return m_form.RichEdit1->loadedText();
 }
 
 void MainFormElements::loadSample(const core::RichText& content)
@@ -183,9 +183,10 @@ void MainFormElements::colourSample(std::size_t redBytes)
     m_form.RichEdit1->colourPrefix(redBytes);
 }
 
-core::AnsiString MainFormElements::typedText() const
+const core::AnsiString& MainFormElements::typedText() const
 {
-    return m_form.RichEdit2->ansiText();
+    m_typed = m_form.RichEdit2->ansiText();
+    return m_typed;
 }
 
 void MainFormElements::clearTypedText()

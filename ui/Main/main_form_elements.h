@@ -24,10 +24,10 @@ public:
     bool enabled(core::SwitchElement element) const override;
     void setEnabled(core::SwitchElement element, bool on) override;
     void setFocus(core::FocusElement element) override;
-    core::AnsiString sampleText() const override;
+    const core::AnsiString& sampleText() const override;
     void loadSample(const core::RichText& content) override;
     void colourSample(std::size_t redBytes) override;
-    core::AnsiString typedText() const override;
+    const core::AnsiString& typedText() const override;
     void clearTypedText() override;
     bool typingReadOnly() const override;
     void setTypingReadOnly(bool readOnly) override;
@@ -39,6 +39,7 @@ private:
     QMainWindow& m_window;
     Ui::TMainForm& m_form;
     QTimer& m_timer;
+    mutable core::AnsiString m_typed; ///< the typed text as last read, in code page 936
 };
 
 } // namespace quarvel::ui

@@ -83,6 +83,16 @@ core::AnsiString TRichEdit::ansiText() const
     return fromQt(text);
 }
 
+const core::AnsiString& TRichEdit::loadedText()
+{
+    if (!m_textIsLoaded) {
+        m_loadedText = ansiText();
+        indexCharacters();
+        m_textIsLoaded = true;
+    }
+    return m_loadedText;
+}
+
 void TRichEdit::loadContent(const core::RichText& content)
 {
     clear();
@@ -153,11 +163,7 @@ void TRichEdit::setForeground(int from, int to, const QColor& colour)
 
 void TRichEdit::colourPrefix(std::size_t redBytes)
 {
-    if (!m_textIsLoaded) {
-        m_loadedText = ansiText();
-        indexCharacters();
-        m_textIsLoaded = true;
-    }
+    loadedText(); // the byte index must describe what the box holds now
     const int last = std::max(0, document()->characterCount() - 1);
     const int end = std::min(positionOfByte(redBytes), last);
     if (!m_coloursReplaced) {

@@ -24,6 +24,12 @@ public:
     /** The whole text in code page 936, paragraphs separated by CR LF. */
     core::AnsiString ansiText() const;
 
+    /**
+     * The whole text as ansiText() gives it, kept from the last load (or the last read of a
+     * box changed since): the sample box is read after every keystroke but never changes.
+     */
+    const core::AnsiString& loadedText();
+
     /** Replaces the whole content with the text and its character runs. */
     void loadContent(const core::RichText& content);
 
