@@ -83,6 +83,7 @@ TEST(BadInput, SamplePathsThatAreNoFile)
         const char* name;
         const char* reason;
     } cases[] = {
+        {"missing.txt", "No such file or directory"},
         {"dir.txt", "Is a directory"},
         {"dangling.txt", "No such file or directory"},
         {"pipe.txt", "Not a regular file"}, // a named pipe would otherwise block the start

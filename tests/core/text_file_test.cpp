@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 using namespace quarvel::core;
 using quarvel::testing::TempFolder;
 
@@ -60,32 +58,6 @@ TEST(TextFile, RichTextIsReadAsRtfAndAnythingElseAsPlain)
     const RichText plain = loadTextFile(folder.path("plain.txt"));
     EXPECT_EQ(plain.text, "{not rtf}");
     EXPECT_TRUE(plain.runs.empty());
-}
-
-TEST(TextFile, FilesThatCannotBeOpened)
-{
-    TempFolder folder;
-    std::filesystem::create_directory(folder.path("folder.txt"));
-    std::filesystem::create_symlink(folder.path("gone"), folder.path("dangling.txt"));
-    const struct
-    {
-        const char* name;
-        const char* reason;
-    } cases[] = {
-        {"missing.txt", "No such file or directory"},
-        {"folder.txt", "Is a directory"},
-        {"dangling.txt", "No such file or directory"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        try {
-            loadTextFile(folder.path(c.name));
-            FAIL() << "loaded";
-        } catch (const EFOpenError& error) {
-            EXPECT_EQ(error.message(),
-                      "Cannot open file \"" + folder.path(c.name) + "\". " + c.reason);
-        }
-    }
 }
 
 } // namespace

@@ -1,0 +1,74 @@
+// Start-up to the window shown, and peak memory through one test with the largest sample.
+//   startup_harness <program folder> [sample file]
+// Without a sample file the largest of the folder's own samples is used. Prints one line of
+// figures; the process is fresh each run, so start-up includes the toolkit's own.
+#include "app/application.h"
+#include "ui/Main/main_form.h"
+#include "ui_main_form.h"
+
+#include <QKeyEvent>
+#include <QTest>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <sys/resource.h>
+
+using namespace quarvel;
+namespace fs = std::filesystem;
+
+int main(int argc, char** argv)
+{
+    const auto start = std::chrono::steady_clock::now();
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: startup_harness <program folder> [sample file]\n");
+        return 2;
+    }
+    fs::path folder = fs::absolute(argv[1]);
+    int sample = 0;
+    if (argc > 2) {
+        // A scratch program folder holding the given sample as sample 0.
+        const fs::path scratch = fs::temp_directory_path() / "quarvel-startup-harness";
+        fs::create_directories(scratch / "Text");
+        fs::copy_file(folder / "zvNote.txt", scratch / "zvNote.txt", fs::copy_options::overwrite_existing);
+        fs::copy_file(argv[2], scratch / "Text" / "Text0.txt", fs::copy_options::overwrite_existing);
+        folder = scratch;
+    } else {
+        std::uintmax_t largest = 0;
+        for (int n = 0; n < 10; ++n) {
+            const fs::path file = folder / "Text" / ("Text" + std::to_string(n) + ".txt");
+            if (fs::exists(file) && fs::file_size(file) > largest) {
+                largest = fs::file_size(file);
+                sample = n;
+            }
+        }
+    }
+
+    app::TApplication application(argc, argv);
+    ui::TMainForm form(folder.string() + "/");
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form))
+        return 1;
+    const double startupMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+
+    // One test: the sample loaded, a thousand keystrokes typed and scored.
+    auto& f = form.form();
+    f.Edit1->setText(QStringLiteral("bench"));
+    f.MaskEdit3->setText(QString::number(sample));
+    f.Button1->click();
+    for (int i = 0; i < 1000; ++i) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QApplication::sendEvent(f.RichEdit2, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QApplication::sendEvent(f.RichEdit2, &release);
+    }
+    QApplication::processEvents();
+
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    std::printf("startup_ms=%.1f peak_rss_mb=%.1f sample=%s typed=%s\n", startupMs,
+                usage.ru_maxrss / 1024.0, argc > 2 ? argv[2] : ("Text" + std::to_string(sample) + ".txt").c_str(),
+                f.srzs->text().toUtf8().constData());
+    return 0;
+}
