@@ -238,6 +238,38 @@ AnsiString fromUtf8(std::string_view in)
     return out;
 }
 
+/** UTF-16 to code page 936, LF made CR LF: the same tables, without a detour through UTF-8. */
+AnsiString fromUtf16Lines(std::u16string_view in)
+{
+    const Tables& tables = Tables::get();
+    AnsiString out;
+    out.reserve(in.size() * 2 + 16);
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        const char16_t unit = in[i];
+        if (unit < 0x80) {
+            if (unit == u'\n')
+                out += '\r';
+            out += static_cast<char>(unit);
+            continue;
+        }
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < in.size() && in[i + 1] >= 0xDC00 &&
+            in[i + 1] <= 0xDFFF) {
+            out += gb18030Supplementary(0x10000 + ((unit - 0xD800) << 10) + (in[i + 1] - 0xDC00));
+            ++i;
+            continue;
+        }
+        if (unit >= 0xD800 && unit <= 0xDFFF) {
+            out += kReplacementAnsi; // half a surrogate pair
+            continue;
+        }
+        const std::uint64_t packed = tables.encode(unit);
+        const auto bytes = static_cast<std::size_t>(packed >> 56);
+        for (std::size_t k = 0; k < bytes; ++k)
+            out += static_cast<char>((packed >> (8 * k)) & 0xFF);
+    }
+    return out;
+}
+
 /** Code page 936 to UTF-8: ASCII copied, codes from the tables, characters beyond the BMP by
  * formula. */
 std::string toUtf8(std::string_view ansi)
@@ -283,6 +315,11 @@ std::string toUtf8(std::string_view ansi)
 AnsiString ansiFromUtf8(std::string_view utf8)
 {
     return fromUtf8(utf8);
+}
+
+AnsiString ansiFromUtf16Lines(std::u16string_view text)
+{
+    return fromUtf16Lines(text);
 }
 
 std::string utf8FromAnsi(std::string_view ansi)

@@ -21,6 +21,12 @@ std::string utf8FromAnsi(std::string_view ansi);
 /** Converts UTF-16 in the given byte order to code page 936, as ansiFromUtf8 does. */
 AnsiString ansiFromUtf16(std::string_view bytes, bool bigEndian);
 
+/**
+ * Converts UTF-16 text whose lines end in LF alone, as a text widget holds them, to code page
+ * 936 with CR LF line ends, as ansiFromUtf8 converts. The window reads its boxes this way.
+ */
+AnsiString ansiFromUtf16Lines(std::u16string_view text);
+
 /** Converts text in a Windows code page (1252, 950, ...) to code page 936. */
 AnsiString ansiFromCodePage(std::string_view bytes, int codePage);
 

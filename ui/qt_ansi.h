@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <string_view>
+
 namespace quarvel::ui {
 
 /** Code page 936 text as Qt shows it. */
@@ -17,6 +19,13 @@ inline QString toQt(const core::AnsiString& ansi)
 inline core::AnsiString fromQt(const QString& text)
 {
     return core::ansiFromUtf8(text.toStdString());
+}
+
+/** A text box's plain text (lines ending in LF) in code page 936 with CR LF line ends. */
+inline core::AnsiString fromQtLines(const QString& text)
+{
+    return core::ansiFromUtf16Lines(std::u16string_view(
+        reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())));
 }
 
 } // namespace quarvel::ui

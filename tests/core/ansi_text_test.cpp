@@ -95,6 +95,14 @@ TEST(AnsiText, AgreesWithIconvForEveryCharacter)
     EXPECT_EQ(mismatches, 0);
 }
 
+TEST(AnsiText, BoxTextFromUtf16)
+{
+    EXPECT_EQ(ansiFromUtf16Lines(u"中a\nb"), "\xD6\xD0"
+                                             "a\r\nb");
+    EXPECT_EQ(ansiFromUtf16Lines(u"\U00020000"), ansiFromUtf8("\U00020000"));
+    EXPECT_EQ(ansiFromUtf16Lines(std::u16string(1, char16_t(0xD800))), ansiFromUtf8("\uFFFD"));
+}
+
 TEST(AnsiText, CharacterLengths)
 {
     const AnsiString text = "a\xD6\xD0"

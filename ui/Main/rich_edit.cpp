@@ -78,9 +78,7 @@ core::AnsiString TRichEdit::ansiText() const
 {
     if (m_textIsLoaded)
         return m_loadedText;
-    QString text = toPlainText();
-    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    return fromQt(text);
+    return fromQtLines(toPlainText());
 }
 
 const core::AnsiString& TRichEdit::loadedText()
