@@ -94,6 +94,7 @@ private slots:
         QCOMPARE(f.RichEdit1->contextMenuPolicy(), Qt::PreventContextMenu);
         QVERIFY(!form->Timer1->isActive());
         QCOMPARE(form->Timer1->interval(), 1000);
+        QCOMPARE(form->Timer1->timerType(), Qt::PreciseTimer);
         QCOMPARE(f.N1->title(), QStringLiteral("测试"));
         const QList<QAction*> entries = f.N1->actions();
         QCOMPARE(entries.size(), 3);

@@ -61,6 +61,8 @@ TMainForm::TMainForm(const std::string& programFolder, const core::Clock* clock,
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
+    // Every typist gets the same number of seconds: no coarse timer slack adds up over a test.
+    Timer1->setTimerType(Qt::PreciseTimer);
 
     if (!clock) {
         m_systemClock = std::make_unique<core::SystemClock>();
