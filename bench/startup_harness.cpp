@@ -30,8 +30,10 @@ int main(int argc, char** argv)
         // A scratch program folder holding the given sample as sample 0.
         const fs::path scratch = fs::temp_directory_path() / "quarvel-startup-harness";
         fs::create_directories(scratch / "Text");
-        fs::copy_file(folder / "zvNote.txt", scratch / "zvNote.txt", fs::copy_options::overwrite_existing);
-        fs::copy_file(argv[2], scratch / "Text" / "Text0.txt", fs::copy_options::overwrite_existing);
+        fs::copy_file(folder / "zvNote.txt", scratch / "zvNote.txt",
+                      fs::copy_options::overwrite_existing);
+        fs::copy_file(argv[2], scratch / "Text" / "Text0.txt",
+                      fs::copy_options::overwrite_existing);
         folder = scratch;
     } else {
         std::uintmax_t largest = 0;
@@ -44,13 +46,18 @@ int main(int argc, char** argv)
         }
     }
 
+    const auto since = [&] {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count();
+    };
     app::TApplication application(argc, argv);
+    const double applicationMs = since();
     ui::TMainForm form(folder.string() + "/");
+    const double formMs = since();
     form.show();
     if (!QTest::qWaitForWindowExposed(&form))
         return 1;
-    const double startupMs =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double startupMs = since();
 
     // One test: the sample loaded, a thousand keystrokes typed and scored.
     auto& f = form.form();
@@ -67,8 +74,10 @@ int main(int argc, char** argv)
 
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
-    std::printf("startup_ms=%.1f peak_rss_mb=%.1f sample=%s typed=%s\n", startupMs,
-                usage.ru_maxrss / 1024.0, argc > 2 ? argv[2] : ("Text" + std::to_string(sample) + ".txt").c_str(),
-                f.srzs->text().toUtf8().constData());
+    std::printf(
+        "startup_ms=%.1f (application %.1f, form %.1f) peak_rss_mb=%.1f sample=%s typed=%s\n",
+        startupMs, applicationMs, formMs, usage.ru_maxrss / 1024.0,
+        argc > 2 ? argv[2] : ("Text" + std::to_string(sample) + ".txt").c_str(),
+        f.srzs->text().toUtf8().constData());
     return 0;
 }
