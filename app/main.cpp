@@ -8,9 +8,8 @@
 int main(int argc, char** argv)
 {
     quarvel::app::TApplication application(argc, argv);
-    application.setWindowIcon(QIcon(QStringLiteral(":/quarvel/icon.xpm")));
-
     quarvel::ui::TMainForm MainForm(quarvel::core::programFolder());
+    application.setWindowIcon(MainForm.windowIcon()); // the task bar shows the window's icon
     quarvel::ui::TAboutBox AboutBox;
     MainForm.setAboutBox(&AboutBox);
 

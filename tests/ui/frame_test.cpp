@@ -148,6 +148,8 @@ private slots:
         QCOMPARE(about.windowTitle(), QStringLiteral("关于Zorvan系列软件"));
         QCOMPARE(about.size(), QSize(300, 207));
         QCOMPARE(about.form().OKButton->text(), QStringLiteral("确定(&O)"));
+        QVERIFY(!about.form().ProgramIcon->pixmap().isNull());
+        QVERIFY(about.form().AuthorLabel->x() > about.form().ProductName->geometry().right());
         for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
             form.form().N7->trigger();
             QVERIFY(about.isVisible());

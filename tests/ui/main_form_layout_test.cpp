@@ -106,7 +106,7 @@ private slots:
         QCOMPARE(top.size(), 3);
         QCOMPARE(top[1]->text(), QStringLiteral("Quarvel官方网站"));
         QCOMPARE(top[2]->text(), QStringLiteral("关于"));
-        QVERIFY(!form->windowIcon().isNull());
+        QCOMPARE(form->windowIcon().pixmap(32, 32).size(), QSize(32, 32)); // drawn, not only named
     }
 
     void arrowsHaveTheirRanges()

@@ -8,6 +8,7 @@
 #include "core/typing_test.h"
 #include "main_form_elements.h"
 #include "ui/qt_ansi.h"
+#include "ui/resources/window_resources.h"
 #include "ui_main_form.h"
 
 #include <QDesktopServices>
@@ -42,6 +43,7 @@ constexpr int kClientHeight = 36 + 181 + 3 + 170 + 48;
 TMainForm::TMainForm(const std::string& programFolder, const core::Clock* clock, QWidget* parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::TMainForm>())
 {
+    registerWindowResources();
     ui->setupUi(this);
     setWindowIcon(QIcon(QStringLiteral(":/quarvel/icon.xpm")));
     applyDesignFonts();
