@@ -2,6 +2,7 @@
 #include "results_file.h"
 
 #include "errors.h"
+#include "file_bytes.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -181,18 +182,10 @@ void writeProfileString(const std::string& path, const AnsiString& section, cons
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             throwWriteError(path);
-        char buffer[65536];
-        ssize_t got;
-        while ((got = ::read(fd, buffer, sizeof buffer)) != 0) {
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0) {
-                ::close(fd);
-                throwWriteError(path);
-            }
-            content.append(buffer, static_cast<std::size_t>(got));
-        }
+        const int failed = readAllBytes(fd, content);
         ::close(fd);
+        if (failed != 0)
+            throwWriteError(path);
     } else if (errno != ENOENT) {
         throwWriteError(path);
     } else {

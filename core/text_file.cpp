@@ -2,6 +2,7 @@
 #include "text_file.h"
 
 #include "errors.h"
+#include "file_bytes.h"
 #include "rtf_reader.h"
 
 #include <cerrno>
@@ -49,18 +50,8 @@ std::string readWholeFile(const std::string& path)
 
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(info.st_size));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(file.fd, buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            throw EStreamError("Failed to Load Stream");
-        }
-        if (got == 0)
-            break;
-        bytes.append(buffer, static_cast<std::size_t>(got));
-    }
+    if (readAllBytes(file.fd, bytes) != 0)
+        throw EStreamError("Failed to Load Stream");
     return bytes;
 }
 

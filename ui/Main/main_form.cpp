@@ -151,21 +151,20 @@ void TMainForm::RichEdit2Change()
 
 void TMainForm::MaskEdit1Change()
 {
-    const core::AnsiString minutes = fromQt(ui->MaskEdit1->text());
-    ui->SetTime->setText(toQt(core::IntToStr(std::int64_t{core::StrToInt(minutes)} * 60)));
-    ui->SetTime->adjustSize();
-    ui->UsedTime->setText(toQt(core::IntToStr(std::int64_t{core::StrToInt(minutes)} * 60)));
-    ui->UsedTime->adjustSize();
+    const core::AnsiString seconds =
+        core::IntToStr(std::int64_t{core::StrToInt(fromQt(ui->MaskEdit1->text()))} * 60);
+    m_elements->setText(core::TextElement::SetTime, seconds);
+    m_elements->setText(core::TextElement::UsedTime, seconds);
 }
 
-void TMainForm::UpDown2Changing(TUpDown* sender, bool& allowChange, int newPosition)
+void TMainForm::UpDown2Changing(TUpDown* sender, bool& /*allowChange: left as it came*/,
+                                int newPosition)
 {
     // The size applied is the one the size box shows once the step is done.
     const int points =
         sender == ui->UpDown2 ? newPosition : core::StrToInt(fromQt(ui->MaskEdit2->text()));
     ui->RichEdit1->setFontPoints(points);
     ui->RichEdit2->setFontPoints(points);
-    allowChange = true;
 }
 
 void TMainForm::Timer1Timer()

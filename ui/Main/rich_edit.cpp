@@ -66,18 +66,12 @@ TRichEdit::TRichEdit(QWidget* parent) : QTextEdit(parent)
     setContextMenuPolicy(Qt::PreventContextMenu);
     // A preferred input method (the original named Sogou Pinyin) cannot be chosen by a
     // program on a Linux desktop; the desktop's own input method serves every box.
-    connect(this, &QTextEdit::textChanged, this, [this] {
-        if (!m_textIsLoaded)
-            return;
-        // Typed into or changed by other means than a load: the kept text no longer holds.
-        m_textIsLoaded = false;
-    });
+    // Any change of the content (a load included) makes the kept text and its index stale.
+    connect(this, &QTextEdit::textChanged, this, [this] { m_textIsLoaded = false; });
 }
 
 core::AnsiString TRichEdit::ansiText() const
 {
-    if (m_textIsLoaded)
-        return m_loadedText;
     return fromQtLines(toPlainText());
 }
 
@@ -113,9 +107,8 @@ void TRichEdit::loadContent(const core::RichText& content)
     }
     cursor.endEditBlock();
     moveCursor(QTextCursor::Start);
-    m_loadedText = ansiText();
-    m_textIsLoaded = true;
-    indexCharacters();
+    m_textIsLoaded = false;
+    loadedText();
     m_coloursReplaced = false;
     m_redEnd = 0;
     viewport()->update();
@@ -143,20 +136,17 @@ int TRichEdit::positionOfByte(std::size_t byte) const
     // The first position whose character starts at or after the byte: all before it are red.
     // Both halves of a surrogate pair carry the same byte, so this never splits a pair.
     const auto at = std::lower_bound(m_byteOfPosition.begin(), m_byteOfPosition.end(), byte);
-    const int position = static_cast<int>(at - m_byteOfPosition.begin());
-    return position;
+    return static_cast<int>(at - m_byteOfPosition.begin());
 }
 
-void TRichEdit::setForeground(int from, int to, const QColor& colour)
+void TRichEdit::blackenAll()
 {
-    if (from >= to)
-        return;
-    QTextCursor cursor(document());
-    cursor.setPosition(from);
-    cursor.setPosition(to, QTextCursor::KeepAnchor);
-    QTextCharFormat format;
-    format.setForeground(colour);
-    cursor.mergeCharFormat(format);
+    QSignalBlocker quiet(this); // a change of format, not of text
+    QTextCursor all(document());
+    all.select(QTextCursor::Document);
+    QTextCharFormat black;
+    black.setForeground(Qt::black);
+    all.mergeCharFormat(black);
 }
 
 void TRichEdit::colourPrefix(std::size_t redBytes)
@@ -164,13 +154,13 @@ void TRichEdit::colourPrefix(std::size_t redBytes)
     loadedText(); // the byte index must describe what the box holds now
     const int last = std::max(0, document()->characterCount() - 1);
     const int end = std::min(positionOfByte(redBytes), last);
-    if (!m_coloursReplaced) {
+    const bool firstPass = !m_coloursReplaced;
+    if (firstPass) {
         // Once per load: the colours the content brought give way to black.
-        QSignalBlocker quiet(this);
-        setForeground(0, last, Qt::black);
+        blackenAll();
         m_coloursReplaced = true;
     }
-    if (end != m_redEnd || extraSelections().isEmpty()) {
+    if (firstPass || end != m_redEnd) {
         // The red part is drawn over the text rather than written into it: changing it then
         // costs a repaint of what changed, never a relayout of the document.
         QTextEdit::ExtraSelection red;

@@ -49,9 +49,6 @@ public:
      */
     std::function<void(char& key)> OnKeyPress;
 
-    /** Where the red part of the sample ends, in document positions. */
-    int redEnd() const { return m_redEnd; }
-
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
@@ -60,15 +57,15 @@ protected:
 private:
     void indexCharacters();
     int positionOfByte(std::size_t byte) const;
-    void setForeground(int from, int to, const QColor& colour);
+    void blackenAll();
 
-    /** The text as loaded, kept because a box that only loads never has to be read back. */
+    /** The text as last loaded or read back, kept while the content does not change. */
     core::AnsiString m_loadedText;
     bool m_textIsLoaded = false;
     /** Byte offset of the character at each document position. */
     std::vector<std::uint32_t> m_byteOfPosition;
     bool m_coloursReplaced = false;
-    int m_redEnd = 0;
+    int m_redEnd = 0; ///< where the red part ends, in document positions
 };
 
 } // namespace quarvel::ui
