@@ -115,12 +115,15 @@ void reportError(const std::exception& error)
 {
     if (dynamic_cast<const core::EAbort*>(&error))
         return;
-    QString text;
-    if (const auto* own = dynamic_cast<const core::Exception*>(&error))
-        text = ui::toQt(own->message());
-    else
-        text = QString::fromLocal8Bit(error.what());
-    dialogs().error(errorBoxText(text));
+    if (const auto* own = dynamic_cast<const core::Exception*>(&error)) {
+        // The detail (a record that could not be stored) is shown exactly, with no full stop.
+        QString text = errorBoxText(ui::toQt(own->message()));
+        if (!own->detail().empty())
+            text += QLatin1Char('\n') + ui::toQt(own->detail());
+        dialogs().error(text);
+        return;
+    }
+    dialogs().error(errorBoxText(QString::fromLocal8Bit(error.what())));
 }
 
 } // namespace quarvel::app

@@ -1,4 +1,5 @@
 // Loading a large RTF sample and a large plain sample from disk.
+#include "core/rtf_reader.h"
 #include "core/text_file.h"
 
 #include <benchmark/benchmark.h>
@@ -37,20 +38,31 @@ void LoadRtf1MB(benchmark::State& state)
     std::filesystem::remove(path);
 }
 
-void LoadPlain10MB(benchmark::State& state)
+void LoadPlainAtTheCap(benchmark::State& state)
 {
     std::string plain;
-    while (plain.size() < (10 << 20))
-        plain += chineseLine() + "\n";
+    const std::string line = chineseLine() + "\n";
+    while (plain.size() + line.size() <= core::kLargestTextFile)
+        plain += line;
     const std::string path = writeTemporary("quarvel-bench.txt", plain);
     for (auto _ : state)
         benchmark::DoNotOptimize(core::loadTextFile(path));
     std::filesystem::remove(path);
 }
 
+/** The worst case of nesting: every byte opens a group. Memory stays bounded by the depth cap. */
+void ParseRtfNestedGroups(benchmark::State& state)
+{
+    const std::string rtf = "{\\rtf1 " + std::string(static_cast<std::size_t>(state.range(0)), '{');
+    for (auto _ : state)
+        benchmark::DoNotOptimize(core::readRtf(rtf));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+
 } // namespace
 
 BENCHMARK(LoadRtf1MB)->Unit(benchmark::kMillisecond);
-BENCHMARK(LoadPlain10MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadPlainAtTheCap)->Unit(benchmark::kMillisecond);
+BENCHMARK(ParseRtfNestedGroups)->Arg(4 << 20)->Arg(50'000'000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -310,6 +310,44 @@ std::string toUtf8(std::string_view ansi)
     return out;
 }
 
+/** Code page 936 to code points, by the same tables as toUtf8. */
+std::u32string toCodePoints(std::string_view ansi)
+{
+    const Tables& tables = Tables::get();
+    std::u32string out;
+    out.reserve(ansi.size());
+    std::size_t i = 0;
+    while (i < ansi.size()) {
+        const auto c = static_cast<unsigned char>(ansi[i]);
+        if (c < 0x80) {
+            out += c;
+            ++i;
+            continue;
+        }
+        const std::size_t len = ansiCharLength(ansi, i);
+        if (len == 2 && c <= 0xFE) {
+            const auto trail = static_cast<unsigned char>(ansi[i + 1]);
+            const char16_t cp =
+                trail >= 0x40 && trail != 0x7F && trail != 0xFF ? tables.decode(c, trail) : 0;
+            if (cp != 0) {
+                out += cp;
+                i += 2;
+                continue;
+            }
+        }
+        if (len == 4) {
+            if (const char32_t cp = tables.decodeFourBytes(ansi.substr(i, 4)); cp != 0) {
+                out += cp;
+                i += 4;
+                continue;
+            }
+        }
+        out += c == 0x80 ? char32_t{0x20AC} : kNoCharacter + c;
+        ++i;
+    }
+    return out;
+}
+
 } // namespace
 
 AnsiString ansiFromUtf8(std::string_view utf8)
@@ -325,6 +363,11 @@ AnsiString ansiFromUtf16Lines(std::u16string_view text)
 std::string utf8FromAnsi(std::string_view ansi)
 {
     return toUtf8(ansi);
+}
+
+std::u32string codePointsFromAnsi(std::string_view ansi)
+{
+    return toCodePoints(ansi);
 }
 
 AnsiString ansiFromUtf16(std::string_view bytes, bool bigEndian)

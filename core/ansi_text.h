@@ -18,6 +18,15 @@ AnsiString ansiFromUtf8(std::string_view utf8);
 /** Converts code page 936 (and GB18030) to UTF-8; a byte that forms no character becomes U+FFFD. */
 std::string utf8FromAnsi(std::string_view ansi);
 
+/** A byte that forms no code page 936 character, as codePointsFromAnsi gives it: this + byte. */
+constexpr char32_t kNoCharacter = 0x110000;
+
+/**
+ * Converts code page 936 (and GB18030) to code points. A byte that forms no character becomes
+ * kNoCharacter + the byte, outside Unicode, so that two different bad bytes never compare equal.
+ */
+std::u32string codePointsFromAnsi(std::string_view ansi);
+
 /** Converts UTF-16 in the given byte order to code page 936, as ansiFromUtf8 does. */
 AnsiString ansiFromUtf16(std::string_view bytes, bool bigEndian);
 

@@ -11,12 +11,21 @@ namespace quarvel::core {
 class Exception : public std::exception
 {
 public:
-    explicit Exception(AnsiString message) : m_message(std::move(message)) {}
+    explicit Exception(AnsiString message, AnsiString detail = {})
+        : m_message(std::move(message)), m_detail(std::move(detail))
+    {
+    }
     const char* what() const noexcept override { return m_message.c_str(); }
     const AnsiString& message() const noexcept { return m_message; }
+    /**
+     * Lines shown after the message exactly as they are (a record that could not be stored,
+     * so that it can be taken down by hand); empty for most errors.
+     */
+    const AnsiString& detail() const noexcept { return m_detail; }
 
 private:
     AnsiString m_message;
+    AnsiString m_detail;
 };
 
 /** The silent abort: ends the running handler without any message. */

@@ -60,6 +60,9 @@ public:
 
     virtual void setFocus(FocusElement element) = 0;
 
+    /** Edit1 and MaskEdit1 read-only (a running test) or editable. */
+    virtual void setInputLocked(bool locked) = 0;
+
     /** RichEdit1's whole text, paragraphs separated by CR LF; valid until the box changes. */
     virtual const AnsiString& sampleText() const = 0;
     /** Replaces RichEdit1's whole content. */

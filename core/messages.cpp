@@ -11,6 +11,8 @@ namespace quarvel::core::messages {
 
 QUARVEL_MESSAGE(nameRequired, "请输入测试者姓名,以便记录分数")
 QUARVEL_MESSAGE(lengthRequired, "测试时间必须大于0分钟")
+QUARVEL_MESSAGE(lengthTooLong, "测试时间不能超过35791394分钟")
+QUARVEL_MESSAGE(nameNotStorable, "姓名不能以\"[\"或\";\"开头,不能含有\"=\",也不能只有空格")
 QUARVEL_MESSAGE(testFinished, "已经按设定时间测试完毕")
 QUARVEL_MESSAGE(contestGuard, "你正在参加比赛,请不要使用此功能")
 QUARVEL_MESSAGE(mainCaption, "Quarvel打字测试软件")
@@ -20,5 +22,11 @@ QUARVEL_MESSAGE(testingMark, "--正在测试...")
 QUARVEL_MESSAGE(resultsSection, "成绩记录")
 
 #undef QUARVEL_MESSAGE
+
+AnsiString textFileTooLarge(const AnsiString& path, std::size_t capMegabytes)
+{
+    return ansiFromUtf8("文件\"") + path + ansiFromUtf8("\"太大,无法打开:范文和通知文件不能超过") +
+           std::to_string(capMegabytes) + " MB";
+}
 
 } // namespace quarvel::core::messages

@@ -3,12 +3,18 @@
 
 #include "ansi_text.h"
 
+#include <cstddef>
+
 namespace quarvel::core::messages {
 
 /** "请输入测试者姓名,以便记录分数": the start needs a name. */
 const AnsiString& nameRequired();
 /** "测试时间必须大于0分钟": the start needs a test length above zero. */
 const AnsiString& lengthRequired();
+/** "测试时间不能超过35791394分钟": more minutes than the clock's seconds can count. */
+const AnsiString& lengthTooLong();
+/** The start refuses a name that the results file cannot hold as itself. */
+const AnsiString& nameNotStorable();
 /** "已经按设定时间测试完毕": the test has reached its set time. */
 const AnsiString& testFinished();
 /** "你正在参加比赛,请不要使用此功能": copy, paste and cut are refused in the sample box. */
@@ -23,5 +29,8 @@ const AnsiString& captionJoin();
 const AnsiString& testingMark();
 /** "成绩记录": the section of the results file. */
 const AnsiString& resultsSection();
+
+/** A sample or notice file above the size the box takes, naming the file and the cap. */
+AnsiString textFileTooLarge(const AnsiString& path, std::size_t capMegabytes);
 
 } // namespace quarvel::core::messages

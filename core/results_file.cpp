@@ -1,229 +1,285 @@
-// The INI writer keeps what it did not write byte for byte, as the profile API does.
+// Writing the results file: locked, replaced atomically where that keeps the file as it is.
 #include "results_file.h"
 
 #include "errors.h"
 #include "file_bytes.h"
+#include "ini_text.h"
 
 #include <cerrno>
+#include <climits>
+#include <dirent.h>
 #include <fcntl.h>
-#include <optional>
+#include <random>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
-#include <vector>
 
 namespace quarvel::core {
 namespace {
-
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
-std::string_view trimmed(std::string_view s)
-{
-    while (!s.empty() && isBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && isBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
-/** A name or value never adds or breaks a line of the file. */
-AnsiString oneLine(const AnsiString& text)
-{
-    AnsiString out = text;
-    for (char& c : out)
-        if (c == '\r' || c == '\n' || c == '\0')
-            c = ' ';
-    return out;
-}
-
-char foldAscii(char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-/** Compares whole code page 936 characters; only ASCII letters fold, never a trail byte. */
-bool equalsIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    std::size_t i = 0;
-    while (i < a.size()) {
-        const std::size_t len = ansiCharLength(a, i);
-        if (len == 1) {
-            if (foldAscii(a[i]) != foldAscii(b[i]))
-                return false;
-        } else if (a.substr(i, len) != b.substr(i, len)) {
-            return false;
-        }
-        i += len;
-    }
-    return true;
-}
-
-struct Line
-{
-    std::size_t begin; ///< first byte
-    std::size_t end;   ///< one past the last byte of the text, before any line end
-    std::size_t next;  ///< start of the next line
-};
-
-std::vector<Line> splitLines(std::string_view content)
-{
-    std::vector<Line> lines;
-    std::size_t pos = 0;
-    while (pos < content.size()) {
-        const std::size_t lf = content.find('\n', pos);
-        const std::size_t next = lf == std::string_view::npos ? content.size() : lf + 1;
-        std::size_t end = lf == std::string_view::npos ? content.size() : lf;
-        if (lf != std::string_view::npos && end > pos && content[end - 1] == '\r')
-            --end; // CR belongs to the line end only before LF
-
-        lines.push_back(Line{pos, end, next});
-        pos = next;
-    }
-    return lines;
-}
-
-/** The name of a section line, or nothing when the line is no section line. */
-std::optional<std::string_view> sectionName(std::string_view text)
-{
-    text = trimmed(text);
-    if (text.empty() || text.front() != '[')
-        return std::nullopt;
-    text.remove_prefix(1);
-    const std::size_t close = text.find(']');
-    return trimmed(text.substr(0, close));
-}
-
-/** The key of an entry line, or nothing when the line holds no "=". */
-std::optional<std::string_view> keyName(std::string_view text)
-{
-    const std::size_t equals = text.find('=');
-    if (equals == std::string_view::npos)
-        return std::nullopt;
-    return trimmed(text.substr(0, equals));
-}
 
 [[noreturn]] void throwWriteError(const std::string& path)
 {
     throw EIniFileError("Unable to write to " + ansiFromUtf8(path));
 }
 
+std::string folderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
+}
+
+std::string nameOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+/** Closes the descriptor on every way out. */
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd = -1) : m_fd(fd) {}
+    ~Descriptor() { reset(); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_fd; }
+    /** Gives the descriptor up without closing it. */
+    int release()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
+    void reset(int fd = -1)
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
+    }
+
+private:
+    int m_fd;
+};
+
+/** The file a path names once its symbolic links are followed (the link itself stays). */
+std::string linkTarget(const std::string& path)
+{
+    std::string current = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info
+        {
+        };
+        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return current;
+        char buffer[PATH_MAX];
+        const ssize_t length = ::readlink(current.c_str(), buffer, sizeof buffer);
+        if (length <= 0)
+            return current;
+        std::string link(buffer, static_cast<std::size_t>(length));
+        current = link.front() == '/' ? link : folderOf(current) + link;
+    }
+    throwWriteError(path); // a loop of links
+}
+
+bool writeAll(int fd, const std::string& bytes, off_t at)
+{
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t n =
+            ::pwrite(fd, bytes.data() + done, bytes.size() - done, at + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+/**
+ * Opens the file for writing and locks it. A writer that replaced the file while this one
+ * waited leaves the lock on the old file behind: the new one is opened and locked in turn.
+ */
+int openLocked(const std::string& target, std::chrono::milliseconds lockWait, bool& created)
+{
+    const auto deadline = std::chrono::steady_clock::now() + lockWait;
+    for (;;) {
+        // Without blocking, so that a named pipe in its place cannot hang the finish.
+        created = false;
+        int fd = ::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+        if (fd < 0 && errno == ENOENT) {
+            fd = ::open(target.c_str(), O_RDWR | O_CLOEXEC | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+            created = fd >= 0;
+            if (fd < 0 && errno == EEXIST)
+                continue;
+        }
+        if (fd < 0)
+            throwWriteError(target);
+        Descriptor file(fd);
+        struct stat held
+        {
+        };
+        if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode))
+            throwWriteError(target);
+        // The owner's read-only mark holds for root too, as a read-only attribute would.
+        if (!created && (held.st_mode & 0222) == 0)
+            throwWriteError(target);
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+
+        while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK && errno != EINTR)
+                throwWriteError(target);
+            if (std::chrono::steady_clock::now() >= deadline)
+                throwWriteError(target);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        struct stat current
+        {
+        };
+        if (::stat(target.c_str(), &current) == 0 && current.st_ino == held.st_ino &&
+            current.st_dev == held.st_dev) {
+            return file.release();
+        }
+    }
+}
+
+void removeScratchFiles(const std::string& target)
+{
+    const std::string prefix = scratchPrefix(target);
+    DIR* folder = ::opendir(folderOf(target).c_str());
+    if (!folder)
+        return;
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string_view name = entry->d_name;
+        if (name.size() == prefix.size() + 6 && name.starts_with(prefix))
+            ::unlinkat(::dirfd(folder), entry->d_name, 0);
+    }
+    ::closedir(folder);
+}
+
+std::string scratchName(const std::string& target)
+{
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937 random{std::random_device{}()};
+    std::string name = folderOf(target) + scratchPrefix(target);
+    for (int i = 0; i < 6; ++i)
+        name += kLetters[random() % (sizeof kLetters - 1)];
+    return name;
+}
+
+void syncFolder(const std::string& folder)
+{
+    const Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0)
+        ::fsync(dir.get());
+}
+
+/**
+ * Replaces the file by a new one holding `bytes`, with the old one's mode, owner and group.
+ * Returns false, leaving the file untouched, where the owner or group cannot be kept.
+ */
+bool replaceFile(const std::string& target, const struct stat& old, const std::string& bytes)
+{
+    const std::string folder = folderOf(target);
+    // An unnamed file leaves nothing behind if the program dies before it is renamed.
+    Descriptor file(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    std::string named;
+    if (file.get() < 0) {
+        for (int attempt = 0; attempt < 100 && file.get() < 0; ++attempt) {
+            named = scratchName(target);
+            file.reset(::open(named.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+            if (file.get() < 0 && errno != EEXIST)
+                break;
+        }
+        if (file.get() < 0)
+            throwWriteError(target);
+    }
+    auto discard = [&] {
+        if (!named.empty())
+            ::unlink(named.c_str());
+    };
+    if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
+        ::fchown(file.get(), old.st_uid, old.st_gid) != 0) {
+        discard();
+        return false;
+    }
+    bool ok = ::fchmod(file.get(), old.st_mode & 07777) == 0 && writeAll(file.get(), bytes, 0) &&
+              ::fsync(file.get()) == 0;
+    if (ok && named.empty()) {
+        const std::string self = "/proc/self/fd/" + std::to_string(file.get());
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const std::string candidate = scratchName(target);
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) ==
+                0) {
+                named = candidate;
+                break;
+            }
+            if (errno != EEXIST)
+                break;
+        }
+        ok = !named.empty();
+    }
+    ok = ok && ::rename(named.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        discard();
+        throwWriteError(target);
+    }
+    syncFolder(folder);
+    return true;
+}
+
+void writeInPlace(int fd, const std::string& target, const std::string& bytes)
+{
+    if (!writeAll(fd, bytes, 0) || ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0 ||
+        ::fsync(fd) != 0)
+        throwWriteError(target);
+}
+
+void storeLocked(const std::string& target, const AnsiString& section, const AnsiString& key,
+                 const AnsiString& value, std::chrono::milliseconds lockWait);
+
 } // namespace
 
-std::string withProfileString(std::string_view content, const AnsiString& section,
-                              const AnsiString& key, const AnsiString& value)
+std::string scratchPrefix(const std::string& path)
 {
-    const AnsiString sectionText(trimmed(oneLine(section)));
-    const AnsiString keyText(trimmed(oneLine(key)));
-    const AnsiString entry = keyText + "=" + oneLine(value) + "\r\n";
-
-    // A byte-order mark is not part of the first line's name.
-    const std::size_t bom = content.starts_with("\xEF\xBB\xBF") ? 3 : 0;
-    const std::vector<Line> lines = splitLines(content);
-
-    std::optional<std::size_t> sectionLine;
-    for (std::size_t n = 0; n < lines.size() && !sectionLine; ++n) {
-        const std::size_t begin = n == 0 ? std::min(bom, lines[n].end) : lines[n].begin;
-        const auto name = sectionName(content.substr(begin, lines[n].end - begin));
-        if (name && equalsIgnoringCase(*name, sectionText))
-            sectionLine = n;
-    }
-
-    std::string out;
-    out.reserve(content.size() + entry.size() + sectionText.size() + 4);
-    if (!sectionLine) {
-        out.append(content);
-        if (!out.empty() && out.back() != '\n')
-            out += "\r\n";
-        out += "[" + sectionText + "]\r\n" + entry;
-        return out;
-    }
-
-    std::size_t insertAfter = *sectionLine; // the last non-blank line of the section
-    for (std::size_t n = *sectionLine + 1; n < lines.size(); ++n) {
-        const std::string_view text = content.substr(lines[n].begin, lines[n].end - lines[n].begin);
-        if (sectionName(text))
-            break;
-        const auto name = keyName(text);
-        if (name && equalsIgnoringCase(*name, keyText)) {
-            out.append(content.substr(0, lines[n].begin));
-            out += entry;
-            out.append(content.substr(lines[n].next));
-            return out;
-        }
-        if (!trimmed(text).empty())
-            insertAfter = n;
-    }
-    const Line& anchor = lines[insertAfter];
-    out.append(content.substr(0, anchor.next));
-    if (anchor.next == content.size() && !content.ends_with('\n')) // a last line with no line end
-        out += "\r\n";
-    out += entry;
-    out.append(content.substr(anchor.next));
-    return out;
+    return "." + nameOf(path) + ".new-";
 }
 
 void writeProfileString(const std::string& path, const AnsiString& section, const AnsiString& key,
-                        const AnsiString& value)
+                        const AnsiString& value, std::chrono::milliseconds lockWait)
 {
-    std::string content;
-    mode_t mode = 0644;
+    try {
+        storeLocked(linkTarget(path), section, key, value, lockWait);
+    } catch (const EIniFileError&) {
+        throwWriteError(path); // the error names the file as the program knows it
+    }
+}
+
+namespace {
+
+void storeLocked(const std::string& target, const AnsiString& section, const AnsiString& key,
+                 const AnsiString& value, std::chrono::milliseconds lockWait)
+{
+    const std::string folder = folderOf(target);
+    bool created = false;
+    const Descriptor file(openLocked(target, lockWait, created));
+
     struct stat info
     {
     };
-    if (::stat(path.c_str(), &info) == 0) {
-        // Root may write anything; a file whose owner made it read-only still stays unwritten.
-        if (!S_ISREG(info.st_mode) || (info.st_mode & 0222) == 0)
-            throwWriteError(path);
-        mode = info.st_mode & 07777;
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            throwWriteError(path);
-        const int failed = readAllBytes(fd, content);
-        ::close(fd);
-        if (failed != 0)
-            throwWriteError(path);
-    } else if (errno != ENOENT) {
-        throwWriteError(path);
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-
+    std::string content;
+    if (::fstat(file.get(), &info) != 0 || readAllBytes(file.get(), content) != 0)
+        throwWriteError(target);
     const std::string updated = withProfileString(content, section, key, value);
 
-    std::string temporary = path + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
-        throwWriteError(path);
-    bool ok = ::fchmod(fd, mode) == 0;
-    for (std::size_t written = 0; ok && written < updated.size();) {
-        const ssize_t n = ::write(fd, updated.data() + written, updated.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            written += static_cast<std::size_t>(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temporary.c_str());
-        throwWriteError(path);
-    }
-    // Make the rename itself durable.
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
+    const bool folderWritable = ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+    if (folderWritable)
+        removeScratchFiles(target); // under the lock no other writer has one open
+    const bool replaceable = folderWritable && info.st_nlink == 1;
+    if (!replaceable || !replaceFile(target, info, updated))
+        writeInPlace(file.get(), target, updated);
 }
+
+} // namespace
 
 } // namespace quarvel::core

@@ -1,30 +1,34 @@
-// The results file writer: an INI file kept the way the Windows profile API keeps it.
+// The results file writer: one entry stored in an INI file, as the Windows profile API does.
 #pragma once
 
 #include "ansi_text.h"
 
+#include <chrono>
 #include <string>
-#include <string_view>
 
 namespace quarvel::core {
 
 /**
- * Returns `content` with `key=value` stored in `section`: the value of an existing key
- * (section and key found case-insensitively, by whole code page 936 characters) replaced in
- * place, a new key put after the last entry of its section, a new section added at the end.
- * Blanks around the section and key are dropped, CR, LF and NUL in any of them become blanks,
- * and every other line stays byte for byte. Written lines end in CR LF.
- */
-std::string withProfileString(std::string_view content, const AnsiString& section,
-                              const AnsiString& key, const AnsiString& value);
-
-/**
- * Stores `key=value` in `section` of the INI file at `path`, creating the file when it is
- * missing. The new content replaces the file atomically (written beside it, flushed, renamed
- * over it). Throws EIniFileError "Unable to write to %s" when the folder is missing, the
- * file is read-only (no write permission bit, whoever runs the program) or cannot be written.
+ * Stores `key=value` in `section` of the INI file at `path` (see withProfileString), creating
+ * the file when it is missing. Every copy of the program takes an exclusive lock on the file
+ * from its read to its replacement, so that no entry of another writer is lost.
+ *
+ * The new content replaces the file atomically (an unnamed file beside it, flushed, renamed
+ * over it) keeping its mode, owner and group; a symbolic link stays a link and its target is
+ * written. Where a replacement would change the file's owner or group, split it from its other
+ * hard links, or needs a folder that cannot be written, the file is written in place and
+ * flushed instead. Scratch files that a killed writer left beside the file are removed.
+ *
+ * Throws EIniFileError "Unable to write to %s" when the folder is missing, the process may not
+ * write the file (its own access rights; a file without any write permission bit is refused even
+ * to root), the file is no regular file, the lock is not had within `lockWait`, or the write
+ * fails.
  */
 void writeProfileString(const std::string& path, const AnsiString& section, const AnsiString& key,
-                        const AnsiString& value);
+                        const AnsiString& value,
+                        std::chrono::milliseconds lockWait = std::chrono::seconds(5));
+
+/** The name prefix of a writer's scratch files beside `path` ("." + file name + ".new-"). */
+std::string scratchPrefix(const std::string& path);
 
 } // namespace quarvel::core

@@ -114,13 +114,23 @@ public:
             if (c == '{') {
                 ++m_pos;
                 flushBytes();
-                m_stack.push_back(m_stack.back());
+                // Groups beyond the depth limit belong to the deepest one, so that a parse never
+                // holds more than kMaxDepth copies of the formatting state.
+                if (m_stack.size() < kMaxDepth)
+                    m_stack.push_back(m_stack.back());
+                else
+                    ++m_flattenedGroups;
                 m_groupStart = true;
                 continue;
             }
             if (c == '}') {
                 ++m_pos;
                 m_groupStart = false;
+                if (m_flattenedGroups > 0) {
+                    flushBytes();
+                    --m_flattenedGroups;
+                    continue;
+                }
                 closeGroup();
             } else if (c == '\\') {
                 ++m_pos;
@@ -479,7 +489,10 @@ private:
 
     std::string_view m_in;
     std::size_t m_pos = 0;
+    /** Deepest nesting of groups kept apart; Rich Edit has such a limit of its own. */
+    static constexpr std::size_t kMaxDepth = 256;
     std::vector<GroupState> m_stack;
+    std::size_t m_flattenedGroups = 0; ///< groups opened beyond kMaxDepth and not yet closed
     bool m_groupStart = false;
     bool m_ignorableNext = false;
     int m_fallbackLeft = 0;

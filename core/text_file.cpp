@@ -3,7 +3,13 @@
 
 #include "errors.h"
 #include "file_bytes.h"
+#include "messages.h"
 #include "rtf_reader.h"
+#include "unicode_text.h"
+
+#include <algorithm>
+#include <new>
+#include <stdexcept>
 
 #include <cerrno>
 #include <cstring>
@@ -48,10 +54,22 @@ std::string readWholeFile(const std::string& path)
         throw EFOpenError("Cannot open file \"" + ansiFromUtf8(path) + "\". Not a regular file");
     ::fcntl(file.fd, F_SETFL, ::fcntl(file.fd, F_GETFL) & ~O_NONBLOCK);
 
+    if (info.st_size > static_cast<off_t>(kLargestTextFile))
+        throw EFOpenError(messages::textFileTooLarge(ansiFromUtf8(path), kLargestTextFile >> 20));
+
     std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(info.st_size));
-    if (readAllBytes(file.fd, bytes) != 0)
-        throw EStreamError("Failed to Load Stream");
+    try {
+        bytes.reserve(static_cast<std::size_t>(info.st_size));
+        if (readAllBytes(file.fd, bytes) != 0)
+            throw EStreamError("Failed to Load Stream");
+    } catch (const std::bad_alloc&) {
+        throwOpenError(path, ENOMEM);
+    } catch (const std::length_error&) {
+        throwOpenError(path, ENOMEM);
+    }
+    // A file that grew while it was read is judged by what was read.
+    if (bytes.size() > kLargestTextFile)
+        throw EFOpenError(messages::textFileTooLarge(ansiFromUtf8(path), kLargestTextFile >> 20));
     return bytes;
 }
 
@@ -61,6 +79,39 @@ bool hasMultiByteCharacter(std::string_view bytes)
         if (static_cast<unsigned char>(c) >= 0x80)
             return true;
     return false;
+}
+
+bool isChineseCodePoint(char32_t cp)
+{
+    return (cp >= 0x2000 && cp <= 0x206F) || // general punctuation: “”‘’…—
+           (cp >= 0x3000 && cp <= 0x303F) || // CJK punctuation
+           (cp >= 0x3400 && cp <= 0x4DBF) || (cp >= 0x4E00 && cp <= 0x9FFF) ||
+           (cp >= 0xF900 && cp <= 0xFAFF) || // ideographs
+           (cp >= 0xFF00 && cp <= 0xFFEF) || // full-width forms
+           (cp >= 0x20000 && cp <= 0x3FFFF);
+}
+
+/**
+ * A file without a byte-order mark is code page 936, unless it cannot be, or its UTF-8 reading
+ * is plainly Chinese: short GBK texts are often valid UTF-8 too, but then read as Latin, Greek
+ * or Cyrillic letters, never as Chinese characters and punctuation.
+ */
+bool readsAsUtf8(std::string_view bytes)
+{
+    if (!hasMultiByteCharacter(bytes) || !isValidUtf8(bytes))
+        return false;
+    const std::u32string asGbk = codePointsFromAnsi(bytes);
+    if (std::any_of(asGbk.begin(), asGbk.end(), [](char32_t cp) { return cp >= kNoCharacter; }))
+        return true;
+    std::size_t foreign = 0;
+    std::size_t chinese = 0;
+    for (const char32_t cp : codePointsFromUtf8(bytes)) {
+        if (cp < 0x80)
+            continue;
+        ++foreign;
+        chinese += isChineseCodePoint(cp) ? 1 : 0;
+    }
+    return chinese * 10 >= foreign * 9;
 }
 
 } // namespace
@@ -92,7 +143,7 @@ AnsiString plainTextFromBytes(std::string_view bytes)
         return withCrLfLineEnds(ansiFromUtf16(bytes.substr(2), false));
     if (bytes.starts_with("\xFE\xFF"))
         return withCrLfLineEnds(ansiFromUtf16(bytes.substr(2), true));
-    if (hasMultiByteCharacter(bytes) && isValidUtf8(bytes))
+    if (readsAsUtf8(bytes))
         return withCrLfLineEnds(ansiFromUtf8(bytes));
     return withCrLfLineEnds(bytes);
 }

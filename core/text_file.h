@@ -9,15 +9,23 @@
 namespace quarvel::core {
 
 /**
+ * The largest sample or notice file the box takes: far above any real test (ten hours at 300
+ * characters a minute are about 360 KB), low enough that loading and showing it stays quick.
+ */
+constexpr std::size_t kLargestTextFile = std::size_t{4} << 20;
+
+/**
  * Reads a text file: RTF when the rich-text reader accepts it, plain text otherwise.
- * Throws EFOpenError "Cannot open file "%s". %s" when the file cannot be opened, and
+ * Throws EFOpenError "Cannot open file "%s". %s" when the file cannot be opened or held,
+ * EFOpenError with the program's own message when it is larger than kLargestTextFile, and
  * EStreamError "Failed to Load Stream" when it cannot be read.
  */
 RichText loadTextFile(const std::string& path);
 
 /**
- * Plain text as the box shows it: every line end (CR LF, LF, CR) made CR LF, and text saved
- * as UTF-8 or UTF-16 converted to code page 936; other bytes are taken as code page 936.
+ * Plain text as the box shows it: every line end (CR LF, LF, CR) made CR LF, and text marked
+ * as UTF-8 or UTF-16 by a byte-order mark converted to code page 936. Unmarked text is code
+ * page 936, unless it is no GBK text or plainly Chinese text in UTF-8.
  */
 AnsiString plainTextFromBytes(std::string_view bytes);
 

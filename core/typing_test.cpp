@@ -2,14 +2,22 @@
 #include "typing_test.h"
 
 #include "errors.h"
+#include "ini_text.h"
 #include "integer_text.h"
 #include "messages.h"
 
+#include <algorithm>
 #include <exception>
 #include <limits>
 
 namespace quarvel::core {
 namespace {
+
+/** The longest test whose seconds a 32-bit count holds. */
+constexpr std::int32_t kLongestTestMinutes = std::numeric_limits<std::int32_t>::max() / 60;
+
+/** A tick this much early still counts the second it was meant for. */
+constexpr std::int64_t kTickTolerance = 100;
 
 /**
  * Failures of the finish that must not stop it: each is kept, the finish goes on, and they
@@ -31,7 +39,7 @@ public:
                 m_first = nullptr;
             m_text += (m_text.empty() ? "" : "\n") + error.message();
             if (!detail.empty())
-                m_text += "\n" + detail;
+                m_detail += (m_detail.empty() ? "" : "\n") + detail;
         }
     }
     /** Reports what was kept: a single failure as itself, several in one message. */
@@ -40,19 +48,21 @@ public:
         if (m_first)
             std::rethrow_exception(m_first);
         if (m_count > 0)
-            throw Exception(m_text);
+            throw Exception(m_text, m_detail);
     }
 
 private:
     int m_count = 0;
     std::exception_ptr m_first;
     AnsiString m_text;
+    AnsiString m_detail;
 };
 
 } // namespace
 
-TypingTest::TypingTest(MainElements& elements, const ProgramFiles& files, const Clock& clock)
-    : m_elements(elements), m_files(files), m_clock(clock)
+TypingTest::TypingTest(MainElements& elements, const ProgramFiles& files, const Clock& clock,
+                       const MonotonicClock* ticks)
+    : m_elements(elements), m_files(files), m_clock(clock), m_ticks(ticks ? *ticks : m_steadyClock)
 {
 }
 
@@ -65,16 +75,20 @@ void TypingTest::Button1Click()
         e.setFocus(FocusElement::Edit1);
         Abort();
     }
+    // A name the results file would read back as another (a section, a comment, another key,
+    // no key at all) is refused before anything changes, as an empty one is.
+    if (!keyReadsBack(name)) {
+        e.showMessage(messages::nameNotStorable());
+        e.setFocus(FocusElement::Edit1);
+        Abort();
+    }
     // The length is checked before anything changes, so that a bad one leaves no half-started test.
-    const AnsiString minutesText = e.text(TextElement::MaskEdit1);
-    const std::int32_t minutes = StrToInt(minutesText);
-    if (minutes <= 0) {
-        e.showMessage(messages::lengthRequired());
+    const std::int32_t minutes = StrToInt(e.text(TextElement::MaskEdit1));
+    if (minutes <= 0 || minutes > kLongestTestMinutes) {
+        e.showMessage(minutes <= 0 ? messages::lengthRequired() : messages::lengthTooLong());
         e.setFocus(FocusElement::MaskEdit1);
         Abort();
     }
-    if (minutes > std::numeric_limits<std::int32_t>::max() / 60)
-        throw EConvertError("'" + minutesText + "' is not a valid integer value");
 
     e.setText(TextElement::Caption, e.text(TextElement::Caption) + messages::captionJoin() + name +
                                         messages::testingMark());
@@ -89,9 +103,16 @@ void TypingTest::Button1Click()
     e.setEnabled(SwitchElement::UpDown2, false);
     e.setEnabled(SwitchElement::Timer1, true);
     e.setTypingReadOnly(false);
+    // The record states the name and the length the test ran with.
+    e.setInputLocked(true);
     RemainingSeconds = minutes * 60;
+    m_testSeconds = RemainingSeconds;
+    m_startedAt = m_ticks.milliseconds();
     e.setEnabled(SwitchElement::Button1, false);
     e.setEnabled(SwitchElement::N2, false);
+    // Whatever was copied before the start is gone before the first keystroke.
+    if (e.clipboardHasText())
+        e.clearClipboard();
 }
 
 AnsiString TypingTest::sampleChoice() const
@@ -109,7 +130,9 @@ AnsiString TypingTest::sampleChoice() const
 void TypingTest::Timer1Timer()
 {
     MainElements& e = m_elements;
-    --RemainingSeconds;
+    const std::int64_t passed = (m_ticks.milliseconds() - m_startedAt + kTickTolerance) / 1000;
+    RemainingSeconds = static_cast<std::int32_t>(std::max<std::int64_t>(
+        0, std::min<std::int64_t>(RemainingSeconds - 1, m_testSeconds - passed)));
     e.setText(TextElement::UsedTime, IntToStr(RemainingSeconds));
 
     DeferredErrors errors;
@@ -129,6 +152,7 @@ void TypingTest::Timer1Timer()
         e.setEnabled(SwitchElement::Timer1, false);
         e.setEnabled(SwitchElement::UpDown1, true);
         e.setEnabled(SwitchElement::UpDown2, true);
+        e.setInputLocked(false);
         e.showMessage(messages::testFinished());
         e.setText(TextElement::Caption, messages::restedCaption());
         e.setText(TextElement::Edit1, {});

@@ -3,6 +3,7 @@
 
 #include "clock_text.h"
 #include "main_elements.h"
+#include "monotonic_clock.h"
 #include "program_files.h"
 
 #include <cstdint>
@@ -16,11 +17,17 @@ namespace quarvel::core {
 class TypingTest
 {
 public:
-    TypingTest(MainElements& elements, const ProgramFiles& files, const Clock& clock);
+    /** `ticks` is the clock the countdown follows (the steady clock when none is given). */
+    TypingTest(MainElements& elements, const ProgramFiles& files, const Clock& clock,
+               const MonotonicClock* ticks = nullptr);
 
     /** Starts a test for the name in Edit1 (the start button and the menu entry). */
     void Button1Click();
-    /** One second of the running test: counts down, guards the clipboard, finishes at zero. */
+    /**
+     * One second of the running test: counts down, guards the clipboard, finishes at zero. A
+     * tick takes off one second, or every second that has passed since the start when it comes
+     * late, so that a busy window never stretches the test beyond its minutes.
+     */
     void Timer1Timer();
     /** Compares the typed text with the sample and shows the counters (every change of RichEdit2).
      */
@@ -40,6 +47,10 @@ private:
     MainElements& m_elements;
     const ProgramFiles& m_files;
     const Clock& m_clock;
+    SteadyClock m_steadyClock;
+    const MonotonicClock& m_ticks;
+    std::int64_t m_startedAt = 0;   ///< when the running test started, in m_ticks' milliseconds
+    std::int32_t m_testSeconds = 0; ///< its length
 };
 
 } // namespace quarvel::core

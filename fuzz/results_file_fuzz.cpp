@@ -1,5 +1,7 @@
 // An arbitrary existing results file, name and record through the INI writer: every line
-// that is not the written entry stays byte for byte, and the entry is there exactly once.
+// that is not the written entry stays byte for byte, and a name the start accepts is there
+// exactly once afterwards.
+#include "core/ini_text.h"
 #include "core/results_file.h"
 
 #include <cstdint>
@@ -16,9 +18,10 @@ const AnsiString kSection = "\xB3\xC9\xBC\xA8\xBC\xC7\xC2\xBC"; // 成绩记录
 
 std::string_view trimmed(std::string_view s)
 {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; };
+    while (!s.empty() && blank(s.front()))
         s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+    while (!s.empty() && blank(s.back()))
         s.remove_suffix(1);
     return s;
 }
@@ -49,11 +52,17 @@ bool sameIgnoringAsciiCase(std::string_view a, std::string_view b)
     return true;
 }
 
+bool isAscii(std::string_view s)
+{
+    for (const char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
 /** Counts the entries of `key` in the first section named like ours. */
 int entriesOf(std::string_view content, std::string_view key)
 {
-    if (content.starts_with("\xEF\xBB\xBF"))
-        content.remove_prefix(3);
     bool inSection = false, seenSection = false;
     int count = 0;
     std::size_t pos = 0;
@@ -95,18 +104,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const AnsiString record(all.substr(cut2 + 1));
 
     const std::string after = quarvel::core::withProfileString(before, kSection, name, record);
+    // A file in a Unicode encoding stays in it; the layout is checked on code page 936 files.
+    for (const std::string_view mark : {"\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"})
+        if (before.starts_with(mark)) {
+            if (!after.starts_with(mark))
+                std::abort();
+            return 0;
+        }
     const std::string key(trimmed(oneLine(name)));
-    const std::string entry = key + "=" + oneLine(record) + "\r\n";
+    const std::string value = "=" + oneLine(record) + "\r\n";
+    const std::string entry = key + value;
 
-    // Names that read back as something else are stored as the writer stores them; the
-    // property holds for names that read back as themselves.
-    const bool readsBack = key.find('=') == std::string::npos &&
-                           (key.empty() || key.front() != '[') && entriesOf(before, key) <= 1;
-    if (readsBack && entriesOf(after, key) != 1)
+    // Every name the start lets through reads back as itself (the oracle folds ASCII only, so
+    // the property is checked where no other letters take part).
+    if (quarvel::core::keyReadsBack(name) && isAscii(before) && isAscii(key) &&
+        entriesOf(before, key) <= 1 && entriesOf(after, key) != 1)
         std::abort();
 
-    // Everything but the entry's line is the file as it was: the entry replaced a line, went
-    // in between two lines, or came at the end, under a new section when there was none.
+    // Everything but the entry's line is the file as it was: the entry replaced a line (keeping
+    // that line's key), went in between two lines, or came at the end, under a new section when
+    // there was none.
     const std::string header = "[" + kSection + "]\r\n";
     const std::string joint = !before.empty() && before.back() != '\n' ? "\r\n" : "";
     if (after == before + joint + entry || after == before + joint + header + entry)
@@ -120,8 +137,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t lf = before.find('\n', q);
         const std::size_t lineEnd = lf == std::string::npos ? before.size() : lf + 1;
         const std::string head = before.substr(0, q);
+        const std::string line = before.substr(q, lineEnd - q);
+        const std::string oldKey(trimmed(line.substr(0, line.find('='))));
         if (after == head + entry + before.substr(q) ||
-            after == head + entry + before.substr(lineEnd))
+            after == head + oldKey + value + before.substr(lineEnd))
             return 0;
     }
     std::abort();

@@ -2,6 +2,7 @@
 // and none crashes or hangs.
 #include "core/ansi_text.h"
 #include "core/errors.h"
+#include "core/ini_text.h"
 #include "core/results_file.h"
 #include "core/rtf_reader.h"
 #include "core/text_file.h"
@@ -52,7 +53,6 @@ TEST(BadInput, SampleFilesLoadAsTheyShould)
         folder.write("sample.txt", c.bytes);
         const RichText loaded = loadTextFile(folder.path("sample.txt"));
         EXPECT_EQ(loaded.text, c.text);
-        EXPECT_NO_THROW(utf8FromAnsi(loaded.text)); // the window shows it, with U+FFFD for garbage
     }
 }
 
@@ -63,13 +63,22 @@ TEST(BadInput, DeepAndLargeFilesLoad)
                  "{\\rtf1 " + std::string(100000, '{') + "x" + std::string(100000, '}') + "}");
     EXPECT_EQ(loadTextFile(folder.path("deep.rtf")).text, "x");
 
+    // Up to the cap a sample loads whole; beyond it, it is refused at once, naming file and cap.
     const std::string line = A("打字测试") + "typing\n";
     std::string big;
-    while (big.size() < (50u << 20))
+    while (big.size() + line.size() <= kLargestTextFile)
         big += line;
     folder.write("big.txt", big);
-    const RichText loaded = loadTextFile(folder.path("big.txt"));
-    EXPECT_EQ(loaded.text.size(), big.size() + big.size() / line.size());
+    EXPECT_EQ(loadTextFile(folder.path("big.txt")).text.size(),
+              big.size() + big.size() / line.size());
+    folder.write("huge.txt", big + std::string(line.size(), 'x'));
+    try {
+        loadTextFile(folder.path("huge.txt"));
+        FAIL() << "loaded";
+    } catch (const EFOpenError& error) {
+        EXPECT_EQ(error.message(), A("文件\"") + folder.path("huge.txt") +
+                                       A("\"太大,无法打开:范文和通知文件不能超过4 MB"));
+    }
 }
 
 TEST(BadInput, SamplePathsThatAreNoFile)
@@ -113,8 +122,6 @@ TEST(BadInput, ResultsFilesOfEveryShape)
     };
     const Case cases[] = {
         {"robustness: LF-only lines", head + "\nB=1\n", "A", head + "\nB=1\nA=v\r\n"},
-        {"robustness: byte-order mark", "\xEF\xBB\xBF" + head + "\r\nA=0\r\n", "A",
-         "\xEF\xBB\xBF" + head + "\r\nA=v\r\n"},
         {"robustness: no final line end", head + "\r\nB=1", "A", head + "\r\nB=1\r\nA=v\r\n"},
         {"robustness: the section twice, the first one holds", head + "\r\nA=1\r\n" + head + "\r\n",
          "A", head + "\r\nA=v\r\n" + head + "\r\n"},

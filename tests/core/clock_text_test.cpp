@@ -38,12 +38,16 @@ TEST(ClockText, FormatsOfSeveralLocales)
     }
 }
 
-TEST(ClockText, SystemClockShowsItsSeconds)
+TEST(ClockText, SystemClockTextAgreesWithItsSeconds)
 {
+    // The seconds are the last two digits of the time in every format but a marker after them.
     const ClockReading reading = SystemClock().now();
-    EXPECT_GE(reading.text.size(), 7u);
-    EXPECT_GE(reading.seconds, 0);
-    EXPECT_LE(reading.seconds, 60);
+    const std::string text = utf8FromAnsi(reading.text);
+    const std::size_t digits = text.find_last_of("0123456789");
+    ASSERT_NE(digits, std::string::npos) << text;
+    ASSERT_GE(digits, 1u) << text;
+    EXPECT_EQ(std::stoi(text.substr(digits - 1, 2)), reading.seconds) << text;
+    EXPECT_LT(reading.seconds, 61);
 }
 
 } // namespace

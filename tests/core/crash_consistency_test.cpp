@@ -1,5 +1,6 @@
 // A writer killed at any moment leaves the results file as it was before or after one write.
 #include "core/ansi_text.h"
+#include "core/ini_text.h"
 #include "core/results_file.h"
 #include "tests/support/temp_folder.h"
 
@@ -57,7 +58,8 @@ TEST(CrashConsistency, KilledWriterLeavesAWholeFile)
 
     for (int kill = 0; kill < 200; ++kill) {
         const pid_t child = spawnWriter();
-        ::usleep(static_cast<useconds_t>(startup / 2 + static_cast<long>(random() % 4000)));
+        ::usleep(static_cast<useconds_t>(startup / 2 +
+                                         static_cast<long>(random() % (2 * startup + 4000))));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
@@ -71,13 +73,20 @@ TEST(CrashConsistency, KilledWriterLeavesAWholeFile)
         // every other section and entry in place.
         ASSERT_EQ(content, withProfileString(base, section, "A01", value)) << "after kill " << kill;
         next = std::stol(value) + 1;
-
-        for (const auto& entry : std::filesystem::directory_iterator(folder.folder()))
-            if (entry.path().filename() != "Note.ini")
-                std::filesystem::remove(entry.path()); // a write cut short leaves its scratch file
     }
     EXPECT_GT(interrupted, 150);
     EXPECT_GT(next, 1) << "the writer never got a record through";
+
+    // Whatever the kills left beside the file, the next write leaves the file alone.
+    writeProfileString(path, section, "A01", "7");
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.folder()))
+        ++files;
+    EXPECT_EQ(files, 1u);
+    // The oracle above is the writer itself; this fixed file catches a fault of the layout.
+    EXPECT_EQ(folder.read("Note.ini"),
+              "; kept by hand\r\n[Other]\r\nx=1\r\n\r\n[" + section +
+                  "]\r\nB02=5;5;0;1\r\nA01=7\r\nC03=" + ansiFromUtf8("张三") + "\r\n");
 }
 
 } // namespace

@@ -64,11 +64,13 @@ TEST(IntegerText, ConversionErrorQuotesTheText)
     EXPECT_THROW(StrToInt(""), EConvertError);
 }
 
-TEST(IntegerText, ShowsPlainDecimal)
+TEST(IntegerText, ShownNumbersReadBack)
 {
-    EXPECT_EQ(IntToStr(0), "0");
-    EXPECT_EQ(IntToStr(-16), "-16");
-    EXPECT_EQ(IntToStr(660), "660");
+    // What a label shows is what a box reads: the two ends of the range included.
+    for (const std::int32_t value : {0, -16, 660, 2147483647, -2147483647 - 1}) {
+        SCOPED_TRACE(value);
+        EXPECT_EQ(tryStrToInt(IntToStr(value)), value);
+    }
 }
 
 } // namespace

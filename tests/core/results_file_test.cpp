@@ -1,13 +1,23 @@
-// The results file: the profile API's layout and behaviour, written atomically.
+// The results file: the profile API's layout and behaviour, its encodings, and how the file
+// itself is written (atomically, locked, keeping what the file is).
 #include "core/ansi_text.h"
 #include "core/errors.h"
+#include "core/ini_text.h"
 #include "core/results_file.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <fcntl.h>
 #include <filesystem>
+#include <functional>
+#include <grp.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace quarvel::core;
 using quarvel::testing::TempFolder;
@@ -17,6 +27,23 @@ namespace {
 AnsiString A(const char* utf8)
 {
     return ansiFromUtf8(utf8);
+}
+
+/** UTF-16 LE bytes of a UTF-8 text of the BMP, as Notepad saves "Unicode". */
+std::string U16(std::string_view utf8)
+{
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        const int length = b < 0x80 ? 1 : b < 0xE0 ? 2 : 3;
+        unsigned unit = length == 1 ? b : length == 2 ? (b & 0x1F) : (b & 0x0F);
+        for (int k = 1; k < length; ++k)
+            unit = (unit << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        out += static_cast<char>(unit & 0xFF);
+        out += static_cast<char>(unit >> 8);
+        i += static_cast<std::size_t>(length);
+    }
+    return out;
 }
 
 struct WriteCase
@@ -40,33 +67,67 @@ TEST(ResultsFile, WritesAsTheProfileApiDoes)
         {"nominal: new section at the end without a blank line",
          "; hand-made\r\n[Other]\r\nk=v\r\n", s, "A01", "1",
          "; hand-made\r\n[Other]\r\nk=v\r\n[" + s + "]\r\nA01=1\r\n"},
-        {"nominal: key and section found regardless of ASCII case", "[Scores]\r\nabc=1\r\n",
-         "SCORES", "ABC", "2", "[Scores]\r\nABC=2\r\n"},
+        {"mended: a replaced key keeps the spelling in the file", "[Scores]\r\nabc=1\r\n", "SCORES",
+         "ABC", "2", "[Scores]\r\nabc=2\r\n"},
         {"nominal: blanks around names are dropped, the value is kept", "[S]\r\n  k  = old\r\n",
          " S ", " k ", " new ", "[S]\r\nk= new \r\n"},
         {"nominal: other lines kept byte for byte", "[S]\nx = 1 \n;c\n\n[T]\r\n", "S", "x", "2",
          "[S]\nx=2\r\n;c\n\n[T]\r\n"},
         {"nominal: no final line end", "[S]\r\na=1", "S", "b", "2", "[S]\r\na=1\r\nb=2\r\n"},
+        // Windows takes a CR as a line end only before LF too: the lone CR stays in the line.
         {"robustness: a last line ending in a lone CR", "[S]\r\na=1\r", "S", "b", "2",
          "[S]\r\na=1\r\r\nb=2\r\n"},
         {"nominal: no final line end, new section", "[S]\r\na=1", "T", "b", "2",
          "[S]\r\na=1\r\n[T]\r\nb=2\r\n"},
         {"nominal: the first of two equal sections", "[S]\r\na=1\r\n[S]\r\na=2\r\n", "S", "a", "3",
          "[S]\r\na=3\r\n[S]\r\na=2\r\n"},
-        {"nominal: a byte-order mark before the first section", "\xEF\xBB\xBF[S]\r\na=1\r\n", "S",
-         "a", "2", "\xEF\xBB\xBF[S]\r\na=2\r\n"},
         {"mended: line breaks and NUL in the name and value become blanks", "", "S",
          std::string("a\r\nb", 4), std::string("1\n2\0", 4), "[S]\r\na  b=1 2 \r\n"},
-        // ａ (A3E1) and Ａ (A3C1): full-width letters are two-byte characters, not folded.
-        {"nominal: full-width letters are distinct names", "[S]\r\n" + A("ａ") + "=1\r\n", "S",
-         A("Ａ"), "2", "[S]\r\n" + A("ａ") + "=1\r\n" + A("Ａ") + "=2\r\n"},
+        {"mended: vertical tab and form feed before a section are blanks", "\v\f[S]\r\na=1\r\n",
+         "S", "b", "2", "\v\f[S]\r\na=1\r\nb=2\r\n"},
+        {"mended: full-width letters equal ignoring case", "[S]\r\n" + A("ａ０１") + "=1\r\n", "S",
+         A("Ａ０１"), "2", "[S]\r\n" + A("ａ０１") + "=2\r\n"},
+        {"mended: Greek and Cyrillic letters equal ignoring case",
+         "[S]\r\n" + A("α") + "=1\r\n" + A("д") + "=1\r\n", "S", A("Д"), "2",
+         "[S]\r\n" + A("α") + "=1\r\n" + A("д") + "=2\r\n"},
+        {"mended: a section found ignoring Unicode case", "[" + A("ｓ") + "]\r\na=1\r\n", A("Ｓ"),
+         "a", "2", "[" + A("ｓ") + "]\r\na=2\r\n"},
         // 荷 is 0xBA 0xC9: its trail byte is no letter 'I' to fold, nor 0xBA 0xE9 (洪) its match.
         {"nominal: trail bytes are never folded", "[S]\r\n" + A("洪") + "=1\r\n", "S", A("荷"), "2",
          "[S]\r\n" + A("洪") + "=1\r\n" + A("荷") + "=2\r\n"},
+        {"robustness: two different bad bytes are different names", "[S]\r\n\x81=1\r\n", "S",
+         "\xFF", "2", "[S]\r\n\x81=1\r\n\xFF=2\r\n"},
+        {"mended: UTF-8 with a byte-order mark stays UTF-8",
+         "\xEF\xBB\xBF[成绩记录]\r\n张三=1;1;0;1\r\n", s, A("张三"), "2;2;0;1",
+         "\xEF\xBB\xBF[成绩记录]\r\n张三=2;2;0;1\r\n"},
+        {"mended: UTF-8 file, new name", "\xEF\xBB\xBF[成绩记录]\r\n", s, A("李四"), "3",
+         "\xEF\xBB\xBF[成绩记录]\r\n李四=3\r\n"},
+        {"mended: UTF-16 LE file is written in UTF-16 LE",
+         "\xFF\xFE" + U16("[成绩记录]\r\n张三=1\r\n"), s, A("张三"), "2",
+         "\xFF\xFE" + U16("[成绩记录]\r\n张三=2\r\n")},
+        {"mended: UTF-16 LE file holding only its mark", "\xFF\xFE", s, "A01", "1",
+         "\xFF\xFE" + U16("[成绩记录]\r\nA01=1\r\n")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(withProfileString(c.before, c.section, c.key, c.value), c.after);
+    }
+}
+
+TEST(ResultsFile, NamesThatReadBackAsThemselves)
+{
+    const struct
+    {
+        const char* name;
+        bool readsBack;
+    } cases[] = {
+        {"A01", true},   {"张三", true},    {"a b", true},  {"a]", true},   {"x;y", true},
+        {"  A01", true}, {"[其他]", false}, {" [x", false}, {"a=b", false}, {";x", false},
+        {"   ", false},  {"\t", false},     {"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(keyReadsBack(A(c.name)), c.readsBack);
     }
 }
 
@@ -81,27 +142,45 @@ TEST(ResultsFile, CreatesTheFileAndKeepsHandEditedSections)
     EXPECT_EQ(folder.read("Note.ini"), "[Hand]\r\nnote=kept\r\n[S]\r\nA01=1\r\nB02=2\r\n");
 }
 
-TEST(ResultsFile, ReplacesTheFileAtomicallyKeepingItsMode)
+std::size_t filesIn(const TempFolder& folder)
+{
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.folder()))
+        ++files;
+    return files;
+}
+
+TEST(ResultsFile, AReaderNeverSeesAHalfFileAndTheModeIsKept)
 {
     TempFolder folder;
     const std::string path = folder.path("Note.ini");
-    folder.write("Note.ini", "[S]\r\na=1\r\n");
+    std::string base = "[S]\r\n";
+    for (int n = 0; n < 20000; ++n)
+        base += "K" + std::to_string(n) + "=1;1;0;1\r\n";
+    folder.write("Note.ini", base);
     ::chmod(path.c_str(), 0640);
-    struct stat before
-    {
-    };
-    ::stat(path.c_str(), &before);
-    writeProfileString(path, "S", "a", "2");
+
+    std::atomic<bool> done{false};
+    std::atomic<int> torn{0};
+    std::thread reader([&] {
+        while (!done) {
+            const std::string seen = folder.read("Note.ini");
+            if (seen.size() < base.size() || !seen.ends_with("\r\n"))
+                ++torn;
+        }
+    });
+    for (int round = 0; round < 50; ++round)
+        writeProfileString(path, "S", "K" + std::to_string(round * 97),
+                           std::to_string(round) + ";99;0;1");
+    done = true;
+    reader.join();
+    EXPECT_EQ(torn, 0);
     struct stat after
     {
     };
     ::stat(path.c_str(), &after);
-    EXPECT_NE(before.st_ino, after.st_ino) << "a new file renamed over the old one";
     EXPECT_EQ(after.st_mode & 07777, 0640u);
-    std::size_t files = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.folder()))
-        ++files;
-    EXPECT_EQ(files, 1u) << "no temporary file left behind";
+    EXPECT_EQ(filesIn(folder), 1u) << "no scratch file left behind";
 }
 
 TEST(ResultsFile, RefusesWhatCannotBeWritten)
@@ -110,7 +189,8 @@ TEST(ResultsFile, RefusesWhatCannotBeWritten)
     folder.write("ro.ini", "[S]\r\na=1\r\n");
     std::filesystem::permissions(folder.path("ro.ini"), std::filesystem::perms::owner_read);
     std::filesystem::create_directory(folder.path("dir.ini"));
-    for (const std::string name : {"missing/Note.ini", "ro.ini", "dir.ini"}) {
+    ASSERT_EQ(::mkfifo(folder.path("pipe.ini").c_str(), 0644), 0);
+    for (const std::string name : {"missing/Note.ini", "ro.ini", "dir.ini", "pipe.ini"}) {
         SCOPED_TRACE(name);
         const std::string path = folder.path(name);
         try {
@@ -121,6 +201,118 @@ TEST(ResultsFile, RefusesWhatCannotBeWritten)
         }
     }
     EXPECT_EQ(folder.read("ro.ini"), "[S]\r\na=1\r\n") << "even root leaves a read-only file alone";
+}
+
+TEST(ResultsFile, LinksStayLinks)
+{
+    TempFolder folder;
+    folder.write("shared/Note.ini", "[S]\r\na=1\r\n");
+    folder.write("other.ini", "[S]\r\na=1\r\n");
+    std::filesystem::create_symlink("shared/Note.ini", folder.path("Note.ini"));
+    ASSERT_EQ(::link(folder.path("other.ini").c_str(), folder.path("hard.ini").c_str()), 0);
+
+    writeProfileString(folder.path("Note.ini"), "S", "b", "2");
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.path("Note.ini")));
+    EXPECT_EQ(folder.read("shared/Note.ini"), "[S]\r\na=1\r\nb=2\r\n");
+
+    writeProfileString(folder.path("hard.ini"), "S", "b", "2");
+    EXPECT_EQ(folder.read("other.ini"), "[S]\r\na=1\r\nb=2\r\n") << "written in place";
+    EXPECT_EQ(std::filesystem::hard_link_count(folder.path("other.ini")), 2u);
+}
+
+TEST(ResultsFile, ALockHeldTooLongIsReportedNotWaitedOn)
+{
+    TempFolder folder;
+    const std::string path = folder.path("Note.ini");
+    folder.write("Note.ini", "[S]\r\na=1\r\n");
+    const int holder = ::open(path.c_str(), O_RDWR);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    EXPECT_THROW(writeProfileString(path, "S", "b", "2", std::chrono::milliseconds(100)),
+                 EIniFileError);
+    EXPECT_EQ(folder.read("Note.ini"), "[S]\r\na=1\r\n");
+    ::close(holder);
+    writeProfileString(path, "S", "b", "2", std::chrono::milliseconds(100));
+    EXPECT_EQ(folder.read("Note.ini"), "[S]\r\na=1\r\nb=2\r\n");
+}
+
+TEST(ResultsFile, ScratchFilesOfAKilledWriterAreRemovedByTheNextWrite)
+{
+    TempFolder folder;
+    const std::string path = folder.path("Note.ini");
+    folder.write("Note.ini", "[S]\r\na=1\r\n");
+    folder.write(scratchPrefix(path) + "ab12cd", std::string(1000, 'x'));
+    folder.write("Note.ini.backup", "kept: not ours");
+    writeProfileString(path, "S", "a", "2");
+    EXPECT_FALSE(std::filesystem::exists(folder.path(scratchPrefix(path) + "ab12cd")));
+    EXPECT_TRUE(std::filesystem::exists(folder.path("Note.ini.backup")));
+    EXPECT_EQ(filesIn(folder), 2u);
+}
+
+/** Runs `body` in a child process as the unprivileged user `nobody`; returns its exit code. */
+int asNobody(const std::function<int()>& body)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(99);
+        ::_exit(body());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 98;
+}
+
+int storeExitCode(const std::string& path)
+{
+    try {
+        writeProfileString(path, "S", "b", "2");
+        return 0;
+    } catch (const EIniFileError&) {
+        return 1;
+    }
+}
+
+TEST(ResultsFile, AccessRightsOwnerAndGroupAreTheFilesOwn)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as other users";
+    TempFolder folder;
+    ::chmod(folder.folder().c_str(), 0777); // a shared lab folder
+
+    // A file the account may not write is never replaced, even in a folder it may write.
+    folder.write("root.ini", "[S]\r\na=1\r\n");
+    ::chmod(folder.path("root.ini").c_str(), 0644);
+    EXPECT_EQ(asNobody([&] { return storeExitCode(folder.path("root.ini")); }), 1);
+    struct stat info
+    {
+    };
+    ::stat(folder.path("root.ini").c_str(), &info);
+    EXPECT_EQ(info.st_uid, 0u);
+    EXPECT_EQ(folder.read("root.ini"), "[S]\r\na=1\r\n");
+
+    // Root writing a typist's file keeps it the typist's.
+    folder.write("typist.ini", "[S]\r\na=1\r\n");
+    ::chown(folder.path("typist.ini").c_str(), 65534, 65534);
+    writeProfileString(folder.path("typist.ini"), "S", "b", "2");
+    ::stat(folder.path("typist.ini").c_str(), &info);
+    EXPECT_EQ(info.st_uid, 65534u);
+    EXPECT_EQ(info.st_gid, 65534u);
+
+    // A group the account is no member of cannot be given to a new file: written in place.
+    folder.write("group.ini", "[S]\r\na=1\r\n");
+    ::chown(folder.path("group.ini").c_str(), 65534, 0);
+    ::chmod(folder.path("group.ini").c_str(), 0664);
+    EXPECT_EQ(asNobody([&] { return storeExitCode(folder.path("group.ini")); }), 0);
+    ::stat(folder.path("group.ini").c_str(), &info);
+    EXPECT_EQ(info.st_gid, 0u);
+    EXPECT_EQ(folder.read("group.ini"), "[S]\r\na=1\r\nb=2\r\n");
+
+    // A writable file in a folder that is not: written in place, as Windows does.
+    folder.write("locked/Note.ini", "[S]\r\na=1\r\n");
+    ::chown(folder.path("locked/Note.ini").c_str(), 65534, 65534);
+    ::chmod(folder.path("locked").c_str(), 0555);
+    EXPECT_EQ(asNobody([&] { return storeExitCode(folder.path("locked/Note.ini")); }), 0);
+    EXPECT_EQ(folder.read("locked/Note.ini"), "[S]\r\na=1\r\nb=2\r\n");
 }
 
 } // namespace

@@ -108,15 +108,58 @@ TEST_F(TimedTest, WholeTestFromStartToFinish)
     EXPECT_EQ(model.text(TextElement::Caption), A("Zorvan打字比赛软件--B02--正在测试..."));
 }
 
-TEST_F(TimedTest, RecordTakesTheBoxesAtTheFinish)
+TEST_F(TimedTest, NameAndMinutesAreLockedWhileTheTestRuns)
 {
-    model.setText(TextElement::Edit1, "   ");
-    test.Button1Click(); // a name of blanks is a name
-    model.setText(TextElement::Edit1, "Renamed");
-    model.setText(TextElement::MaskEdit1, "5");
-    tick(600);
-    EXPECT_EQ(results(), A("[成绩记录]\r\nRenamed=0;0;0;5\r\n"));
-    EXPECT_EQ(model.text(TextElement::Caption), A("Zorvan打字比赛软件"));
+    model.setText(TextElement::Edit1, "A01");
+    model.setText(TextElement::MaskEdit1, "1");
+    EXPECT_FALSE(model.inputLocked);
+    test.Button1Click();
+    EXPECT_TRUE(model.inputLocked) << "the record states the name and minutes the test ran with";
+    tick(60);
+    EXPECT_FALSE(model.inputLocked);
+    EXPECT_EQ(results(), A("[成绩记录]\r\nA01=0;0;0;1\r\n"));
+}
+
+class FakeTicks : public MonotonicClock
+{
+public:
+    std::int64_t milliseconds() const override { return now; }
+    std::int64_t now = 1000000;
+};
+
+TEST_F(TimedTest, TheCountdownFollowsTheClockNotTheTicks)
+{
+    FakeTicks ticks;
+    TypingTest run(model, files, clock, &ticks);
+    model.setText(TextElement::Edit1, "A01");
+    model.setText(TextElement::MaskEdit1, "1");
+    run.Button1Click();
+
+    ticks.now += 990; // a tick a little early still counts its second
+    run.Timer1Timer();
+    EXPECT_EQ(run.RemainingSeconds, 59);
+    ticks.now += 4400; // the window was busy: the late tick takes off every second that passed
+    run.Timer1Timer();
+    EXPECT_EQ(run.RemainingSeconds, 55);
+    EXPECT_EQ(model.text(TextElement::UsedTime), "55");
+    ticks.now += 1000;
+    run.Timer1Timer();
+    EXPECT_EQ(run.RemainingSeconds, 54);
+
+    ticks.now += 120000; // stalled past the end: the test ends at once, stored as one minute
+    run.Timer1Timer();
+    EXPECT_EQ(run.RemainingSeconds, 0);
+    EXPECT_EQ(model.text(TextElement::UsedTime), "0");
+    EXPECT_EQ(results(), A("[成绩记录]\r\nA01=0;0;0;1\r\n"));
+    expectRested();
+}
+
+TEST_F(TimedTest, TheStartEmptiesAClipboardFilledBeforeIt)
+{
+    model.clipboardText = true;
+    model.setText(TextElement::Edit1, "A01");
+    test.Button1Click();
+    EXPECT_FALSE(model.clipboardText);
 }
 
 TEST_F(TimedTest, SameNameTwiceKeepsTheLatestRecord)
@@ -181,7 +224,7 @@ TEST_F(TimedTest, StartRefusals)
     struct Case
     {
         const char* name;
-        const char* typist;
+        AnsiString typist;
         const char* minutes;
         AnsiString message;
         FocusElement focus;
@@ -191,6 +234,16 @@ TEST_F(TimedTest, StartRefusals)
         {"mended: zero minutes", "A01", "0", messages::lengthRequired(), FocusElement::MaskEdit1},
         {"mended: negative minutes", "A01", "-3", messages::lengthRequired(),
          FocusElement::MaskEdit1},
+        {"mended: more minutes than the seconds can count", "A01", "35791395",
+         messages::lengthTooLong(), FocusElement::MaskEdit1},
+        {"mended: a name read as a section", A("[其他]"), "10", messages::nameNotStorable(),
+         FocusElement::Edit1},
+        {"mended: a name read as another key", "a=b", "10", messages::nameNotStorable(),
+         FocusElement::Edit1},
+        {"mended: a name read as a comment", ";x", "10", messages::nameNotStorable(),
+         FocusElement::Edit1},
+        {"mended: a name of blanks only", "   ", "10", messages::nameNotStorable(),
+         FocusElement::Edit1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -211,7 +264,7 @@ TEST_F(TimedTest, StartRefusals)
 
 TEST_F(TimedTest, MinutesThatAreNoIntegerChangeNothing)
 {
-    for (const char* minutes : {"", "ten", "99999999"}) {
+    for (const char* minutes : {"", "ten", "2147483648"}) {
         SCOPED_TRACE(minutes);
         ElementModel fresh;
         TypingTest run(fresh, files, clock);
@@ -291,8 +344,8 @@ TEST_F(TimedTest, UnwritableResultsFileLosesNoRecordAndStillFinishes)
         test.Timer1Timer();
         FAIL() << "no error";
     } catch (const Exception& error) {
-        EXPECT_EQ(error.message(),
-                  "Unable to write to " + folder.path("Note.ini") + "\nA01=0;0;0;1");
+        EXPECT_EQ(error.message(), "Unable to write to " + folder.path("Note.ini"));
+        EXPECT_EQ(error.detail(), "A01=0;0;0;1") << "the record as it would have been stored";
     }
     EXPECT_EQ(model.messages, std::vector<AnsiString>{messages::testFinished()});
     expectRested();

@@ -24,6 +24,7 @@ public:
     bool enabled(core::SwitchElement element) const override;
     void setEnabled(core::SwitchElement element, bool on) override;
     void setFocus(core::FocusElement element) override { focus = element; }
+    void setInputLocked(bool locked) override { inputLocked = locked; }
     const AnsiString& sampleText() const override { return sample.text; }
     void loadSample(const core::RichText& content) override;
     void colourSample(std::size_t bytes) override { redBytes = bytes; }
@@ -48,6 +49,7 @@ public:
     std::size_t redBytes = 0;
     AnsiString typed;
     bool readOnly = false;
+    bool inputLocked = false; ///< Edit1 and MaskEdit1 read-only
     core::FocusElement focus = core::FocusElement::Edit1;
     int samplesLoaded = 0;
 

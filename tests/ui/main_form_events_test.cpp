@@ -146,7 +146,7 @@ private slots:
                  QStringList{QStringLiteral("请输入测试者姓名,以便记录分数")});
         QVERIFY(testing::presenter().errors.isEmpty());
         QVERIFY(!form->Timer1->isActive());
-        f.Edit1->setText("   ");
+        f.Edit1->setText("A01");
         throughEventLoop([&] { f.N2->trigger(); });
         QVERIFY(form->Timer1->isActive());
     }

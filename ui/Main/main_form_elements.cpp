@@ -168,6 +168,12 @@ void MainFormElements::setFocus(core::FocusElement element)
     }
 }
 
+void MainFormElements::setInputLocked(bool locked)
+{
+    m_form.Edit1->setReadOnly(locked);
+    m_form.MaskEdit1->setReadOnly(locked);
+}
+
 const core::AnsiString& MainFormElements::sampleText() const
 {
     return m_form.RichEdit1->loadedText();

@@ -24,6 +24,7 @@ public:
     bool enabled(core::SwitchElement element) const override;
     void setEnabled(core::SwitchElement element, bool on) override;
     void setFocus(core::FocusElement element) override;
+    void setInputLocked(bool locked) override;
     const core::AnsiString& sampleText() const override;
     void loadSample(const core::RichText& content) override;
     void colourSample(std::size_t redBytes) override;
