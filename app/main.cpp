@@ -1,6 +1,7 @@
 // Start-up: the application, its main window, the hidden About box, then the event loop.
 #include "app/application.h"
 #include "app/dialogs.h"
+#include "app/termination_signals.h"
 #include "core/program_folder.h"
 #include "ui/About/about_box.h"
 #include "ui/Main/main_form.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
 
     // Closing the main window ends the program, whatever else is open.
     application.setMainWindow(&MainForm);
+    quarvel::app::quitOnTerminationSignals(&application);
     MainForm.show();
     application.exec();
     return 0;

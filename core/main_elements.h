@@ -60,7 +60,10 @@ public:
 
     virtual void setFocus(FocusElement element) = 0;
 
-    /** Edit1 and MaskEdit1 read-only (a running test) or editable. */
+    /**
+     * A running test's lock: Edit1 and MaskEdit1 read-only and RichEdit2 refusing every paste
+     * and drop; unlocked, all as before.
+     */
     virtual void setInputLocked(bool locked) = 0;
 
     /** RichEdit1's whole text, paragraphs separated by CR LF; valid until the box changes. */
@@ -78,6 +81,7 @@ public:
     /** Empties RichEdit2; this raises its change event, as a keystroke does. */
     virtual void clearTypedText() = 0;
     virtual bool typingReadOnly() const = 0;
+    /** Read-only also drops an input method's open text, so that nothing arrives afterwards. */
     virtual void setTypingReadOnly(bool readOnly) = 0;
 
     /** True when a clipboard offers text; throws EClipboardError when it cannot be opened. */

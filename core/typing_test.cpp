@@ -141,6 +141,9 @@ void TypingTest::Timer1Timer()
             e.clearClipboard();
     });
     if (RemainingSeconds == 0) {
+        // The typing box closes before the record is taken: an input method's open text is
+        // dropped, and nothing typed after this moment can differ from the record.
+        e.setTypingReadOnly(true);
         const AnsiString name = e.text(TextElement::Edit1);
         const AnsiString record = e.text(TextElement::szdf) + ";" + e.text(TextElement::jczs) +
                                   ";" + e.text(TextElement::cwzs) + ";" +
@@ -148,7 +151,6 @@ void TypingTest::Timer1Timer()
         // A record that cannot be stored is shown in full, so that it can be taken down by hand.
         errors.run([&] { m_files.storeRecord(name, record); }, name + "=" + record);
 
-        e.setTypingReadOnly(true);
         e.setEnabled(SwitchElement::Timer1, false);
         e.setEnabled(SwitchElement::UpDown1, true);
         e.setEnabled(SwitchElement::UpDown2, true);

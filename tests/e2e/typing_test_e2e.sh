@@ -17,7 +17,8 @@ if [ -e "$folder/Note.ini" ]; then
 fi
 
 cleanup() {
-  [ -n "${app:-}" ] && kill "$app" 2>/dev/null || true
+  [ -n "${app:-}" ] && kill -9 "$app" 2>/dev/null || true
+  pkill -f "xclip -selection" 2>/dev/null || true
   [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null || true
   rm -f "$folder/Note.ini"
   if [ -n "$backup" ]; then mv "$backup" "$folder/Note.ini"; fi
@@ -47,7 +48,31 @@ sleep 1
 
 eval "$(xdotool getwindowgeometry --shell "$window")"   # X, Y, WIDTH, HEIGHT
 menu=$((HEIGHT - 438))                                 # the menu bar sits above the client area
-click() { xdotool mousemove --sync $((X + $1)) $((Y + menu + $2)) click 1; sleep 0.3; }
+click() { xdotool mousemove --sync $((X + $1)) $((Y + menu + $2)) click "${3:-1}"; sleep 0.3; }
+alive() { kill -0 "$app" 2>/dev/null || { echo "the program died: $1"; cat "$out/program.log"; exit 1; }; }
+# Every paste route a typist has into the typing box, and into the sample box.
+paste_everywhere() {
+  for box_y in 300 120; do                             # RichEdit2, then RichEdit1
+    click 300 "$box_y"
+    xdotool key ctrl+v; sleep 0.3
+    if [ "$box_y" = 120 ]; then                        # the sample box warns; the box closes on Enter
+      warning=$(xdotool search --onlyvisible --name 'V1.0' 2>/dev/null | head -1 || true)
+      [ -n "$warning" ] || { echo "Ctrl+V in the sample box gave no warning"; exit 1; }
+      xdotool windowfocus --sync "$warning" key Return || xdotool key Return
+      sleep 0.3
+    fi
+    xdotool key shift+Insert; sleep 0.2
+    click 320 "$box_y" 2                               # middle click: the primary selection
+    alive "paste ($1)"
+  done
+}
+
+# Nothing ever copied, no owner of either selection: no paste may crash the program.
+paste_everywhere "empty clipboard, before a test"
+# Another client owns both selections: outside a test the typing box takes a paste as ever.
+printf 'OWNED' | xclip -selection clipboard
+printf 'PRIMARY' | xclip -selection primary
+paste_everywhere "owned clipboard, before a test"
 
 # The name, in Chinese and ASCII: an input method would commit it the same way.
 click 140 20                                           # Edit1
@@ -58,6 +83,21 @@ xdotool key ctrl+a
 xdotool type --delay 60 '1'
 click 252 20                                           # Button1 "开始"
 sleep 0.5
+
+# During the test no route brings text in: a clipboard filled before the start, the primary
+# selection of another client, and a selection dragged in the sample box and middle-clicked
+# into the typing box in one quick gesture.
+printf 'OWNED' | xclip -selection clipboard
+printf 'PRIMARY' | xclip -selection primary
+paste_everywhere "owned clipboard, during the test"
+xdotool mousemove --sync $((X + 5)) $((Y + menu + 45)) mousedown 1 \
+  mousemove --sync $((X + 600)) $((Y + menu + 200)) mouseup 1 \
+  mousemove --sync $((X + 300)) $((Y + menu + 300)) click 2
+sleep 0.3
+alive "selection dragged from the sample"
+sleep 1.2                                              # the program has emptied both selections
+paste_everywhere "emptied clipboard, during the test"
+click 300 300
 
 # Sample 0 opens with its title line; type it, one word wrong, then a line break.
 xdotool type --delay 80 '练习打字的第一天'
@@ -89,4 +129,11 @@ if ! cmp "$expected" "$folder/Note.ini"; then
   exit 1
 fi
 rm -f "$expected"
+
+# A desktop logout (SIGTERM) ends the program cleanly, through its event loop.
+kill -TERM "$app"
+status=0
+wait "$app" || status=$?
+app=""
+[ "$status" -eq 0 ] || { echo "SIGTERM ended the program with status $status"; exit 1; }
 echo "end-to-end test passed; screenshots in $out"

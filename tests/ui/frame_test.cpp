@@ -65,8 +65,12 @@ private slots:
         throughEventLoop([] { throw core::EIniFileError("Unable to write to /p/Note.ini"); });
         throughEventLoop([] { core::Abort(); });
         throughEventLoop([] { throw std::runtime_error("plain"); });
+        // A record that could not be stored is shown exactly as it would have been stored.
+        throughEventLoop(
+            [] { throw core::EIniFileError("Unable to write to /p/Note.ini", "A01=0;0;0;1"); });
         QCOMPARE(testing::presenter().errors,
-                 (QStringList{"Unable to write to /p/Note.ini.", "plain."}));
+                 (QStringList{"Unable to write to /p/Note.ini.", "plain.",
+                              "Unable to write to /p/Note.ini.\nA01=0;0;0;1"}));
         QVERIFY(testing::presenter().messages.isEmpty());
     }
 
@@ -160,6 +164,25 @@ private slots:
         about.show();
         QTest::mouseClick(about.form().OKButton, Qt::LeftButton);
         QVERIFY(!about.isVisible());
+    }
+
+    void exitEntryEndsTheProgram()
+    {
+        // The event loop the program runs returns once the exit entry has closed the window.
+        testing::ProgramFolder folder;
+        ui::TMainForm form(folder.folder());
+        auto* application = static_cast<app::TApplication*>(QCoreApplication::instance());
+        application->setMainWindow(&form);
+        form.show();
+        QTimer::singleShot(0, &form, [&] { form.form().N5->trigger(); });
+        bool ended = true;
+        QTimer::singleShot(10000, application, [&] {
+            ended = false;
+            QCoreApplication::exit(1);
+        });
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(ended);
+        QVERIFY(!form.isVisible());
     }
 };
 

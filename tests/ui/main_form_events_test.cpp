@@ -9,11 +9,15 @@
 #include "window_fixture.h"
 
 #include <QClipboard>
+#include <QDropEvent>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QMimeData>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
+#include <QThread>
 #include <QTimer>
 
 using namespace quarvel;
@@ -69,6 +73,16 @@ void type(QWidget* box, const QString& text)
             i += length - 1;
         }
     }
+}
+
+/** The point sizes the box draws its characters in. */
+QSet<int> drawnPointSizes(QTextEdit* box)
+{
+    QSet<int> sizes;
+    for (QTextBlock block = box->document()->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            sizes.insert(QFontInfo(it.fragment().charFormat().font()).pointSize());
+    return sizes;
 }
 
 } // namespace
@@ -243,14 +257,35 @@ private slots:
         auto& f = form->form();
         f.UpDown2->step(1);
         QCOMPARE(f.MaskEdit2->text(), QStringLiteral("13"));
-        QCOMPARE(f.RichEdit1->font().pointSize(), 13);
-        QCOMPARE(f.RichEdit2->font().pointSize(), 13);
+        QCOMPARE(drawnPointSizes(f.RichEdit1), QSet<int>{13});
 
         f.MaskEdit2->setText("20"); // takes effect at the next step of either pair
-        QCOMPARE(f.RichEdit1->font().pointSize(), 13);
+        QCOMPARE(drawnPointSizes(f.RichEdit1), QSet<int>{13});
         f.UpDown3->step(1);
         QCOMPARE(f.MaskEdit3->text(), QStringLiteral("1"));
-        QCOMPARE(f.RichEdit2->font().pointSize(), 20);
+        QCOMPARE(drawnPointSizes(f.RichEdit1), QSet<int>{20});
+        type(f.RichEdit2, QStringLiteral("ab中"));
+        QCOMPARE(drawnPointSizes(f.RichEdit2), QSet<int>{20});
+    }
+
+    void richSamplesTakeTheSetSizeToo()
+    {
+        // A rich sample carries its own sizes (here 24 and 8 points): every character of it
+        // takes the size that is set, and a sample loaded later takes it too.
+        auto& f = form->form();
+        folder->writeAnsi("Text/Text0.txt", QStringLiteral("{\\rtf1\\fs48 big {\\fs16 small}}"));
+        folder->writeAnsi("Text/Text1.txt", QStringLiteral("{\\rtf1\\fs48 other}"));
+        f.Edit1->setText("A");
+        QTest::mouseClick(f.Button1, Qt::LeftButton);
+        QCOMPARE(drawnPointSizes(f.RichEdit1), (QSet<int>{24, 8}));
+        f.UpDown3->step(1); // applies the size box's 12 points
+        QCOMPARE(drawnPointSizes(f.RichEdit1), QSet<int>{12});
+        tickUntilFinished();
+        f.MaskEdit3->setText("1");
+        f.Edit1->setText("B");
+        QTest::mouseClick(f.Button1, Qt::LeftButton);
+        QCOMPARE(f.RichEdit1->toPlainText(), QStringLiteral("other"));
+        QCOMPARE(drawnPointSizes(f.RichEdit1), QSet<int>{12});
     }
 
     void sampleArrowsKeepTheTypedText()
@@ -337,10 +372,90 @@ private slots:
         QVERIFY(clipboard->mimeData()->hasImage());
     }
 
-    void exitEntryClosesTheWindow()
+    void pasteIsRefusedDuringATestAndNeverCrashes()
     {
-        form->form().N5->trigger();
-        QVERIFY(!form->isVisible());
+        auto& f = form->form();
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        // Data without text, as an unowned clipboard offers it: nothing happens, no crash.
+        clipboard->setMimeData(new QMimeData);
+        f.RichEdit2->setFocus();
+        QTest::keyClick(f.RichEdit2, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(f.RichEdit2, Qt::Key_Insert, Qt::ShiftModifier);
+        QCOMPARE(f.RichEdit2->toPlainText(), QString());
+
+        clipboard->setText(QStringLiteral("ab"));
+        QTest::keyClick(f.RichEdit2, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(f.RichEdit2->toPlainText(), QStringLiteral("ab")); // outside a test as before
+
+        f.Edit1->setText("A");
+        QTest::mouseClick(f.Button1, Qt::LeftButton);
+        QVERIFY2(!clipboardOffersText(), "emptied at the start, not only at the first tick");
+        clipboard->setText(QStringLiteral("copied"));
+        QTest::keyClick(f.RichEdit2, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(f.RichEdit2, Qt::Key_Insert, Qt::ShiftModifier);
+        QTest::mouseClick(f.RichEdit2->viewport(), Qt::MiddleButton);
+        auto* drop = new QMimeData;
+        drop->setText(QStringLiteral("dropped"));
+        QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, drop, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(f.RichEdit2->viewport(), &dropped);
+        delete drop;
+        QCOMPARE(f.RichEdit2->toPlainText(), QString());
+        type(f.RichEdit2, QStringLiteral("a中"));
+        QCOMPARE(f.RichEdit2->toPlainText(), QStringLiteral("a中")); // keys and commits still type
+        QVERIFY(f.Edit1->isReadOnly() && f.MaskEdit1->isReadOnly());
+        tickUntilFinished();
+        QVERIFY(!f.Edit1->isReadOnly() && !f.MaskEdit1->isReadOnly());
+    }
+
+    void theSampleNeverReachesAClipboard()
+    {
+        auto& f = form->form();
+        QGuiApplication::clipboard()->clear();
+        f.RichEdit1->selectAll();
+        f.RichEdit1->copy();
+        QVERIFY(!clipboardOffersText());
+        QVERIFY2(!f.RichEdit1->textCursor().selectedText().isEmpty(), "the selection itself works");
+    }
+
+    void inputMethodTextReachesOnlyAnOpenTypingBox()
+    {
+        auto& f = form->form();
+        // The sample box takes no pre-edit and no commit.
+        QInputMethodEvent samplePreedit(QStringLiteral("ni"), {});
+        QCoreApplication::sendEvent(f.RichEdit1, &samplePreedit);
+        QVERIFY(f.RichEdit1->document()->firstBlock().layout()->preeditAreaText().isEmpty());
+
+        // Pre-edit open at the finish: dropped before the record, nothing inserted afterwards.
+        f.Edit1->setText("A01");
+        f.MaskEdit1->setText("1");
+        QTest::mouseClick(f.Button1, Qt::LeftButton);
+        type(f.RichEdit2, QStringLiteral("ab"));
+        QInputMethodEvent preedit(QStringLiteral("nihao"), {});
+        QCoreApplication::sendEvent(f.RichEdit2, &preedit);
+        tickUntilFinished();
+        QCOMPARE(folder->read("Note.ini"), testing::ansiBytes("[成绩记录]\r\nA01=-8;0;2;1\r\n"));
+        QVERIFY(f.RichEdit2->document()->firstBlock().layout()->preeditAreaText().isEmpty());
+
+        // Between tests the locked typing box takes no commit either.
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("你好"));
+        QCoreApplication::sendEvent(f.RichEdit2, &commit);
+        QCOMPARE(f.RichEdit2->toPlainText(), QString());
+        QCOMPARE(f.srzs->text(), QStringLiteral("0"));
+    }
+
+    void aStalledWindowDoesNotStretchTheTest()
+    {
+        auto& f = form->form();
+        f.Edit1->setText("A01");
+        f.MaskEdit1->setText("1");
+        QTest::mouseClick(f.Button1, Qt::LeftButton);
+        QThread::msleep(3300); // the event loop stalls: ticks are missed
+        QCOMPARE(f.UsedTime->text(), QStringLiteral("60"));
+        QTRY_VERIFY_WITH_TIMEOUT(f.UsedTime->text() != QStringLiteral("60"), 3000);
+        const int shown = f.UsedTime->text().toInt();
+        QVERIFY2(shown <= 57 && shown >= 55, qPrintable(f.UsedTime->text()));
+        QCOMPARE(form->typingTest().RemainingSeconds, shown);
     }
 
 private:
@@ -349,6 +464,14 @@ private:
     {
         QMetaObject::invokeMethod(qApp, std::move(command), Qt::QueuedConnection);
         QCoreApplication::processEvents();
+    }
+
+    /** Ticks until the test has finished. */
+    void tickUntilFinished()
+    {
+        for (int second = 0; form->Timer1->isActive() && second < 100000; ++second)
+            tick();
+        QVERIFY(!form->Timer1->isActive());
     }
 
     /** One tick of Timer1, delivered through the event loop's error handling. */

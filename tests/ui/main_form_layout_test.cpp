@@ -8,7 +8,9 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTimer>
@@ -137,7 +139,15 @@ private slots:
         for (QWidget* w : std::initializer_list<QWidget*>{f.cwzs, f.UsedTime, f.MaskEdit1})
             QVERIFY(std::abs(w->y() - f.szdf->y()) <= 5);
         QVERIFY(f.szdf->y() > f.srzs->y() + 15);
-        QCOMPARE(f.srzs->palette().color(QPalette::WindowText), QColor(Qt::red));
+        // Red, in the window's font as every other label.
+        for (QLabel* label : {f.srzs, f.jczs, f.cwzs, f.szdf, f.SetTime, f.UsedTime}) {
+            QCOMPARE(label->palette().color(QPalette::WindowText), QColor(Qt::red));
+            QCOMPARE(QFontInfo(label->font()).family(), QFontInfo(f.Label1->font()).family());
+            QCOMPARE(QFontInfo(label->font()).pixelSize(), 13);
+        }
+        QCOMPARE(f.srzs->palette().color(QPalette::Window), QColor(0xC8, 0xC8, 0xC8));
+        QCOMPARE(f.jczs->palette().color(QPalette::Window), QColor(0xC0, 0xC0, 0xC0));
+        QCOMPARE(QFontInfo(f.N1->font()).pixelSize(), 13); // the drop-down menu too
     }
 
     void tabOrderFollowsTheDesign()
@@ -173,8 +183,38 @@ private slots:
             QCOMPARE(f.RichEdit1->width(), form->width());
             form->resize(form->width() - 50, form->height() - delta);
         }
-        QCOMPARE(f.RichEdit1->minimumHeight(), 30);
-        QVERIFY(f.Splitter1->childrenCollapsible());
+        // A very short window shrinks the typing box alone.
+        form->resize(form->width(), form->height() - 150);
+        QTRY_COMPARE(f.RichEdit2->height(), 20);
+        QCOMPARE(f.RichEdit1->height(), 181);
+    }
+
+    void splitterSnapsABoxShutBelowThirtyPixels_data()
+    {
+        QTest::addColumn<int>("dragTo"); // where the handle is dropped, from the splitter's top
+        QTest::addColumn<int>("sample");
+        QTest::addColumn<int>("typing");
+        QTest::newRow("nominal: a drag resizes") << 100 << 100 << 251;
+        QTest::newRow("nominal: thirty pixels stay") << 30 << 30 << 321;
+        QTest::newRow("nominal: below thirty snaps the sample box shut") << 20 << 0 << 351;
+        QTest::newRow("nominal: the typing box snaps shut too") << 181 + 170 - 20 << 351 << 0;
+    }
+    void splitterSnapsABoxShutBelowThirtyPixels()
+    {
+        QFETCH(int, dragTo);
+        QFETCH(int, sample);
+        QFETCH(int, typing);
+        auto& f = form->form();
+        QSplitterHandle* handle = f.Splitter1->handle(1);
+        auto send = [&](QEvent::Type type, int y, Qt::MouseButtons buttons) {
+            const QPointF local(5, y - handle->y());
+            QMouseEvent event(type, local, handle->mapToGlobal(local), Qt::LeftButton, buttons, {});
+            QCoreApplication::sendEvent(handle, &event);
+        };
+        send(QEvent::MouseButtonPress, handle->y() + 1, Qt::LeftButton);
+        send(QEvent::MouseMove, dragTo + 1, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, dragTo + 1, Qt::NoButton);
+        QTRY_COMPARE(f.Splitter1->sizes(), (QList<int>{sample, typing}));
     }
 
     void noticeIsShownWhenTheWindowIs()

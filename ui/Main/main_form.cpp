@@ -12,7 +12,9 @@
 #include "ui_main_form.h"
 
 #include <QDesktopServices>
+#include <QMenu>
 #include <QScreen>
+#include <QSplitter>
 #include <QTimer>
 #include <QUrl>
 
@@ -34,6 +36,13 @@ QStringList songtiFamilies()
             QStringLiteral("Noto Sans CJK SC")};
 }
 
+/** clScrollBar and clSilver, the backgrounds of the counters. */
+const QColor kScrollBarGrey(0xC8, 0xC8, 0xC8);
+const QColor kSilver(0xC0, 0xC0, 0xC0);
+
+/** Below this height the splitter snaps a box shut. */
+constexpr int kSplitterSnap = 30;
+
 /** Client area of the design: Panel1, RichEdit1, Splitter1, RichEdit2 and Panel2. */
 constexpr int kClientWidth = 644;
 constexpr int kClientHeight = 36 + 181 + 3 + 170 + 48;
@@ -52,6 +61,10 @@ TMainForm::TMainForm(const std::string& programFolder, const core::Clock* clock,
     ui->UpDown2->setBuddy(ui->MaskEdit2);
     ui->UpDown3->setBuddy(ui->MaskEdit3);
     ui->RichEdit2->setAcceptDrops(false); // nothing dragged out of the sample lands here
+    // The sample never reaches a clipboard, the primary selection or an input method's
+    // clipboard history, so that no route leads from it to the typing box.
+    ui->RichEdit1->setExportsSelection(false);
+    ui->RichEdit1->setPasteAllowed(false);
     ui->N1->actions().at(1)->setObjectName(QStringLiteral("N4"));
 
     // The splitter gives all new height to the typing box and keeps 30 pixels as the least.
@@ -59,6 +72,11 @@ TMainForm::TMainForm(const std::string& programFolder, const core::Clock* clock,
     ui->Splitter1->setStretchFactor(1, 1);
     ui->Splitter1->setSizes({181, 170});
     ui->Splitter1->handle(1)->setCursor(Qt::SplitVCursor);
+    // The boxes' least height of 30 is the splitter's snapping rule, not a floor of the layout:
+    // a short window shrinks the typing box alone, and a drag below 30 snaps the box shut.
+    // (One pixel, not zero: zero would let the boxes' size hints set a floor of their own.)
+    ui->RichEdit1->setMinimumHeight(1);
+    ui->RichEdit2->setMinimumHeight(1);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -86,6 +104,21 @@ void TMainForm::applyDesignFonts()
     windowFont.setFamilies(songtiFamilies());
     windowFont.setPixelSize(13);
     setFont(windowFont);
+    // Drop-down menus are windows of their own and take no font from the window unasked.
+    for (QMenu* menu : findChildren<QMenu*>())
+        menu->setFont(windowFont);
+    // The counters and time labels are red in the window's font: coloured by their palette,
+    // since a style sheet would fix their font before the window's is set.
+    const std::pair<QLabel*, QColor> counters[] = {{ui->srzs, kScrollBarGrey}, {ui->jczs, kSilver},
+                                                   {ui->cwzs, kSilver},        {ui->szdf, kSilver},
+                                                   {ui->SetTime, {}},          {ui->UsedTime, {}}};
+    for (const auto& [label, background] : counters) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, Qt::red);
+        if (background.isValid())
+            palette.setColor(QPalette::Window, background);
+        label->setPalette(palette);
+    }
     // Labels size themselves to their text in the window's font.
     for (QLabel* label : ui->Panel2->findChildren<QLabel*>())
         label->adjustSize();
@@ -110,10 +143,28 @@ void TMainForm::bindEvents()
         UpDown2Changing(ui->UpDown3, allow, to);
     };
     connect(Timer1, &QTimer::timeout, this, &TMainForm::Timer1Timer);
+    // Queued: the splitter finishes its own move before the box is snapped shut.
+    connect(ui->Splitter1, &QSplitter::splitterMoved, this, &TMainForm::Splitter1Moved,
+            Qt::QueuedConnection);
     connect(ui->N2, &QAction::triggered, this, &TMainForm::N2Click);
     connect(ui->N5, &QAction::triggered, this, &TMainForm::N5Click);
     connect(ui->N3, &QAction::triggered, this, &TMainForm::N3Click);
     connect(ui->N7, &QAction::triggered, this, &TMainForm::N6Click);
+}
+
+void TMainForm::Splitter1Moved()
+{
+    QList<int> sizes = ui->Splitter1->sizes();
+    if (sizes.size() != 2)
+        return;
+    const int total = sizes[0] + sizes[1];
+    if (sizes[0] > 0 && sizes[0] < kSplitterSnap)
+        sizes = {0, total};
+    else if (sizes[1] > 0 && sizes[1] < kSplitterSnap)
+        sizes = {total, 0};
+    else
+        return;
+    ui->Splitter1->setSizes(sizes);
 }
 
 void TMainForm::showEvent(QShowEvent* event)

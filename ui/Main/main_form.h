@@ -52,6 +52,8 @@ public:
     void N5Click();
     void N3Click();
     void N6Click();
+    /** Snaps a box shut that the splitter was dragged to below 30 pixels. */
+    void Splitter1Moved();
 
     Ui::TMainForm& form() { return *ui; }
     core::TypingTest& typingTest() { return *m_test; }

@@ -172,6 +172,7 @@ void MainFormElements::setInputLocked(bool locked)
 {
     m_form.Edit1->setReadOnly(locked);
     m_form.MaskEdit1->setReadOnly(locked);
+    m_form.RichEdit2->setPasteAllowed(!locked);
 }
 
 const core::AnsiString& MainFormElements::sampleText() const
@@ -207,6 +208,8 @@ bool MainFormElements::typingReadOnly() const
 
 void MainFormElements::setTypingReadOnly(bool readOnly)
 {
+    if (readOnly)
+        m_form.RichEdit2->discardPreedit();
     m_form.RichEdit2->setReadOnly(readOnly);
 }
 

@@ -3,7 +3,10 @@
 
 #include "ui/qt_ansi.h"
 
+#include <QGuiApplication>
+#include <QInputMethod>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -106,6 +109,7 @@ void TRichEdit::loadContent(const core::RichText& content)
             insertAnsi(cursor, std::string_view(content.text).substr(done), {});
     }
     cursor.endEditBlock();
+    applyFontPoints();
     moveCursor(QTextCursor::Start);
     m_textIsLoaded = false;
     loadedText();
@@ -184,6 +188,28 @@ void TRichEdit::setFontPoints(int points)
     else
         f.setPointSizeF(QFont().pointSizeF());
     setFont(f);
+    m_points = points;
+    applyFontPoints();
+}
+
+void TRichEdit::applyFontPoints()
+{
+    if (m_points < 0)
+        return; // a loaded sample shows its own sizes until the size is set
+    // The size goes into the characters themselves: a rich sample's runs carry sizes of their
+    // own, which the widget's font alone would not change.
+    QSignalBlocker quiet(this); // a change of format, not of text
+    QTextCursor all(document());
+    all.select(QTextCursor::Document);
+    QTextCharFormat size;
+    size.setFontPointSize(font().pointSizeF());
+    all.mergeCharFormat(size);
+    QTextCursor caret = textCursor();
+    QTextCharFormat typing = caret.charFormat();
+    typing.setFontPointSize(font().pointSizeF());
+    caret.setCharFormat(typing);
+    setTextCursor(caret);
+    setCurrentCharFormat(typing);
 }
 
 void TRichEdit::keyPressEvent(QKeyEvent* event)
@@ -218,6 +244,11 @@ void TRichEdit::keyPressEvent(QKeyEvent* event)
 
 void TRichEdit::inputMethodEvent(QInputMethodEvent* event)
 {
+    if (isReadOnly()) {
+        // A locked box takes no input-method text, neither open nor committed.
+        event->accept();
+        return;
+    }
     if (OnKeyPress && !event->commitString().isEmpty()) {
         // Text committed by an input method is typed text too and passes the same guard.
         char key = '?';
@@ -225,6 +256,84 @@ void TRichEdit::inputMethodEvent(QInputMethodEvent* event)
         return;
     }
     QTextEdit::inputMethodEvent(event);
+}
+
+void TRichEdit::discardPreedit()
+{
+    QInputMethodEvent clear; // no pre-edit, no commit: what was open disappears
+    QTextEdit::inputMethodEvent(&clear);
+    if (hasFocus())
+        QGuiApplication::inputMethod()->reset();
+}
+
+bool TRichEdit::canInsertFromMimeData(const QMimeData* source) const
+{
+    return m_pasteAllowed && !isReadOnly() && source && source->hasText();
+}
+
+void TRichEdit::insertFromMimeData(const QMimeData* source)
+{
+    // Qt's own insertion crashes on data without text (an unowned clipboard on X11): only
+    // plain text is taken, and only when there is some.
+    if (!canInsertFromMimeData(source))
+        return;
+    const QString text = source->text();
+    if (text.isEmpty())
+        return;
+    textCursor().insertText(text);
+    ensureCursorVisible();
+}
+
+QMimeData* TRichEdit::createMimeDataFromSelection() const
+{
+    if (!m_exportsSelection)
+        return new QMimeData; // nothing of the box reaches a clipboard or a drag
+    return QTextEdit::createMimeDataFromSelection();
+}
+
+void TRichEdit::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::MiddleButton && !m_pasteAllowed) {
+        event->accept();
+        return;
+    }
+    QTextEdit::mousePressEvent(event);
+}
+
+void TRichEdit::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::MiddleButton && !m_pasteAllowed) {
+        event->accept(); // the primary selection's paste
+        return;
+    }
+    QTextEdit::mouseReleaseEvent(event);
+}
+
+void TRichEdit::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!m_pasteAllowed) {
+        event->ignore();
+        return;
+    }
+    QTextEdit::dragEnterEvent(event);
+}
+
+void TRichEdit::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!m_pasteAllowed) {
+        event->ignore();
+        return;
+    }
+    QTextEdit::dragMoveEvent(event);
+}
+
+void TRichEdit::dropEvent(QDropEvent* event)
+{
+    if (!m_pasteAllowed) {
+        event->ignore();
+        return;
+    }
+    QTextEdit::dropEvent(event);
 }
 
 void TRichEdit::contextMenuEvent(QContextMenuEvent* event)

@@ -40,8 +40,23 @@ public:
      */
     void colourPrefix(std::size_t redBytes);
 
-    /** The box's font size in points; 0 gives the font system's default size. */
+    /**
+     * The box's font size in points; 0 gives the font system's default size. Every character
+     * takes it, a rich sample's own sizes too, and so does each content loaded afterwards.
+     */
     void setFontPoints(int points);
+
+    /**
+     * Whether text may come in from a clipboard, the primary selection or a drop. Refused, every
+     * paste route (keys, middle click, drop) is refused silently; keys and input-method commits
+     * still type.
+     */
+    void setPasteAllowed(bool allowed) { m_pasteAllowed = allowed; }
+    /** Whether a selection in the box goes to the clipboard, the primary selection or a drag. */
+    void setExportsSelection(bool exports) { m_exportsSelection = exports; }
+
+    /** Drops an input method's open (pre-edit) text: it never reaches the box. */
+    void discardPreedit();
 
     /**
      * Raised for every typed character (the key's character code) before it reaches the box;
@@ -53,11 +68,20 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
+    QMimeData* createMimeDataFromSelection() const override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void indexCharacters();
     int positionOfByte(std::size_t byte) const;
     void blackenAll();
+    void applyFontPoints();
 
     /** The text as last loaded or read back, kept while the content does not change. */
     core::AnsiString m_loadedText;
@@ -65,7 +89,10 @@ private:
     /** Byte offset of the character at each document position. */
     std::vector<std::uint32_t> m_byteOfPosition;
     bool m_coloursReplaced = false;
-    int m_redEnd = 0; ///< where the red part ends, in document positions
+    int m_redEnd = 0;  ///< where the red part ends, in document positions
+    int m_points = -1; ///< the size set by setFontPoints; -1 before any
+    bool m_pasteAllowed = true;
+    bool m_exportsSelection = true;
 };
 
 } // namespace quarvel::ui
