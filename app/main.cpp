@@ -11,6 +11,9 @@ int main(int argc, char** argv)
     quarvel::app::TApplication application(argc, argv);
     quarvel::ui::TMainForm MainForm(quarvel::core::programFolder());
     application.setWindowIcon(MainForm.windowIcon()); // the task bar shows the window's icon
+    // Where the desktop shows a window's icon text on its task bar button (X11's icon name),
+    // it shows the application title there; the caption itself changes with each test.
+    MainForm.setWindowIconText(quarvel::app::applicationTitle());
     quarvel::ui::TAboutBox AboutBox;
     MainForm.setAboutBox(&AboutBox);
 

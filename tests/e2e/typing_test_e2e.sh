@@ -45,6 +45,9 @@ for _ in $(seq 300); do
 done
 [ -n "$window" ] || { echo "the main window did not appear"; cat "$out/program.log"; exit 1; }
 sleep 1
+# The task bar button's text (the window's icon name) is the application title.
+xprop -id "$window" _NET_WM_ICON_NAME | grep -q 'V1.0' ||
+  { echo "the task bar text is not the application title"; xprop -id "$window" _NET_WM_ICON_NAME; exit 1; }
 
 eval "$(xdotool getwindowgeometry --shell "$window")"   # X, Y, WIDTH, HEIGHT
 menu=$((HEIGHT - 438))                                 # the menu bar sits above the client area
