@@ -208,9 +208,11 @@ bool MainFormElements::typingReadOnly() const
 
 void MainFormElements::setTypingReadOnly(bool readOnly)
 {
+    m_form.RichEdit2->setReadOnly(readOnly);
+    // Locked first: an input method commits its open text when it is reset (fcitx5 does),
+    // and the locked box drops that commit.
     if (readOnly)
         m_form.RichEdit2->discardPreedit();
-    m_form.RichEdit2->setReadOnly(readOnly);
 }
 
 bool MainFormElements::clipboardHasText()

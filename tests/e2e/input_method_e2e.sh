@@ -1,0 +1,109 @@
+#!/bin/bash
+# Chinese through a real input method: fcitx5 with pinyin on a real X server, the program
+# driven with real keys. What the input method commits is scored and stored; its open
+# (pre-edit) text is not, and an open pre-edit at the finish is dropped before the record.
+#   input_method_e2e.sh <program folder> <folder for screenshots>
+set -euo pipefail
+
+out=$2
+mkdir -p "$out"
+work=$(mktemp -d)
+cp -r "$1" "$work/program"
+rm -f "$work/program/Note.ini"
+
+cleanup() {
+  [ -n "${app:-}" ] && kill -9 "$app" 2>/dev/null || true
+  [ -n "${fcitx:-}" ] && kill "$fcitx" 2>/dev/null || true
+  [ -n "${DBUS_PID:-}" ] && kill "$DBUS_PID" 2>/dev/null || true
+  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$out/display" 2>"$out/xvfb.log" &
+xvfb=$!
+for _ in $(seq 300); do [ -s "$out/display" ] && break; sleep 0.1; done
+[ -s "$out/display" ] || { echo "Xvfb did not start"; exit 1; }
+export DISPLAY=":$(head -1 "$out/display")"
+
+# A session bus and fcitx5 of their own, with keyboard-us and pinyin and no cloud look-ups.
+{ read -r DBUS_SESSION_BUS_ADDRESS; read -r DBUS_PID; } < <(dbus-daemon --session --fork \
+  --print-address=1 --print-pid=1)
+export DBUS_SESSION_BUS_ADDRESS
+export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache
+mkdir -p "$XDG_CONFIG_HOME/fcitx5"
+cat >"$XDG_CONFIG_HOME/fcitx5/profile" <<'PROFILE'
+[Groups/0]
+Name=Default
+Default Layout=us
+DefaultIM=pinyin
+
+[Groups/0/Items/0]
+Name=keyboard-us
+Layout=
+
+[Groups/0/Items/1]
+Name=pinyin
+Layout=
+
+[GroupOrder]
+0=Default
+PROFILE
+fcitx5 --disable=cloudpinyin,notificationitem,notifications -r >"$out/fcitx5.log" 2>&1 &
+fcitx=$!
+for _ in $(seq 100); do fcitx5-remote >/dev/null 2>&1 && break; sleep 0.1; done
+sleep 1
+
+LC_ALL=C.UTF-8 QT_IM_MODULE=fcitx QT_QPA_PLATFORM=xcb "$work/program/quarvel-typing" \
+  >"$out/program.log" 2>&1 &
+app=$!
+window=""
+for _ in $(seq 300); do
+  window=$(xdotool search --onlyvisible --name 'Quarvel' 2>/dev/null | head -1 || true)
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -n "$window" ] || { echo "the main window did not appear"; cat "$out/program.log"; exit 1; }
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$window")"
+menu=$((HEIGHT - 438))
+click() { xdotool mousemove --sync $((X + $1)) $((Y + menu + $2)) click 1; sleep 0.3; }
+
+click 140 20                                           # Edit1
+xdotool type --delay 60 'A01'
+click 480 $((36 + 181 + 3 + 170 + 34))                 # MaskEdit1
+xdotool key ctrl+a
+xdotool type --delay 60 '1'
+click 252 20                                           # Button1
+sleep 0.5
+fcitx5-remote -o                                       # pinyin on
+sleep 0.5
+xdotool type --delay 100 'nihao'
+xdotool key space                                      # commits 你好: 4 bytes
+sleep 0.5
+xdotool type --delay 100 'ce'                          # left open until the finish
+sleep 0.5
+import -window root "$out/input-method.png"
+
+box=""
+for _ in $(seq 90); do
+  box=$(xdotool search --onlyvisible --name 'V1.0' 2>/dev/null | head -1 || true)
+  [ -n "$box" ] && break
+  sleep 1
+done
+[ -n "$box" ] || { echo "the test did not finish"; exit 1; }
+sleep 0.5
+xdotool windowfocus --sync "$box" key Return || xdotool key Return
+sleep 1
+import -window root "$out/input-method-rested.png"
+
+# 你好 against 练习: four bytes typed, all wrong; the open "ce" is no part of the record.
+expected=$(mktemp)
+printf '[成绩记录]\r\nA01=-16;0;4;1\r\n' | iconv -f UTF-8 -t GBK >"$expected"
+if ! cmp "$expected" "$work/program/Note.ini"; then
+  echo "Note.ini differs from what was expected:"
+  od -c "$work/program/Note.ini" | head
+  exit 1
+fi
+rm -f "$expected"
+echo "input-method test passed; screenshots in $out"
