@@ -1,6 +1,8 @@
 // Code page 936 conversions through iconv.
 #include "ansi_text.h"
 
+#include "unicode_text.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <iconv.h>
@@ -49,25 +51,6 @@ private:
 };
 
 constexpr std::string_view kReplacementAnsi = "\x84\x31\xA4\x37"; // U+FFFD in GB18030
-
-void appendUtf8(std::string& out, char32_t cp)
-{
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 std::string utf8Of(char32_t cp)
 {
@@ -270,18 +253,20 @@ AnsiString fromUtf16Lines(std::u16string_view in)
     return out;
 }
 
-/** Code page 936 to UTF-8: ASCII copied, codes from the tables, characters beyond the BMP by
- * formula. */
-std::string toUtf8(std::string_view ansi)
+/**
+ * Hands each character of code page 936 text to `sink` as its code point: ASCII as it is,
+ * codes from the tables, characters beyond the BMP by formula. A byte that forms no character
+ * is handed over as kNoCharacter + the byte; code page 936 has one single byte GB18030 lacks,
+ * 0x80, the euro sign.
+ */
+template <typename Sink> void decodeAnsi(std::string_view ansi, Sink&& sink)
 {
     const Tables& tables = Tables::get();
-    std::string out;
-    out.reserve(ansi.size() * 3 / 2);
     std::size_t i = 0;
     while (i < ansi.size()) {
         const auto c = static_cast<unsigned char>(ansi[i]);
         if (c < 0x80) {
-            out += static_cast<char>(c);
+            sink(char32_t{c});
             ++i;
             continue;
         }
@@ -291,60 +276,43 @@ std::string toUtf8(std::string_view ansi)
             const char16_t cp =
                 trail >= 0x40 && trail != 0x7F && trail != 0xFF ? tables.decode(c, trail) : 0;
             if (cp != 0) {
-                appendUtf8(out, cp);
+                sink(char32_t{cp});
                 i += 2;
                 continue;
             }
         }
         if (len == 4) {
             if (const char32_t cp = tables.decodeFourBytes(ansi.substr(i, 4)); cp != 0) {
-                appendUtf8(out, cp);
+                sink(cp);
                 i += 4;
                 continue;
             }
         }
-        // Code page 936 has one single byte GB18030 lacks: 0x80, the euro sign.
-        out += c == 0x80 ? "\u20AC" : "\uFFFD";
+        sink(c == 0x80 ? char32_t{0x20AC} : kNoCharacter + c);
         ++i;
     }
+}
+
+/** Code page 936 to UTF-8; a byte that forms no character becomes U+FFFD. */
+std::string toUtf8(std::string_view ansi)
+{
+    std::string out;
+    out.reserve(ansi.size() * 3 / 2);
+    decodeAnsi(ansi, [&](char32_t cp) {
+        if (cp < 0x80)
+            out += static_cast<char>(cp);
+        else
+            appendUtf8(out, cp >= kNoCharacter ? char32_t{0xFFFD} : cp);
+    });
     return out;
 }
 
-/** Code page 936 to code points, by the same tables as toUtf8. */
+/** Code page 936 to code points. */
 std::u32string toCodePoints(std::string_view ansi)
 {
-    const Tables& tables = Tables::get();
     std::u32string out;
     out.reserve(ansi.size());
-    std::size_t i = 0;
-    while (i < ansi.size()) {
-        const auto c = static_cast<unsigned char>(ansi[i]);
-        if (c < 0x80) {
-            out += c;
-            ++i;
-            continue;
-        }
-        const std::size_t len = ansiCharLength(ansi, i);
-        if (len == 2 && c <= 0xFE) {
-            const auto trail = static_cast<unsigned char>(ansi[i + 1]);
-            const char16_t cp =
-                trail >= 0x40 && trail != 0x7F && trail != 0xFF ? tables.decode(c, trail) : 0;
-            if (cp != 0) {
-                out += cp;
-                i += 2;
-                continue;
-            }
-        }
-        if (len == 4) {
-            if (const char32_t cp = tables.decodeFourBytes(ansi.substr(i, 4)); cp != 0) {
-                out += cp;
-                i += 4;
-                continue;
-            }
-        }
-        out += c == 0x80 ? char32_t{0x20AC} : kNoCharacter + c;
-        ++i;
-    }
+    decodeAnsi(ansi, [&](char32_t cp) { out += cp; });
     return out;
 }
 

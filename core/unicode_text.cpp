@@ -8,6 +8,16 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
+void appendUnit(std::string& out, std::uint16_t unit, bool bigEndian)
+{
+    const char high = static_cast<char>(unit >> 8);
+    const char low = static_cast<char>(unit & 0xFF);
+    out += bigEndian ? high : low;
+    out += bigEndian ? low : high;
+}
+
+} // namespace
+
 void appendUtf8(std::string& out, char32_t cp)
 {
     if (cp < 0x80) {
@@ -26,16 +36,6 @@ void appendUtf8(std::string& out, char32_t cp)
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
 }
-
-void appendUnit(std::string& out, std::uint16_t unit, bool bigEndian)
-{
-    const char high = static_cast<char>(unit >> 8);
-    const char low = static_cast<char>(unit & 0xFF);
-    out += bigEndian ? high : low;
-    out += bigEndian ? low : high;
-}
-
-} // namespace
 
 std::u32string codePointsFromUtf8(std::string_view s)
 {

@@ -6,6 +6,9 @@
 
 namespace quarvel::core {
 
+/** Appends one code point in UTF-8. */
+void appendUtf8(std::string& out, char32_t codePoint);
+
 /** Decodes UTF-8; a byte that starts no well-formed character becomes U+FFFD. */
 std::u32string codePointsFromUtf8(std::string_view utf8);
 

@@ -12,11 +12,14 @@ cp -r "$1" "$work/program"
 rm -f "$work/program/Note.ini"
 
 cleanup() {
+  local status=$?
   [ -n "${app:-}" ] && kill -9 "$app" 2>/dev/null || true
-  [ -n "${fcitx:-}" ] && kill "$fcitx" 2>/dev/null || true
+  # fcitx5 saves its settings as it ends: it is waited for before its folder goes.
+  [ -n "${fcitx:-}" ] && { kill "$fcitx" 2>/dev/null; wait "$fcitx" 2>/dev/null; } || true
   [ -n "${DBUS_PID:-}" ] && kill "$DBUS_PID" 2>/dev/null || true
   [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null || true
-  rm -rf "$work"
+  rm -rf "$work" 2>/dev/null || true
+  exit "$status"
 }
 trap cleanup EXIT
 
