@@ -412,6 +412,14 @@ bool isValidUtf8(std::string_view s)
     return true;
 }
 
+bool isAscii(std::string_view bytes)
+{
+    for (const char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
 std::size_t ansiCharLength(std::string_view s, std::size_t pos)
 {
     if (pos >= s.size())

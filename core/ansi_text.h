@@ -42,6 +42,9 @@ AnsiString ansiFromCodePage(std::string_view bytes, int codePage);
 /** Converts one Unicode code point to code page 936 bytes (empty for an invalid point). */
 AnsiString ansiFromCodePoint(char32_t codePoint);
 
+/** True when every byte is ASCII (below 0x80): the same text in every encoding used here. */
+bool isAscii(std::string_view bytes);
+
 /** True when the bytes are well-formed UTF-8. */
 bool isValidUtf8(std::string_view bytes);
 

@@ -99,13 +99,14 @@ bool writeAll(int fd, const std::string& bytes, off_t at)
 /**
  * Opens the file for writing and locks it. A writer that replaced the file while this one
  * waited leaves the lock on the old file behind: the new one is opened and locked in turn.
+ * `held` receives the locked file's status.
  */
-int openLocked(const std::string& target, std::chrono::milliseconds lockWait, bool& created)
+int openLocked(const std::string& target, std::chrono::milliseconds lockWait, struct stat& held)
 {
     const auto deadline = std::chrono::steady_clock::now() + lockWait;
     for (;;) {
         // Without blocking, so that a named pipe in its place cannot hang the finish.
-        created = false;
+        bool created = false;
         int fd = ::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
         if (fd < 0 && errno == ENOENT) {
             fd = ::open(target.c_str(), O_RDWR | O_CLOEXEC | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
@@ -116,9 +117,6 @@ int openLocked(const std::string& target, std::chrono::milliseconds lockWait, bo
         if (fd < 0)
             throwWriteError(target);
         Descriptor file(fd);
-        struct stat held
-        {
-        };
         if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode))
             throwWriteError(target);
         // The owner's read-only mark holds for root too, as a read-only attribute would.
@@ -261,14 +259,12 @@ void storeLocked(const std::string& target, const AnsiString& section, const Ans
                  const AnsiString& value, std::chrono::milliseconds lockWait)
 {
     const std::string folder = folderOf(target);
-    bool created = false;
-    const Descriptor file(openLocked(target, lockWait, created));
-
     struct stat info
     {
     };
+    const Descriptor file(openLocked(target, lockWait, info));
     std::string content;
-    if (::fstat(file.get(), &info) != 0 || readAllBytes(file.get(), content) != 0)
+    if (readAllBytes(file.get(), content) != 0)
         throwWriteError(target);
     const std::string updated = withProfileString(content, section, key, value);
 

@@ -8,6 +8,7 @@
 #include "unicode_text.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 #include <stdexcept>
 
@@ -54,8 +55,12 @@ std::string readWholeFile(const std::string& path)
         throw EFOpenError("Cannot open file \"" + ansiFromUtf8(path) + "\". Not a regular file");
     ::fcntl(file.fd, F_SETFL, ::fcntl(file.fd, F_GETFL) & ~O_NONBLOCK);
 
-    if (info.st_size > static_cast<off_t>(kLargestTextFile))
-        throw EFOpenError(messages::textFileTooLarge(ansiFromUtf8(path), kLargestTextFile >> 20));
+    auto refuseAboveTheCap = [&](std::uint64_t size) {
+        if (size > kLargestTextFile)
+            throw EFOpenError(
+                messages::textFileTooLarge(ansiFromUtf8(path), kLargestTextFile >> 20));
+    };
+    refuseAboveTheCap(static_cast<std::uint64_t>(info.st_size));
 
     std::string bytes;
     try {
@@ -67,18 +72,8 @@ std::string readWholeFile(const std::string& path)
     } catch (const std::length_error&) {
         throwOpenError(path, ENOMEM);
     }
-    // A file that grew while it was read is judged by what was read.
-    if (bytes.size() > kLargestTextFile)
-        throw EFOpenError(messages::textFileTooLarge(ansiFromUtf8(path), kLargestTextFile >> 20));
+    refuseAboveTheCap(bytes.size()); // a file that grew while it was read: by what was read
     return bytes;
-}
-
-bool hasMultiByteCharacter(std::string_view bytes)
-{
-    for (const char c : bytes)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return true;
-    return false;
 }
 
 bool isChineseCodePoint(char32_t cp)
@@ -98,7 +93,7 @@ bool isChineseCodePoint(char32_t cp)
  */
 bool readsAsUtf8(std::string_view bytes)
 {
-    if (!hasMultiByteCharacter(bytes) || !isValidUtf8(bytes))
+    if (isAscii(bytes) || !isValidUtf8(bytes))
         return false;
     const std::u32string asGbk = codePointsFromAnsi(bytes);
     if (std::any_of(asGbk.begin(), asGbk.end(), [](char32_t cp) { return cp >= kNoCharacter; }))

@@ -23,11 +23,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$out/display" 2>"$out/xvfb.log" &
-xvfb=$!
-for _ in $(seq 300); do [ -s "$out/display" ] && break; sleep 0.1; done
-[ -s "$out/display" ] || { echo "Xvfb did not start"; exit 1; }
-export DISPLAY=":$(head -1 "$out/display")"
+. "$(dirname "$0")/x_session.sh"
+start_xvfb
 
 # A session bus and fcitx5 of their own, with keyboard-us and pinyin and no cloud look-ups.
 { read -r DBUS_SESSION_BUS_ADDRESS; read -r DBUS_PID; } < <(dbus-daemon --session --fork \
@@ -60,27 +57,18 @@ sleep 1
 LC_ALL=C.UTF-8 QT_IM_MODULE=fcitx QT_QPA_PLATFORM=xcb "$work/program/quarvel-typing" \
   >"$out/program.log" 2>&1 &
 app=$!
-window=""
-for _ in $(seq 300); do
-  window=$(xdotool search --onlyvisible --name 'Quarvel' 2>/dev/null | head -1 || true)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || { echo "the main window did not appear"; cat "$out/program.log"; exit 1; }
-sleep 1
-eval "$(xdotool getwindowgeometry --shell "$window")"
-menu=$((HEIGHT - 438))
-click() { xdotool mousemove --sync $((X + $1)) $((Y + menu + $2)) click 1; sleep 0.3; }
+find_main_window
 
-click 140 20                                           # Edit1
-xdotool type --delay 60 'A01'
-click 480 $((36 + 181 + 3 + 170 + 34))                 # MaskEdit1
-xdotool key ctrl+a
-xdotool type --delay 60 '1'
-click 252 20                                           # Button1
-sleep 0.5
-fcitx5-remote -o                                       # pinyin on
-sleep 0.5
+start_test 'A01' 1
+# Pinyin on for the typing box: the program's input context reaches fcitx5 over D-Bus a
+# moment after it has the focus, and pinyin loads a moment after fcitx5 answers.
+for _ in $(seq 100); do
+  fcitx5-remote -o 2>/dev/null || true
+  [ "$(fcitx5-remote 2>/dev/null)" = 2 ] && [ "$(fcitx5-remote -n 2>/dev/null)" = pinyin ] && break
+  sleep 0.2
+done
+[ "$(fcitx5-remote -n 2>/dev/null)" = pinyin ] || { echo "pinyin did not come on"; cat "$out/fcitx5.log"; exit 1; }
+sleep 0.3
 xdotool type --delay 100 'nihao'
 xdotool key space                                      # commits 你好: 4 bytes
 sleep 0.5
@@ -88,25 +76,8 @@ xdotool type --delay 100 'ce'                          # left open until the fin
 sleep 0.5
 import -window root "$out/input-method.png"
 
-box=""
-for _ in $(seq 90); do
-  box=$(xdotool search --onlyvisible --name 'V1.0' 2>/dev/null | head -1 || true)
-  [ -n "$box" ] && break
-  sleep 1
-done
-[ -n "$box" ] || { echo "the test did not finish"; exit 1; }
-sleep 0.5
-xdotool windowfocus --sync "$box" key Return || xdotool key Return
-sleep 1
-import -window root "$out/input-method-rested.png"
+await_finish input-method
 
 # 你好 against 练习: four bytes typed, all wrong; the open "ce" is no part of the record.
-expected=$(mktemp)
-printf '[成绩记录]\r\nA01=-16;0;4;1\r\n' | iconv -f UTF-8 -t GBK >"$expected"
-if ! cmp "$expected" "$work/program/Note.ini"; then
-  echo "Note.ini differs from what was expected:"
-  od -c "$work/program/Note.ini" | head
-  exit 1
-fi
-rm -f "$expected"
+expect_results "$work/program/Note.ini" $'[成绩记录]\r\nA01=-16;0;4;1\r\n'
 echo "input-method test passed; screenshots in $out"

@@ -25,33 +25,17 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display itself and writes its number once it accepts connections.
-rm -f "$out/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$out/display" 2>"$out/xvfb.log" &
-xvfb=$!
-for _ in $(seq 300); do [ -s "$out/display" ] && break; sleep 0.1; done
-[ -s "$out/display" ] || { echo "Xvfb did not start"; cat "$out/xvfb.log"; exit 1; }
-export DISPLAY=":$(head -1 "$out/display")"
+. "$(dirname "$0")/x_session.sh"
+start_xvfb
 
 rm -f "$folder/Note.ini"
 LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb "$program" >"$out/program.log" 2>&1 &
 app=$!
-
-window=""
-for _ in $(seq 300); do
-  window=$(xdotool search --onlyvisible --name 'Quarvel' 2>/dev/null | head -1 || true)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || { echo "the main window did not appear"; cat "$out/program.log"; exit 1; }
-sleep 1
+find_main_window
 # The task bar button's text (the window's icon name) is the application title.
 xprop -id "$window" _NET_WM_ICON_NAME | grep -q 'V1.0' ||
   { echo "the task bar text is not the application title"; xprop -id "$window" _NET_WM_ICON_NAME; exit 1; }
 
-eval "$(xdotool getwindowgeometry --shell "$window")"   # X, Y, WIDTH, HEIGHT
-menu=$((HEIGHT - 438))                                 # the menu bar sits above the client area
-click() { xdotool mousemove --sync $((X + $1)) $((Y + menu + $2)) click "${3:-1}"; sleep 0.3; }
 alive() { kill -0 "$app" 2>/dev/null || { echo "the program died: $1"; cat "$out/program.log"; exit 1; }; }
 # Every paste route a typist has into the typing box, and into the sample box.
 paste_everywhere() {
@@ -78,14 +62,7 @@ printf 'PRIMARY' | xclip -selection primary
 paste_everywhere "owned clipboard, before a test"
 
 # The name, in Chinese and ASCII: an input method would commit it the same way.
-click 140 20                                           # Edit1
-xdotool type --delay 60 '考生A01'
-# A one-minute test: select the minutes and type 1.
-click 480 $((36 + 181 + 3 + 170 + 34))                 # MaskEdit1
-xdotool key ctrl+a
-xdotool type --delay 60 '1'
-click 252 20                                           # Button1 "开始"
-sleep 0.5
+start_test '考生A01' 1
 
 # During the test no route brings text in: a clipboard filled before the start, the primary
 # selection of another client, and a selection dragged in the sample box and middle-clicked
@@ -110,28 +87,10 @@ sleep 0.5
 import -window root "$out/during-test.png"
 
 # Wait for the finish; its message box appears on top.
-finished=""
-for _ in $(seq 90); do
-  box=$(xdotool search --onlyvisible --name 'V1.0' 2>/dev/null | head -1 || true)
-  if [ -n "$box" ]; then finished=yes; break; fi
-  sleep 1
-done
-[ -n "$finished" ] || { echo "the test did not finish"; exit 1; }
-sleep 0.5
-import -window root "$out/finished.png"
-xdotool windowfocus --sync "$box" key Return || xdotool key Return
-sleep 1
-import -window root "$out/rested.png"
+await_finish typing
 
 # 练习打字的第一天 (16 bytes) and CR LF match the sample, "da" does not: 20 typed, 2 wrong.
-expected=$(mktemp)
-printf '[成绩记录]\r\n考生A01=10;18;2;1\r\n' | iconv -f UTF-8 -t GBK >"$expected"
-if ! cmp "$expected" "$folder/Note.ini"; then
-  echo "Note.ini differs from what was expected:"
-  od -c "$folder/Note.ini" | head -20
-  exit 1
-fi
-rm -f "$expected"
+expect_results "$folder/Note.ini" $'[成绩记录]\r\n考生A01=10;18;2;1\r\n'
 
 # A desktop logout (SIGTERM) ends the program cleanly, through its event loop.
 kill -TERM "$app"

@@ -67,7 +67,7 @@ TMainForm::TMainForm(const std::string& programFolder, const core::Clock* clock,
     ui->RichEdit1->setPasteAllowed(false);
     ui->N1->actions().at(1)->setObjectName(QStringLiteral("N4"));
 
-    // The splitter gives all new height to the typing box and keeps 30 pixels as the least.
+    // The splitter gives all new height to the typing box.
     ui->Splitter1->setStretchFactor(0, 0);
     ui->Splitter1->setStretchFactor(1, 1);
     ui->Splitter1->setSizes({181, 170});

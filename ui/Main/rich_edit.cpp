@@ -204,12 +204,7 @@ void TRichEdit::applyFontPoints()
     QTextCharFormat size;
     size.setFontPointSize(font().pointSizeF());
     all.mergeCharFormat(size);
-    QTextCursor caret = textCursor();
-    QTextCharFormat typing = caret.charFormat();
-    typing.setFontPointSize(font().pointSizeF());
-    caret.setCharFormat(typing);
-    setTextCursor(caret);
-    setCurrentCharFormat(typing);
+    mergeCurrentCharFormat(size); // and what is typed next
 }
 
 void TRichEdit::keyPressEvent(QKeyEvent* event)
@@ -273,8 +268,9 @@ bool TRichEdit::canInsertFromMimeData(const QMimeData* source) const
 
 void TRichEdit::insertFromMimeData(const QMimeData* source)
 {
-    // Qt's own insertion crashes on data without text (an unowned clipboard on X11): only
-    // plain text is taken, and only when there is some.
+    // Every route in (Ctrl+V, Shift+Insert, the middle click's primary selection, a drop)
+    // comes through here and canInsertFromMimeData. Qt's own insertion crashes on data
+    // without text (an unowned clipboard on X11): only plain text is taken, and only some.
     if (!canInsertFromMimeData(source))
         return;
     const QString text = source->text();
@@ -289,51 +285,6 @@ QMimeData* TRichEdit::createMimeDataFromSelection() const
     if (!m_exportsSelection)
         return new QMimeData; // nothing of the box reaches a clipboard or a drag
     return QTextEdit::createMimeDataFromSelection();
-}
-
-void TRichEdit::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::MiddleButton && !m_pasteAllowed) {
-        event->accept();
-        return;
-    }
-    QTextEdit::mousePressEvent(event);
-}
-
-void TRichEdit::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::MiddleButton && !m_pasteAllowed) {
-        event->accept(); // the primary selection's paste
-        return;
-    }
-    QTextEdit::mouseReleaseEvent(event);
-}
-
-void TRichEdit::dragEnterEvent(QDragEnterEvent* event)
-{
-    if (!m_pasteAllowed) {
-        event->ignore();
-        return;
-    }
-    QTextEdit::dragEnterEvent(event);
-}
-
-void TRichEdit::dragMoveEvent(QDragMoveEvent* event)
-{
-    if (!m_pasteAllowed) {
-        event->ignore();
-        return;
-    }
-    QTextEdit::dragMoveEvent(event);
-}
-
-void TRichEdit::dropEvent(QDropEvent* event)
-{
-    if (!m_pasteAllowed) {
-        event->ignore();
-        return;
-    }
-    QTextEdit::dropEvent(event);
 }
 
 void TRichEdit::contextMenuEvent(QContextMenuEvent* event)

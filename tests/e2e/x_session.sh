@@ -1,0 +1,71 @@
+# What the end-to-end tests share: a real X server, the main window found and clicked in design
+# coordinates, the finish awaited, and the results file compared byte for byte.
+# Sourced by the tests; expects $out (the folder for logs and screenshots).
+
+# Xvfb picks a free display itself and writes its number once it accepts connections.
+start_xvfb() {
+  rm -f "$out/display"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$out/display" 2>"$out/xvfb.log" &
+  xvfb=$!
+  for _ in $(seq 300); do [ -s "$out/display" ] && break; sleep 0.1; done
+  [ -s "$out/display" ] || { echo "Xvfb did not start"; cat "$out/xvfb.log"; exit 1; }
+  export DISPLAY=":$(head -1 "$out/display")"
+}
+
+# Waits for the main window; sets $window, its geometry and the menu bar's height $menu.
+find_main_window() {
+  window=""
+  for _ in $(seq 300); do
+    window=$(xdotool search --onlyvisible --name 'Quarvel' 2>/dev/null | head -1 || true)
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  [ -n "$window" ] || { echo "the main window did not appear"; cat "$out/program.log"; exit 1; }
+  sleep 1
+  eval "$(xdotool getwindowgeometry --shell "$window")" # X, Y, WIDTH, HEIGHT
+  menu=$((HEIGHT - 438))                               # the menu bar sits above the client area
+}
+
+# click X Y [BUTTON]: a click at a place of the client area as the design gives it.
+click() { xdotool mousemove --sync $((X + $1)) $((Y + menu + $2)) click "${3:-1}"; sleep 0.3; }
+
+# start_test NAME MINUTES: the name and the minutes typed into their boxes, then "开始".
+start_test() {
+  click 140 20                                         # Edit1
+  xdotool type --delay 60 "$1"
+  click 480 $((36 + 181 + 3 + 170 + 34))               # MaskEdit1
+  xdotool key ctrl+a
+  xdotool type --delay 60 "$2"
+  click 252 20                                         # Button1 "开始"
+  sleep 0.5
+}
+
+# Waits for the finish's message box, with screenshots before and after it is closed by Enter.
+await_finish() {
+  box=""
+  for _ in $(seq 90); do
+    box=$(xdotool search --onlyvisible --name 'V1.0' 2>/dev/null | head -1 || true)
+    [ -n "$box" ] && break
+    sleep 1
+  done
+  [ -n "$box" ] || { echo "the test did not finish"; exit 1; }
+  sleep 0.5
+  import -window root "$out/$1-finished.png"
+  xdotool windowfocus --sync "$box" key Return || xdotool key Return
+  sleep 1
+  import -window root "$out/$1-rested.png"
+}
+
+# expect_results FILE UTF8-TEXT: the file holds exactly the text in code page 936.
+expect_results() {
+  local expected
+  expected=$(mktemp)
+  printf '%s' "$2" | iconv -f UTF-8 -t GBK >"$expected"
+  if ! cmp "$expected" "$1"; then
+    echo "$1 differs from what was expected:"
+    od -c "$1" | head -20
+    rm -f "$expected"
+    exit 1
+  fi
+  rm -f "$expected"
+}
