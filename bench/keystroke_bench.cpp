@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QTextCursor>
+#include <QTextEdit>
 
 #include <benchmark/benchmark.h>
 
@@ -115,11 +116,40 @@ void Paste10KB(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 2);
 }
 
+/** The same middle edit in a bare QTextEdit holding the same text: Qt's own part of the cost. */
+void BareQTextEditDeleteInTheMiddle(benchmark::State& state)
+{
+    QTextEdit box;
+    box.resize(644, 170);
+    box.show();
+    QString typed = QString::fromStdString(
+        core::utf8FromAnsi(sampleOf(static_cast<std::size_t>(state.range(1)))));
+    typed.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    box.setPlainText(typed);
+    box.setFocus();
+    QTextCursor middle = box.textCursor();
+    middle.setPosition(box.document()->characterCount() / 2);
+    box.setTextCursor(middle);
+    QApplication::processEvents();
+    const auto key = [&](Qt::Key k, const QString& text = {}) {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
+        QApplication::sendEvent(&box, &press);
+    };
+    for (auto _ : state) {
+        key(Qt::Key_Delete);
+        key(Qt::Key_X, QStringLiteral("x"));
+        key(Qt::Key_Left);
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+}
+
 void Lengths(benchmark::internal::Benchmark* b)
 {
     for (long sample : {10L << 10, 100L << 10, 1L << 20})
         for (long typed : {0L, 10L << 10, 50L << 10, 100L << 10})
             b->Args({sample, typed});
+    b->Args({1L << 20, 1L << 20}); // a whole megabyte typed
+
 }
 
 } // namespace
@@ -127,6 +157,10 @@ void Lengths(benchmark::internal::Benchmark* b)
 BENCHMARK(AppendAndDelete)->Apply(Lengths)->Unit(benchmark::kMicrosecond);
 BENCHMARK(DeleteInTheMiddle)->Apply(Lengths)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Paste10KB)->Apply(Lengths)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BareQTextEditDeleteInTheMiddle)
+    ->Args({0, 10L << 10})
+    ->Args({0, 100L << 10})
+    ->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {

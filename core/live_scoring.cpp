@@ -101,12 +101,35 @@ Score scoreTyping(std::string_view sample, std::string_view typed)
     return score;
 }
 
+Score LiveScore::update(std::string_view sample, std::string_view typed, std::size_t unchanged)
+{
+    // Big enough that the block sums cost nothing beside the texts, small enough that a
+    // keystroke at the end counts a few microseconds at most.
+    constexpr std::size_t kBlock = 4096;
+    const std::size_t overlap = std::min(sample.size(), typed.size());
+    // Blocks wholly before the first changed byte keep their counts.
+    m_equalBefore.resize(std::min(m_equalBefore.size(), std::min(unchanged, overlap) / kBlock + 1));
+    std::size_t at = (m_equalBefore.size() - 1) * kBlock;
+    std::int64_t equal = m_equalBefore.back();
+    for (; at + kBlock <= overlap; at += kBlock) {
+        equal += countEqualBytes(sample.data() + at, typed.data() + at, kBlock);
+        m_equalBefore.push_back(equal);
+    }
+    equal += countEqualBytes(sample.data() + at, typed.data() + at, overlap - at);
+
+    Score score;
+    score.typed = static_cast<std::int64_t>(typed.size());
+    score.correct = equal;
+    score.wrong = score.typed - score.correct;
+    return score;
+}
+
 void TypingTest::RichEdit2Change()
 {
     MainElements& e = m_elements;
     const AnsiString& typed = e.typedText();
     const AnsiString& sample = e.sampleText();
-    const Score score = scoreTyping(sample, typed);
+    const Score score = m_score.update(sample, typed, e.takeUnchangedBytes());
 
     CorrectCount = static_cast<std::int32_t>(score.correct);
     ErrorCount = static_cast<std::int32_t>(score.wrong);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace quarvel::core {
 
@@ -18,5 +19,24 @@ struct Score
 
 /** Compares by position, never by alignment: byte i of `typed` against byte i of `sample`. */
 Score scoreTyping(std::string_view sample, std::string_view typed);
+
+/**
+ * The scoring pass kept from one change to the next. Equal bytes are counted block by block,
+ * and a change counts again only from the block of its first changed byte: typing at the end
+ * costs the same at any length typed. The score is always scoreTyping's.
+ */
+class LiveScore
+{
+public:
+    /**
+     * Scores `typed` against `sample`, where the first `unchanged` bytes of both are as they
+     * were at the previous call (0 when nothing is known).
+     */
+    Score update(std::string_view sample, std::string_view typed, std::size_t unchanged);
+
+private:
+    /** Equal bytes before the start of each block counted so far; the first entry is 0. */
+    std::vector<std::int64_t> m_equalBefore{0};
+};
 
 } // namespace quarvel::core

@@ -78,6 +78,11 @@ public:
 
     /** RichEdit2's whole text, paragraphs separated by CR LF; valid until the box changes. */
     virtual const AnsiString& typedText() const = 0;
+    /**
+     * How many first bytes of the sample and of the typed text are both as they were at the
+     * previous call: the scoring pass asks once per change and compares only what follows.
+     */
+    virtual std::size_t takeUnchangedBytes() = 0;
     /** Empties RichEdit2; this raises its change event, as a keystroke does. */
     virtual void clearTypedText() = 0;
     virtual bool typingReadOnly() const = 0;

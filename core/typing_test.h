@@ -2,6 +2,7 @@
 #pragma once
 
 #include "clock_text.h"
+#include "live_scoring.h"
 #include "main_elements.h"
 #include "monotonic_clock.h"
 #include "program_files.h"
@@ -11,8 +12,9 @@
 namespace quarvel::core {
 
 /**
- * The typing test of the main window, over its working elements. It keeps no state but the
- * three integers of the main window's unit; everything else is read from the elements.
+ * The typing test of the main window, over its working elements. Besides the three integers
+ * of the main window's unit it keeps only the start of the running test and the scoring
+ * pass's block counts; everything else is read from the elements.
  */
 class TypingTest
 {
@@ -42,7 +44,6 @@ public:
 
 private:
     AnsiString sampleChoice() const;
-    void finish();
 
     MainElements& m_elements;
     const ProgramFiles& m_files;
@@ -51,6 +52,7 @@ private:
     const MonotonicClock& m_ticks;
     std::int64_t m_startedAt = 0;   ///< when the running test started, in m_ticks' milliseconds
     std::int32_t m_testSeconds = 0; ///< its length
+    LiveScore m_score;
 };
 
 } // namespace quarvel::core

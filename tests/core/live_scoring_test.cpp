@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace quarvel::core;
 using quarvel::testing::ElementModel;
 
@@ -62,6 +64,66 @@ TEST(LiveScoring, EqualBytesCountedAtEveryOffset)
         std::string typed = sample;
         typed[at] = static_cast<char>(0x80 + at);
         EXPECT_EQ(scoreTyping(sample, typed).wrong, 1) << "at " << at;
+    }
+}
+
+TEST(LiveScoring, KeptPassEqualsTheFullPassOverRandomEdits)
+{
+    // Random edits of every kind a typist makes (typing at the end, deleting, editing in the
+    // middle, pasting a block) and now and then a new sample; lengths cross many blocks. After
+    // every edit the kept pass, told how far the texts are unchanged, scores as the full pass.
+    std::mt19937 random(20261216);
+    const auto bytes = [&](std::size_t n) {
+        std::string text;
+        for (std::size_t i = 0; i < n; ++i)
+            text += static_cast<char>(random() % 3 == 0 ? 0xB0 + random() % 8 : 'a' + random() % 3);
+        return text;
+    };
+    std::string sample = bytes(30000);
+    std::string typed;
+    LiveScore kept;
+    std::size_t unchanged = 0;
+    for (int step = 0; step < 3000; ++step) {
+        const std::size_t at = typed.empty() ? 0 : random() % (typed.size() + 1);
+        switch (random() % 8) {
+        case 0:
+        case 1:
+        case 2:
+            unchanged = std::min(unchanged, typed.size());
+            typed += bytes(1 + random() % 3);
+            break;
+        case 3: {
+            const std::size_t n = std::min<std::size_t>(typed.size() - at, 1 + random() % 4);
+            typed.erase(at, n);
+            unchanged = std::min(unchanged, at);
+            break;
+        }
+        case 4:
+            typed.insert(at, bytes(1 + random() % 2));
+            unchanged = std::min(unchanged, at);
+            break;
+        case 5:
+            typed.insert(at, bytes(random() % 9000));
+            unchanged = std::min(unchanged, at);
+            break;
+        case 6:
+            if (random() % 20 == 0) {
+                sample = bytes(random() % 40000);
+                unchanged = 0;
+            }
+            break;
+        default:
+            if (random() % 50 == 0) {
+                typed.clear();
+                unchanged = 0;
+            }
+            break;
+        }
+        const Score full = scoreTyping(sample, typed);
+        const Score score = kept.update(sample, typed, unchanged);
+        ASSERT_EQ(score.correct, full.correct) << "step " << step;
+        ASSERT_EQ(score.typed, full.typed) << "step " << step;
+        unchanged = typed.size();
     }
 }
 

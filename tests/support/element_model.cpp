@@ -4,6 +4,8 @@
 #include "core/ansi_text.h"
 #include "core/errors.h"
 
+#include <algorithm>
+
 namespace quarvel::testing {
 
 using core::SwitchElement;
@@ -53,6 +55,20 @@ void ElementModel::loadSample(const core::RichText& content)
 {
     sample = content;
     ++samplesLoaded;
+}
+
+std::size_t ElementModel::takeUnchangedBytes()
+{
+    const auto common = [](const AnsiString& a, const AnsiString& b) {
+        return static_cast<std::size_t>(std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first -
+                                        a.begin());
+    };
+    const std::size_t unchanged =
+        m_seen ? std::min(common(sample.text, m_seenSample), common(typed, m_seenTyped)) : 0;
+    m_seenSample = sample.text;
+    m_seenTyped = typed;
+    m_seen = true;
+    return unchanged;
 }
 
 void ElementModel::clearTypedText()

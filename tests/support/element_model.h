@@ -29,6 +29,8 @@ public:
     void loadSample(const core::RichText& content) override;
     void colourSample(std::size_t bytes) override { redBytes = bytes; }
     const AnsiString& typedText() const override { return typed; }
+    /** Compares with the texts of the previous call: the model may be changed anyhow. */
+    std::size_t takeUnchangedBytes() override;
     void clearTypedText() override;
     bool typingReadOnly() const override { return readOnly; }
     void setTypingReadOnly(bool on) override { readOnly = on; }
@@ -60,6 +62,9 @@ public:
 
 private:
     std::map<core::TextElement, AnsiString> m_texts;
+    AnsiString m_seenSample;
+    AnsiString m_seenTyped;
+    bool m_seen = false;
     std::map<core::SwitchElement, bool> m_enabled;
 };
 

@@ -10,6 +10,8 @@
 #include <QMimeData>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace quarvel::ui {
 namespace {
 
@@ -177,7 +179,7 @@ void MainFormElements::setInputLocked(bool locked)
 
 const core::AnsiString& MainFormElements::sampleText() const
 {
-    return m_form.RichEdit1->loadedText();
+    return m_form.RichEdit1->text();
 }
 
 void MainFormElements::loadSample(const core::RichText& content)
@@ -192,8 +194,15 @@ void MainFormElements::colourSample(std::size_t redBytes)
 
 const core::AnsiString& MainFormElements::typedText() const
 {
-    m_typed = m_form.RichEdit2->ansiText();
-    return m_typed;
+    return m_form.RichEdit2->text();
+}
+
+std::size_t MainFormElements::takeUnchangedBytes()
+{
+    // Both boxes start a new count, whichever changed.
+    const std::size_t sample = m_form.RichEdit1->takeUnchanged();
+    const std::size_t typed = m_form.RichEdit2->takeUnchanged();
+    return std::min(sample, typed);
 }
 
 void MainFormElements::clearTypedText()

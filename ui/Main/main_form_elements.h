@@ -29,6 +29,7 @@ public:
     void loadSample(const core::RichText& content) override;
     void colourSample(std::size_t redBytes) override;
     const core::AnsiString& typedText() const override;
+    std::size_t takeUnchangedBytes() override;
     void clearTypedText() override;
     bool typingReadOnly() const override;
     void setTypingReadOnly(bool readOnly) override;
@@ -40,7 +41,6 @@ private:
     QMainWindow& m_window;
     Ui::TMainForm& m_form;
     QTimer& m_timer;
-    mutable core::AnsiString m_typed; ///< the typed text as last read, in code page 936
 };
 
 } // namespace quarvel::ui

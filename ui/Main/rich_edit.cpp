@@ -50,12 +50,18 @@ void insertAnsi(QTextCursor& cursor, std::string_view ansi, const QTextCharForma
     }
 }
 
-/** Document positions that one code page 936 character takes. */
-int positionsOf(std::string_view ansi, std::size_t at, std::size_t length)
+/** Marks a change of formats alone for as long as it lives. */
+class FormatsOnly
 {
-    // GB18030 four-byte forms from 0x90 on are characters beyond the BMP: a surrogate pair.
-    return length == 4 && static_cast<unsigned char>(ansi[at]) >= 0x90 ? 2 : 1;
-}
+public:
+    explicit FormatsOnly(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~FormatsOnly() { m_flag = false; }
+    FormatsOnly(const FormatsOnly&) = delete;
+    FormatsOnly& operator=(const FormatsOnly&) = delete;
+
+private:
+    bool& m_flag;
+};
 
 } // namespace
 
@@ -69,8 +75,13 @@ TRichEdit::TRichEdit(QWidget* parent) : QTextEdit(parent)
     setContextMenuPolicy(Qt::PreventContextMenu);
     // A preferred input method (the original named Sogou Pinyin) cannot be chosen by a
     // program on a Linux desktop; the desktop's own input method serves every box.
-    // Any change of the content (a load included) makes the kept text and its index stale.
-    connect(this, &QTextEdit::textChanged, this, [this] { m_textIsLoaded = false; });
+    // The code page 936 text follows every change of the content, one change at a time.
+    m_mirror.rebuild(*document());
+    connect(document(), &QTextDocument::contentsChange, this,
+            [this](int position, int removed, int added) {
+                if (!m_changingFormats)
+                    m_mirror.apply(*document(), position, removed, added);
+            });
 }
 
 core::AnsiString TRichEdit::ansiText() const
@@ -78,14 +89,22 @@ core::AnsiString TRichEdit::ansiText() const
     return fromQtLines(toPlainText());
 }
 
-const core::AnsiString& TRichEdit::loadedText()
+const AnsiMirror& TRichEdit::mirror() const
 {
-    if (!m_textIsLoaded) {
-        m_loadedText = ansiText();
-        indexCharacters();
-        m_textIsLoaded = true;
-    }
-    return m_loadedText;
+    if (m_mirror.positions() != std::max(0, document()->characterCount() - 1))
+        m_mirror.rebuild(*document());
+    return m_mirror;
+}
+
+const core::AnsiString& TRichEdit::text() const
+{
+    return mirror().text();
+}
+
+std::size_t TRichEdit::takeUnchanged()
+{
+    mirror();
+    return m_mirror.takeUnchanged();
 }
 
 void TRichEdit::loadContent(const core::RichText& content)
@@ -111,41 +130,15 @@ void TRichEdit::loadContent(const core::RichText& content)
     cursor.endEditBlock();
     applyFontPoints();
     moveCursor(QTextCursor::Start);
-    m_textIsLoaded = false;
-    loadedText();
     m_coloursReplaced = false;
     m_redEnd = 0;
     viewport()->update();
 }
 
-void TRichEdit::indexCharacters()
-{
-    m_byteOfPosition.clear();
-    m_byteOfPosition.reserve(m_loadedText.size());
-    const std::string_view text = m_loadedText;
-    std::size_t byte = 0;
-    while (byte < text.size()) {
-        const std::size_t length =
-            text.compare(byte, 2, "\r\n") == 0 ? 2 : core::ansiCharLength(text, byte);
-        const int positions =
-            length == 2 && text[byte] == '\r' ? 1 : positionsOf(text, byte, length);
-        for (int p = 0; p < positions; ++p)
-            m_byteOfPosition.push_back(static_cast<std::uint32_t>(byte));
-        byte += length;
-    }
-}
-
-int TRichEdit::positionOfByte(std::size_t byte) const
-{
-    // The first position whose character starts at or after the byte: all before it are red.
-    // Both halves of a surrogate pair carry the same byte, so this never splits a pair.
-    const auto at = std::lower_bound(m_byteOfPosition.begin(), m_byteOfPosition.end(), byte);
-    return static_cast<int>(at - m_byteOfPosition.begin());
-}
-
 void TRichEdit::blackenAll()
 {
     QSignalBlocker quiet(this); // a change of format, not of text
+    const FormatsOnly formats(m_changingFormats);
     QTextCursor all(document());
     all.select(QTextCursor::Document);
     QTextCharFormat black;
@@ -155,9 +148,8 @@ void TRichEdit::blackenAll()
 
 void TRichEdit::colourPrefix(std::size_t redBytes)
 {
-    loadedText(); // the byte index must describe what the box holds now
     const int last = std::max(0, document()->characterCount() - 1);
-    const int end = std::min(positionOfByte(redBytes), last);
+    const int end = std::min(mirror().positionOfByte(redBytes), last);
     const bool firstPass = !m_coloursReplaced;
     if (firstPass) {
         // Once per load: the colours the content brought give way to black.
@@ -199,6 +191,7 @@ void TRichEdit::applyFontPoints()
     // The size goes into the characters themselves: a rich sample's runs carry sizes of their
     // own, which the widget's font alone would not change.
     QSignalBlocker quiet(this); // a change of format, not of text
+    const FormatsOnly formats(m_changingFormats);
     QTextCursor all(document());
     all.select(QTextCursor::Document);
     QTextCharFormat size;

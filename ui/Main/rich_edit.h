@@ -1,6 +1,7 @@
 // A rich-text box whose text, positions and lengths are bytes of code page 936.
 #pragma once
 
+#include "ansi_mirror.h"
 #include "core/rich_text.h"
 
 #include <QTextEdit>
@@ -21,14 +22,13 @@ class TRichEdit : public QTextEdit
 public:
     explicit TRichEdit(QWidget* parent = nullptr);
 
-    /** The whole text in code page 936, paragraphs separated by CR LF. */
+    /** The whole text in code page 936, paragraphs separated by CR LF, converted anew. */
     core::AnsiString ansiText() const;
 
-    /**
-     * The whole text as ansiText() gives it, kept from the last load (or the last read of a
-     * box changed since): the sample box is read after every keystroke but never changes.
-     */
-    const core::AnsiString& loadedText();
+    /** The whole text as ansiText() gives it, kept up to date with every change. */
+    const core::AnsiString& text() const;
+    /** How many first bytes of text() are as at the previous call; each call starts anew. */
+    std::size_t takeUnchanged();
 
     /** Replaces the whole content with the text and its character runs. */
     void loadContent(const core::RichText& content);
@@ -73,16 +73,14 @@ protected:
     QMimeData* createMimeDataFromSelection() const override;
 
 private:
-    void indexCharacters();
-    int positionOfByte(std::size_t byte) const;
+    /** The mirror, checked against the document: a change it missed makes it read all anew. */
+    const AnsiMirror& mirror() const;
     void blackenAll();
     void applyFontPoints();
 
-    /** The text as last loaded or read back, kept while the content does not change. */
-    core::AnsiString m_loadedText;
-    bool m_textIsLoaded = false;
-    /** Byte offset of the character at each document position. */
-    std::vector<std::uint32_t> m_byteOfPosition;
+    mutable AnsiMirror m_mirror;
+    /** Set while only formats change: the text, and so the mirror, stays as it is. */
+    bool m_changingFormats = false;
     bool m_coloursReplaced = false;
     int m_redEnd = 0;  ///< where the red part ends, in document positions
     int m_points = -1; ///< the size set by setFontPoints; -1 before any

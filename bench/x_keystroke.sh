@@ -1,0 +1,87 @@
+#!/bin/bash
+# The program's own CPU per keystroke on a real X server: the program started in Xvfb, a test
+# running, keys sent by xdotool at 1 ms a key, and the process's CPU time (user + system, from
+# /proc) read before and after a burst of keys at each typed length.
+#   x_keystroke.sh <program> [typed lengths...]     (default lengths: 0 20000 40000)
+# X_KEYSTROKE_LINE gives the line typed up to each length (default English prose), and
+# X_KEYSTROKE_BURST the line of the measured keys (default the same). xdotool types a character
+# beyond the keyboard by remapping a key for it, and the program then reloads its keymap: a
+# cost of the remapping, not of the keystroke, so Chinese is best typed up to a length and the
+# burst measured in ASCII.
+# Prints one line per length: characters typed so far, keys in the burst, CPU ms per key.
+set -euo pipefail
+
+program=$(readlink -f "$1")
+shift
+lengths=("${@:-0 20000 40000}")
+read -r -a lengths <<<"${lengths[*]}"
+burst=400
+
+out=$(mktemp -d)
+folder=$out/program
+mkdir -p "$folder/Text"
+cp "$program" "$folder/"
+cp "$(dirname "$program")/zvNote.txt" "$folder/"
+
+# The sample: one line of prose repeated, long enough for every length; English unless
+# X_KEYSTROKE_LINE gives another (xdotool types Chinese characters as keys of their own).
+line=${X_KEYSTROKE_LINE:-"The quick brown fox jumps over the lazy dog while the typist keeps a steady pace"}
+python3 - "$folder/Text/Text1.txt" "$line" <<'EOF'
+import sys
+path, line = sys.argv[1], sys.argv[2]
+with open(path, "wb") as f:
+    f.write(((line + "\r\n") * 2000).encode("gb18030"))
+EOF
+
+cleanup() {
+  if [ -n "${app:-}" ]; then kill -9 "$app" 2>/dev/null; wait "$app" 2>/dev/null; fi || true
+  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null || true
+  rm -rf "$out"
+}
+trap cleanup EXIT
+
+. "$(dirname "$0")/../tests/e2e/x_session.sh"
+start_xvfb
+LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb "$folder/quarvel-typing" >"$out/program.log" 2>&1 &
+app=$!
+find_main_window
+start_test bench 600
+click 300 300 # the typing box
+
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$app/stat"; }
+# Waits until the program has handled every key sent: its CPU time stops moving.
+settle() {
+  local before after
+  after=$(cpu_ticks)
+  while :; do
+    sleep 0.5
+    before=$after
+    after=$(cpu_ticks)
+    [ "$before" = "$after" ] && break
+  done
+}
+# type_chars N DELAY TEXT: N characters of the text, a Return after each whole line of it.
+typed=0
+type_chars() {
+  local n=$1 chunk text=$3
+  while [ "$n" -gt 0 ]; do
+    chunk=$(( n < ${#text} ? n : ${#text} ))
+    xdotool type --delay "$2" -- "${text:0:$chunk}"
+    n=$((n - chunk))
+    typed=$((typed + chunk))
+    if [ "$chunk" = "${#text}" ]; then xdotool key --delay "$2" Return; fi
+  done
+}
+
+hz=$(getconf CLK_TCK)
+for length in "${lengths[@]}"; do
+  [ "$length" -gt "$typed" ] && type_chars $((length - typed)) 0 "$line"
+  settle
+  start=$(cpu_ticks)
+  at=$typed
+  type_chars "$burst" 1 "${X_KEYSTROKE_BURST:-$line}"
+  settle
+  end=$(cpu_ticks)
+  awk -v t="$at" -v k="$burst" -v c=$((end - start)) -v hz="$hz" \
+    'BEGIN { printf "typed %6d  keys %d  cpu per key %.2f ms\n", t, k, c * 1000 / hz / k }'
+done
