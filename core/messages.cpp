@@ -29,4 +29,28 @@ AnsiString textFileTooLarge(const AnsiString& path, std::size_t capMegabytes)
            std::to_string(capMegabytes) + " MB";
 }
 
+AnsiString historyNotWritten(const AnsiString& path, const AnsiString& reason)
+{
+    return ansiFromUtf8("成绩历史\"") + path + ansiFromUtf8("\"无法写入(成绩已记入Note.ini):") +
+           reason;
+}
+
+AnsiString historySetAside(const AnsiString& path, const AnsiString& newPath)
+{
+    return ansiFromUtf8("成绩历史\"") + path +
+           ansiFromUtf8("\"已损坏或不是本程序的文件,已改名为\"") + newPath +
+           ansiFromUtf8("\"保留,并新建了成绩历史");
+}
+
+AnsiString historyTooNew(const AnsiString& path, long long version)
+{
+    return ansiFromUtf8("成绩历史\"") + path + ansiFromUtf8("\"由更新版本的程序写成(版本") +
+           std::to_string(version) + ansiFromUtf8("),本程序不能改动它,文件保持原样");
+}
+
+AnsiString historyUnreadable(const AnsiString& path, const AnsiString& reason)
+{
+    return ansiFromUtf8("无法读取成绩历史\"") + path + "\": " + reason;
+}
+
 } // namespace quarvel::core::messages

@@ -33,4 +33,13 @@ const AnsiString& resultsSection();
 /** A sample or notice file above the size the box takes, naming the file and the cap. */
 AnsiString textFileTooLarge(const AnsiString& path, std::size_t capMegabytes);
 
+/** The history could not take a test; `reason` is the database's own text. */
+AnsiString historyNotWritten(const AnsiString& path, const AnsiString& reason);
+/** A damaged or foreign history file was renamed and a new history started. */
+AnsiString historySetAside(const AnsiString& path, const AnsiString& newPath);
+/** A history written by a newer version of the program: left untouched. */
+AnsiString historyTooNew(const AnsiString& path, long long version);
+/** A file that is no history of this program, opened for reading. */
+AnsiString historyUnreadable(const AnsiString& path, const AnsiString& reason);
+
 } // namespace quarvel::core::messages

@@ -1,9 +1,14 @@
 // Fixed file names below the program folder.
 #include "program_files.h"
 
+#include "file_bytes.h"
 #include "messages.h"
 #include "results_file.h"
+#include "sha256.h"
 #include "text_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace quarvel::core {
 
@@ -27,6 +32,22 @@ std::string ProgramFiles::resultsPath() const
 RichText ProgramFiles::loadSample(int number) const
 {
     return loadTextFile(samplePath(number));
+}
+
+std::string ProgramFiles::historyPath() const
+{
+    return m_folder + "History.db";
+}
+
+std::string ProgramFiles::sampleDigest(int number) const
+{
+    const int fd = ::open(samplePath(number).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    std::string bytes;
+    const int error = readAllBytes(fd, bytes);
+    ::close(fd);
+    return error == 0 ? sha256Hex(bytes) : std::string();
 }
 
 RichText ProgramFiles::loadNotice() const

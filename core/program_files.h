@@ -17,9 +17,13 @@ public:
     std::string samplePath(int number) const;
     std::string noticePath() const;
     std::string resultsPath() const;
+    /** The history database beside the results file. */
+    std::string historyPath() const;
 
     /** Sample file `number` (0 to 9) as the sample box shows it. */
     RichText loadSample(int number) const;
+    /** SHA-256 of sample file `number`'s bytes; empty when it cannot be read. */
+    std::string sampleDigest(int number) const;
     /** The notice text. */
     RichText loadNotice() const;
     /** Stores `record` under `name` in section "成绩记录" of the results file. */

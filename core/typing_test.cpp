@@ -1,10 +1,13 @@
 // The start and the tick of a timed test.
 #include "typing_test.h"
 
+#include "character_count.h"
 #include "errors.h"
+#include "host_name.h"
 #include "ini_text.h"
 #include "integer_text.h"
 #include "messages.h"
+#include "random_uuid.h"
 
 #include <algorithm>
 #include <exception>
@@ -61,8 +64,9 @@ private:
 } // namespace
 
 TypingTest::TypingTest(MainElements& elements, const ProgramFiles& files, const Clock& clock,
-                       const MonotonicClock* ticks)
-    : m_elements(elements), m_files(files), m_clock(clock), m_ticks(ticks ? *ticks : m_steadyClock)
+                       const MonotonicClock* ticks, TestHistory* history, const UtcClock* utc)
+    : m_elements(elements), m_files(files), m_clock(clock), m_ticks(ticks ? *ticks : m_steadyClock),
+      m_history(history), m_utc(utc ? *utc : m_systemUtc)
 {
 }
 
@@ -94,8 +98,13 @@ void TypingTest::Button1Click()
                                         messages::testingMark());
 
     const AnsiString choice = sampleChoice();
-    if (choice.size() == 1 && choice[0] >= '0' && choice[0] <= '9')
+    m_sampleDigit = -1;
+    m_sampleSha256.clear();
+    if (choice.size() == 1 && choice[0] >= '0' && choice[0] <= '9') {
         e.loadSample(m_files.loadSample(choice[0] - '0'));
+        m_sampleDigit = choice[0] - '0';
+        m_sampleSha256 = m_files.sampleDigest(m_sampleDigit);
+    }
 
     e.clearTypedText();
     e.setFocus(FocusElement::RichEdit2);
@@ -108,6 +117,8 @@ void TypingTest::Button1Click()
     RemainingSeconds = minutes * 60;
     m_testSeconds = RemainingSeconds;
     m_startedAt = m_ticks.milliseconds();
+    m_startedUtc = m_utc.unixMilliseconds();
+    m_typedEvery10s.clear();
     e.setEnabled(SwitchElement::Button1, false);
     e.setEnabled(SwitchElement::N2, false);
     // Whatever was copied before the start is gone before the first keystroke.
@@ -134,6 +145,10 @@ void TypingTest::Timer1Timer()
     RemainingSeconds = static_cast<std::int32_t>(std::max<std::int64_t>(
         0, std::min<std::int64_t>(RemainingSeconds - 1, m_testSeconds - passed)));
     e.setText(TextElement::UsedTime, IntToStr(RemainingSeconds));
+    // The bytes typed at every ten seconds of the test, for the history's chart.
+    const std::int64_t elapsed = m_testSeconds - RemainingSeconds;
+    while (static_cast<std::int64_t>(m_typedEvery10s.size()) < elapsed / 10)
+        m_typedEvery10s.push_back(static_cast<std::int64_t>(e.typedText().size()));
 
     DeferredErrors errors;
     errors.run([&] {
@@ -150,6 +165,9 @@ void TypingTest::Timer1Timer()
                                   e.text(TextElement::MaskEdit1);
         // A record that cannot be stored is shown in full, so that it can be taken down by hand.
         errors.run([&] { m_files.storeRecord(name, record); }, name + "=" + record);
+        // The history comes after the results file and never stands in the finish's way.
+        if (m_history)
+            errors.run([&] { m_history->append(finishedTest(name)); });
 
         e.setEnabled(SwitchElement::Timer1, false);
         e.setEnabled(SwitchElement::UpDown1, true);
@@ -165,6 +183,33 @@ void TypingTest::Timer1Timer()
         e.setEnabled(SwitchElement::N2, true);
     }
     errors.rethrow();
+}
+
+FinishedTest TypingTest::finishedTest(const AnsiString& name) const
+{
+    const MainElements& e = m_elements;
+    FinishedTest test;
+    test.id = randomUuid();
+    test.name = utf8FromAnsi(name);
+    test.startedUtc = isoUtc(m_startedUtc);
+    test.finishedUtc = isoUtc(m_utc.unixMilliseconds());
+    test.minutes = StrToInt(e.text(TextElement::MaskEdit1));
+    test.sampleDigit = m_sampleDigit;
+    test.sampleSha256 = m_sampleSha256;
+    test.typedBytes = StrToInt(e.text(TextElement::srzs));
+    test.correctBytes = StrToInt(e.text(TextElement::jczs));
+    test.wrongBytes = StrToInt(e.text(TextElement::cwzs));
+    test.score = StrToInt(e.text(TextElement::szdf));
+    const CharacterCount characters = countCharacters(e.sampleText(), e.typedText());
+    test.charsTyped = characters.typed;
+    test.charsCorrect = characters.correct;
+    test.speed = test.minutes > 0 ? static_cast<double>(characters.correct) / test.minutes : 0;
+    test.accuracy = characters.typed > 0
+                        ? static_cast<double>(characters.correct) / static_cast<double>(characters.typed)
+                        : 0;
+    test.host = hostName();
+    test.typedEvery10s = m_typedEvery10s;
+    return test;
 }
 
 } // namespace quarvel::core

@@ -2,12 +2,15 @@
 #pragma once
 
 #include "clock_text.h"
+#include "finished_test.h"
 #include "live_scoring.h"
 #include "main_elements.h"
 #include "monotonic_clock.h"
 #include "program_files.h"
+#include "utc_time.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace quarvel::core {
 
@@ -19,9 +22,14 @@ namespace quarvel::core {
 class TypingTest
 {
 public:
-    /** `ticks` is the clock the countdown follows (the steady clock when none is given). */
+    /**
+     * `ticks` is the clock the countdown follows (the steady clock when none is given);
+     * `history`, where given, keeps every finished test after the results file; `utc` stamps
+     * its rows (the system clock when none is given).
+     */
     TypingTest(MainElements& elements, const ProgramFiles& files, const Clock& clock,
-               const MonotonicClock* ticks = nullptr);
+               const MonotonicClock* ticks = nullptr, TestHistory* history = nullptr,
+               const UtcClock* utc = nullptr);
 
     /** Starts a test for the name in Edit1 (the start button and the menu entry). */
     void Button1Click();
@@ -44,6 +52,8 @@ public:
 
 private:
     AnsiString sampleChoice() const;
+    /** The history row of the test finishing now, under the name it ran with. */
+    FinishedTest finishedTest(const AnsiString& name) const;
 
     MainElements& m_elements;
     const ProgramFiles& m_files;
@@ -53,6 +63,14 @@ private:
     std::int64_t m_startedAt = 0;   ///< when the running test started, in m_ticks' milliseconds
     std::int32_t m_testSeconds = 0; ///< its length
     LiveScore m_score;
+
+    TestHistory* m_history;
+    SystemUtcClock m_systemUtc;
+    const UtcClock& m_utc;
+    std::int64_t m_startedUtc = 0;    ///< when the running test started, for its history row
+    int m_sampleDigit = -1;           ///< the sample it loaded; -1 when the box kept its text
+    std::string m_sampleSha256;       ///< that sample file's digest
+    std::vector<std::int64_t> m_typedEvery10s; ///< bytes typed at each ten seconds so far
 };
 
 } // namespace quarvel::core

@@ -7,6 +7,7 @@
 #include "core/messages.h"
 #include "core/typing_test.h"
 #include "main_form_elements.h"
+#include "store/history_store.h"
 #include "ui/qt_ansi.h"
 #include "ui/resources/window_resources.h"
 #include "ui_main_form.h"
@@ -90,7 +91,9 @@ TMainForm::TMainForm(const std::string& programFolder, const core::Clock* clock,
     }
     m_files = std::make_unique<core::ProgramFiles>(programFolder);
     m_elements = std::make_unique<MainFormElements>(*this, *ui, *Timer1);
-    m_test = std::make_unique<core::TypingTest>(*m_elements, *m_files, *clock);
+    m_history = std::make_unique<store::HistoryStore>(m_files->historyPath());
+    m_test = std::make_unique<core::TypingTest>(*m_elements, *m_files, *clock, nullptr,
+                                                m_history.get());
 
     bindEvents();
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());

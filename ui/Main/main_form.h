@@ -16,6 +16,7 @@ namespace quarvel::core {
 class Clock;
 class ProgramFiles;
 class TypingTest;
+class TestHistory;
 } // namespace quarvel::core
 
 namespace quarvel::ui {
@@ -69,6 +70,7 @@ private:
     std::unique_ptr<Ui::TMainForm> ui;
     std::unique_ptr<core::Clock> m_systemClock;
     std::unique_ptr<core::ProgramFiles> m_files;
+    std::unique_ptr<core::TestHistory> m_history;
     std::unique_ptr<MainFormElements> m_elements;
     std::unique_ptr<core::TypingTest> m_test;
     QWidget* m_aboutBox = nullptr;

@@ -1,0 +1,246 @@
+// The history's file: recognised by its application id, versioned by user_version.
+#include "history_store.h"
+
+#include "core/ansi_text.h"
+#include "core/errors.h"
+#include "core/messages.h"
+#include "core/utc_time.h"
+#include "sqlite_database.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string_view>
+
+namespace quarvel::store {
+namespace {
+
+/** "QTYP": marks a SQLite file as this program's history. */
+constexpr std::int64_t kApplicationId = 0x51545950;
+
+/** Each step takes the schema from its index's version to the next. */
+constexpr const char* kMigrations[] = {
+    // 0 to 1: the tests.
+    "CREATE TABLE tests ("
+    " id TEXT PRIMARY KEY NOT NULL,"
+    " name TEXT NOT NULL,"
+    " started_utc TEXT NOT NULL,"
+    " finished_utc TEXT NOT NULL,"
+    " minutes INTEGER NOT NULL,"
+    " sample_digit INTEGER,"
+    " sample_sha256 TEXT NOT NULL,"
+    " typed_bytes INTEGER NOT NULL,"
+    " correct_bytes INTEGER NOT NULL,"
+    " wrong_bytes INTEGER NOT NULL,"
+    " score INTEGER NOT NULL,"
+    " chars_typed INTEGER NOT NULL,"
+    " chars_correct INTEGER NOT NULL,"
+    " speed REAL NOT NULL,"
+    " accuracy REAL NOT NULL,"
+    " host TEXT NOT NULL,"
+    " typed_every_10s TEXT NOT NULL,"
+    " status TEXT NOT NULL);"
+    "CREATE INDEX tests_by_name ON tests(name, finished_utc);",
+};
+static_assert(std::size(kMigrations) == kHistoryVersion);
+
+/** A SQLite file of some other program, or one without our mark. */
+struct ForeignFile
+{
+};
+
+core::AnsiString ansiPath(const std::string& path)
+{
+    return core::ansiFromUtf8(path);
+}
+
+/** Checks the file is ours and current, migrating an older one; a newer one is refused. */
+void prepare(Database& db, const std::string& path)
+{
+    const std::int64_t id = db.integer("PRAGMA application_id");
+    std::int64_t version = db.integer("PRAGMA user_version");
+    if (id == 0 && version == 0 && db.integer("SELECT count(*) FROM sqlite_master") == 0)
+        db.execute(("PRAGMA application_id = " + std::to_string(kApplicationId)).c_str());
+    else if (id != kApplicationId)
+        throw ForeignFile{};
+    if (version > kHistoryVersion)
+        throw core::Exception(core::messages::historyTooNew(ansiPath(path), version));
+    // WAL only once the file is known to be ours: the switch rewrites the file's header.
+    db.integer("PRAGMA journal_mode = WAL");
+    db.execute("PRAGMA synchronous = FULL");
+    for (; version < kHistoryVersion; ++version) {
+        db.execute("BEGIN IMMEDIATE");
+        try {
+            // Another writer may have migrated it while this one waited.
+            if (db.integer("PRAGMA user_version") == version) {
+                db.execute(kMigrations[version]);
+                db.execute(("PRAGMA user_version = " + std::to_string(version + 1)).c_str());
+            }
+            db.execute("COMMIT");
+        } catch (...) {
+            sqlite3_exec(db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
+}
+
+std::string joinSeries(const std::vector<std::int64_t>& series)
+{
+    std::string text;
+    for (const std::int64_t bytes : series)
+        text += (text.empty() ? "" : ",") + std::to_string(bytes);
+    return text;
+}
+
+std::vector<std::int64_t> splitSeries(const std::string& text)
+{
+    std::vector<std::int64_t> series;
+    std::istringstream in(text);
+    std::string item;
+    while (std::getline(in, item, ','))
+        series.push_back(std::strtoll(item.c_str(), nullptr, 10));
+    return series;
+}
+
+void insert(Database& db, const core::FinishedTest& t)
+{
+    db.execute("BEGIN IMMEDIATE");
+    try {
+        // The same test arriving twice (copied back, sent again) is kept once.
+        Statement row(db, "INSERT OR IGNORE INTO tests VALUES "
+                          "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+        row.bind(1, t.id);
+        row.bind(2, t.name);
+        row.bind(3, t.startedUtc);
+        row.bind(4, t.finishedUtc);
+        row.bind(5, std::int64_t{t.minutes});
+        if (t.sampleDigit >= 0)
+            row.bind(6, std::int64_t{t.sampleDigit});
+        else
+            row.bindNull(6);
+        row.bind(7, t.sampleSha256);
+        row.bind(8, t.typedBytes);
+        row.bind(9, t.correctBytes);
+        row.bind(10, t.wrongBytes);
+        row.bind(11, t.score);
+        row.bind(12, t.charsTyped);
+        row.bind(13, t.charsCorrect);
+        row.bind(14, t.speed);
+        row.bind(15, t.accuracy);
+        row.bind(16, t.host);
+        row.bind(17, joinSeries(t.typedEvery10s));
+        row.bind(18, t.status);
+        row.step();
+        db.execute("COMMIT");
+    } catch (...) {
+        sqlite3_exec(db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+/** Renames the file (and its WAL files) out of the way; returns the new name. */
+std::string setAside(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    std::string stamp = core::isoUtc(core::SystemUtcClock().unixMilliseconds()).substr(0, 19);
+    for (char& c : stamp)
+        if (c == ':')
+            c = '-';
+    std::string target = path + ".set-aside-" + stamp;
+    for (int n = 2; fs::exists(target); ++n)
+        target = path + ".set-aside-" + stamp + "-" + std::to_string(n);
+    std::error_code error;
+    fs::rename(path, target, error);
+    if (error)
+        throw core::Exception(core::messages::historyNotWritten(
+            ansiPath(path), core::ansiFromUtf8(error.message())));
+    for (const char* suffix : {"-wal", "-shm"})
+        if (fs::exists(path + suffix, error))
+            fs::rename(path + suffix, target + suffix, error);
+    return target;
+}
+
+} // namespace
+
+HistoryStore::HistoryStore(std::string path, int busyMs) : m_path(std::move(path)), m_busyMs(busyMs)
+{
+}
+
+void HistoryStore::append(const core::FinishedTest& test)
+{
+    std::string setAsideAs;
+    for (int attempt = 0;; ++attempt) {
+        bool damaged = false;
+        try {
+            Database db(m_path, Database::Mode::Create, m_busyMs);
+            prepare(db, m_path);
+            insert(db, test);
+        } catch (const ForeignFile&) {
+            damaged = true;
+        } catch (const SqliteError& error) {
+            if (!error.damaged() || attempt > 0)
+                throw core::Exception(core::messages::historyNotWritten(
+                    ansiPath(m_path), core::ansiFromUtf8(error.what())));
+            damaged = true;
+        }
+        if (!damaged)
+            break;
+        if (attempt > 0)
+            throw core::Exception(core::messages::historyNotWritten(
+                ansiPath(m_path), core::ansiFromUtf8("file is not a database")));
+        // Nothing of the old file is overwritten: it keeps its bytes under a new name.
+        setAsideAs = setAside(m_path);
+    }
+    if (!setAsideAs.empty())
+        throw core::Exception(
+            core::messages::historySetAside(ansiPath(m_path), ansiPath(setAsideAs)));
+}
+
+std::vector<core::FinishedTest> HistoryStore::read(const std::string& path)
+{
+    const auto unreadable = [&](const std::string& reason) {
+        return core::Exception(
+            core::messages::historyUnreadable(ansiPath(path), core::ansiFromUtf8(reason)));
+    };
+    std::vector<core::FinishedTest> tests;
+    try {
+        Database db(path, Database::Mode::ReadOnly);
+        const std::int64_t id = db.integer("PRAGMA application_id");
+        const std::int64_t version = db.integer("PRAGMA user_version");
+        if (id != kApplicationId)
+            throw unreadable("not a history of this program");
+        if (version > kHistoryVersion)
+            throw core::Exception(core::messages::historyTooNew(ansiPath(path), version));
+        Statement rows(db, "SELECT id, name, started_utc, finished_utc, minutes, sample_digit,"
+                           " sample_sha256, typed_bytes, correct_bytes, wrong_bytes, score,"
+                           " chars_typed, chars_correct, speed, accuracy, host, typed_every_10s,"
+                           " status FROM tests ORDER BY rowid");
+        while (rows.step()) {
+            core::FinishedTest t;
+            t.id = rows.text(0);
+            t.name = rows.text(1);
+            t.startedUtc = rows.text(2);
+            t.finishedUtc = rows.text(3);
+            t.minutes = static_cast<std::int32_t>(rows.integer(4));
+            t.sampleDigit = rows.isNull(5) ? -1 : static_cast<int>(rows.integer(5));
+            t.sampleSha256 = rows.text(6);
+            t.typedBytes = rows.integer(7);
+            t.correctBytes = rows.integer(8);
+            t.wrongBytes = rows.integer(9);
+            t.score = rows.integer(10);
+            t.charsTyped = rows.integer(11);
+            t.charsCorrect = rows.integer(12);
+            t.speed = rows.real(13);
+            t.accuracy = rows.real(14);
+            t.host = rows.text(15);
+            t.typedEvery10s = splitSeries(rows.text(16));
+            t.status = rows.text(17);
+            tests.push_back(std::move(t));
+        }
+    } catch (const SqliteError& error) {
+        throw unreadable(error.what());
+    }
+    return tests;
+}
+
+} // namespace quarvel::store

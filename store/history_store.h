@@ -1,0 +1,40 @@
+// The history of every finished test: a SQLite database beside the results file.
+#pragma once
+
+#include "core/finished_test.h"
+
+#include <string>
+#include <vector>
+
+namespace quarvel::store {
+
+/** The schema this program writes and reads; an older file is migrated forward on open. */
+constexpr int kHistoryVersion = 1;
+
+/**
+ * Appends each test in its own transaction (WAL, synchronous FULL), waiting up to five seconds
+ * for another writer. A file that is no database, or another program's, is set aside under a
+ * new name and a new history started; one from a newer version of this program is refused and
+ * left as it is.
+ */
+class HistoryStore : public core::TestHistory
+{
+public:
+    /** `busyMs`: how long a write waits for another writer before it gives up. */
+    explicit HistoryStore(std::string path, int busyMs = 5000);
+
+    /**
+     * Stores the test. Throws core::Exception when it cannot, and also after storing it in a
+     * new history when the old file had to be set aside, so that the organiser hears of it.
+     */
+    void append(const core::FinishedTest& test) override;
+
+    /** Every test of a history file, oldest first; throws core::Exception when it cannot read. */
+    static std::vector<core::FinishedTest> read(const std::string& path);
+
+private:
+    std::string m_path;
+    int m_busyMs;
+};
+
+} // namespace quarvel::store

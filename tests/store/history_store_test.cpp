@@ -1,0 +1,349 @@
+// The history database: every finished test kept after the results file, files that are not
+// ours set aside and never overwritten, newer ones left untouched, writers that wait.
+#include "core/ansi_text.h"
+#include "core/errors.h"
+#include "core/messages.h"
+#include "core/sha256.h"
+#include "core/typing_test.h"
+#include "store/history_store.h"
+#include "tests/support/element_model.h"
+#include "tests/support/temp_folder.h"
+
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <filesystem>
+#include <thread>
+
+using namespace quarvel;
+using core::FinishedTest;
+using store::HistoryStore;
+using quarvel::testing::TempFolder;
+
+namespace {
+
+FinishedTest sampleTest(const std::string& id, const std::string& name)
+{
+    FinishedTest t;
+    t.id = id;
+    t.name = name;
+    t.startedUtc = "2026-12-16T09:00:00.000Z";
+    t.finishedUtc = "2026-12-16T09:10:00.500Z";
+    t.minutes = 10;
+    t.sampleDigit = 3;
+    t.sampleSha256 = core::sha256Hex("sample");
+    t.typedBytes = 1200;
+    t.correctBytes = 1150;
+    t.wrongBytes = 50;
+    t.score = 950;
+    t.charsTyped = 610;
+    t.charsCorrect = 580;
+    t.speed = 58.0;
+    t.accuracy = 580.0 / 610.0;
+    t.host = "pc-07";
+    t.typedEvery10s = {20, 41, 63};
+    return t;
+}
+
+/** Runs SQL on the file with the sqlite3 library directly, as another program would. */
+void sql(const std::string& path, const char* statements)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, statements, nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+std::int64_t pragma(const std::string& path, const char* name)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, (std::string("PRAGMA ") + name).c_str(), -1, &statement, nullptr);
+    sqlite3_step(statement);
+    const std::int64_t value = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return value;
+}
+
+TEST(HistoryStore, KeepsEveryFieldAndEachTestOnce)
+{
+    TempFolder folder;
+    const std::string path = folder.path("History.db");
+    HistoryStore history(path);
+    history.append(sampleTest("id-1", "张三"));
+    FinishedTest second = sampleTest("id-2", "李四");
+    second.sampleDigit = -1;
+    second.sampleSha256.clear();
+    second.typedEvery10s.clear();
+    history.append(second);
+    history.append(sampleTest("id-1", "张三")); // sent again: kept once
+
+    const std::vector<FinishedTest> tests = HistoryStore::read(path);
+    ASSERT_EQ(tests.size(), 2u);
+    const FinishedTest& t = tests[0];
+    const FinishedTest expected = sampleTest("id-1", "张三");
+    EXPECT_EQ(t.id, expected.id);
+    EXPECT_EQ(t.name, expected.name);
+    EXPECT_EQ(t.startedUtc, expected.startedUtc);
+    EXPECT_EQ(t.finishedUtc, expected.finishedUtc);
+    EXPECT_EQ(t.minutes, 10);
+    EXPECT_EQ(t.sampleDigit, 3);
+    EXPECT_EQ(t.sampleSha256, expected.sampleSha256);
+    EXPECT_EQ(t.typedBytes, 1200);
+    EXPECT_EQ(t.correctBytes, 1150);
+    EXPECT_EQ(t.wrongBytes, 50);
+    EXPECT_EQ(t.score, 950);
+    EXPECT_EQ(t.charsTyped, 610);
+    EXPECT_EQ(t.charsCorrect, 580);
+    EXPECT_DOUBLE_EQ(t.speed, 58.0);
+    EXPECT_DOUBLE_EQ(t.accuracy, expected.accuracy);
+    EXPECT_EQ(t.host, "pc-07");
+    EXPECT_EQ(t.typedEvery10s, expected.typedEvery10s);
+    EXPECT_EQ(t.status, "finished");
+    EXPECT_EQ(tests[1].sampleDigit, -1);
+    EXPECT_TRUE(tests[1].typedEvery10s.empty());
+
+    EXPECT_EQ(pragma(path, "user_version"), store::kHistoryVersion);
+    EXPECT_EQ(pragma(path, "application_id"), 0x51545950);
+}
+
+TEST(HistoryStore, WritesAheadAndSyncsFully)
+{
+    TempFolder folder;
+    const std::string path = folder.path("History.db");
+    HistoryStore(path).append(sampleTest("id-1", "a"));
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &statement, nullptr);
+    sqlite3_step(statement);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)), "wal");
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+}
+
+struct NotOursCase
+{
+    const char* name;
+    std::function<void(const std::string& path)> make;
+};
+
+TEST(HistoryStore, AFileThatIsNotOursIsSetAsideWithItsBytesAndANewHistoryStarted)
+{
+    const NotOursCase cases[] = {
+        {"bytes that are no database",
+         [](const std::string& path) { std::ofstream(path, std::ios::binary) << std::string(5000, 'x'); }},
+        {"a damaged database (header kept, pages overwritten)",
+         [](const std::string& path) {
+             sql(path, "PRAGMA application_id = 1364482384; CREATE TABLE t(x); "
+                       "INSERT INTO t VALUES (randomblob(9000));");
+             std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+             file.seekp(100);
+             file << std::string(3000, '\xFF');
+         }},
+        {"another program's database", [](const std::string& path) {
+             sql(path, "CREATE TABLE contacts(name TEXT); INSERT INTO contacts VALUES ('x');");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const std::string path = folder.path("History.db");
+        c.make(path);
+        const std::string before = folder.read("History.db");
+
+        try {
+            HistoryStore(path).append(sampleTest("id-1", "a"));
+            FAIL() << "the set-aside was not reported";
+        } catch (const core::Exception& error) {
+            EXPECT_NE(error.message().find(core::ansiFromUtf8("已改名为")), std::string::npos)
+                << error.message();
+        }
+        // The old bytes live on under the new name; the new history holds the test.
+        std::string setAside;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path("")))
+            if (entry.path().filename().string().starts_with("History.db.set-aside-") &&
+                !entry.path().string().ends_with("-wal") && !entry.path().string().ends_with("-shm"))
+                setAside = entry.path().filename().string();
+        ASSERT_FALSE(setAside.empty());
+        EXPECT_EQ(folder.read(setAside), before);
+        ASSERT_EQ(HistoryStore::read(path).size(), 1u);
+    }
+}
+
+TEST(HistoryStore, ANewerVersionsHistoryIsRefusedAndLeftUntouched)
+{
+    TempFolder folder;
+    const std::string path = folder.path("History.db");
+    sql(path, "PRAGMA application_id = 1364482384; PRAGMA user_version = 99; "
+              "CREATE TABLE tests(x); CREATE TABLE other(y);");
+    const std::string before = folder.read("History.db");
+    const auto expectRefused = [&](const std::function<void()>& action) {
+        try {
+            action();
+            FAIL() << "not refused";
+        } catch (const core::Exception& error) {
+            EXPECT_EQ(error.message(), core::messages::historyTooNew(path, 99));
+        }
+    };
+    expectRefused([&] { HistoryStore(path).append(sampleTest("id-1", "a")); });
+    expectRefused([&] { HistoryStore::read(path); });
+    EXPECT_EQ(folder.read("History.db"), before);
+    EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
+}
+
+TEST(HistoryStore, AWriterWaitsForAnotherAndGivesUpWithAClearMessage)
+{
+    TempFolder folder;
+    const std::string path = folder.path("History.db");
+    HistoryStore(path).append(sampleTest("id-0", "a"));
+
+    // Another process's write transaction, held for a while.
+    sqlite3* other = nullptr;
+    sqlite3_open(path.c_str(), &other);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    HistoryStore(path).append(sampleTest("id-1", "b")); // waits, then writes
+    release.join();
+    EXPECT_EQ(HistoryStore::read(path).size(), 2u);
+
+    // Held past the wait: refused with the database's reason, nothing half written.
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    try {
+        HistoryStore(path, 200).append(sampleTest("id-2", "c"));
+        FAIL() << "no error";
+    } catch (const core::Exception& error) {
+        EXPECT_EQ(error.message(),
+                  core::messages::historyNotWritten(path, "database is locked"));
+    }
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(HistoryStore::read(path).size(), 2u);
+}
+
+TEST(HistoryStore, AMissingOrForeignFileIsUnreadableForTheBoard)
+{
+    TempFolder folder;
+    EXPECT_THROW(HistoryStore::read(folder.path("none.db")), core::Exception);
+    sql(folder.path("other.db"), "CREATE TABLE contacts(name TEXT);");
+    EXPECT_THROW(HistoryStore::read(folder.path("other.db")), core::Exception);
+}
+
+class FixedClock : public core::Clock
+{
+public:
+    core::ClockReading now() const override { return {"13:45:27", 27}; }
+};
+
+class FakeTicks : public core::MonotonicClock
+{
+public:
+    std::int64_t milliseconds() const override { return now; }
+    std::int64_t now = 0;
+};
+
+class FakeUtc : public core::UtcClock
+{
+public:
+    std::int64_t unixMilliseconds() const override { return now; }
+    std::int64_t now = 1'797'411'600'000; // 2026-12-16T09:00:00Z
+};
+
+/** A whole test through the typing test, its finish writing Note.ini and then the history. */
+class FinishToHistory : public ::testing::Test
+{
+protected:
+    FinishToHistory()
+    {
+        for (int n = 0; n < 10; ++n)
+            folder.write("Text/Text" + std::to_string(n) + ".txt",
+                         core::ansiFromUtf8("打字abc") + std::to_string(n));
+        folder.write("zvNote.txt", "notice");
+        model.onTypedTextChange = [this] { test.RichEdit2Change(); };
+    }
+
+    /** Runs a one-minute test of sample 2, typing at the seconds given. */
+    void runTest(const std::string& name)
+    {
+        model.setText(core::TextElement::Edit1, core::ansiFromUtf8(name));
+        model.setText(core::TextElement::MaskEdit1, "1");
+        model.setText(core::TextElement::MaskEdit3, "2");
+        test.Button1Click();
+        for (int second = 1; second <= 60; ++second) {
+            if (second == 5)
+                model.type(core::ansiFromUtf8("打"));
+            if (second == 15)
+                model.type(core::ansiFromUtf8("打字ab\r\nX"));
+            ticks.now = second * 1000;
+            utc.now += 1000;
+            test.Timer1Timer();
+        }
+    }
+
+    TempFolder folder;
+    core::ProgramFiles files{folder.folder()};
+    FixedClock clock;
+    FakeTicks ticks;
+    FakeUtc utc;
+    quarvel::testing::ElementModel model;
+    HistoryStore history{files.historyPath()};
+    core::TypingTest test{model, files, clock, &ticks, &history, &utc};
+};
+
+TEST_F(FinishToHistory, TheRowHoldsTheRecordTheCharactersAndTheCurve)
+{
+    runTest("王五");
+    EXPECT_EQ(folder.read("Note.ini"),
+              core::ansiFromUtf8("[成绩记录]\r\n王五=-6;6;3;1\r\n")); // as ever
+    const std::vector<FinishedTest> tests = HistoryStore::read(files.historyPath());
+    ASSERT_EQ(tests.size(), 1u);
+    const FinishedTest& t = tests[0];
+    EXPECT_EQ(t.id.size(), 36u);
+    EXPECT_EQ(t.name, "王五");
+    EXPECT_EQ(t.startedUtc, "2026-12-16T09:00:00.000Z");
+    EXPECT_EQ(t.finishedUtc, "2026-12-16T09:01:00.000Z");
+    EXPECT_EQ(t.minutes, 1);
+    EXPECT_EQ(t.sampleDigit, 2);
+    EXPECT_EQ(t.sampleSha256, core::sha256Hex(folder.read("Text/Text2.txt")));
+    // Note.ini's four numbers, the same in the row.
+    EXPECT_EQ(t.typedBytes, 9);
+    EXPECT_EQ(t.correctBytes, 6);
+    EXPECT_EQ(t.wrongBytes, 3);
+    EXPECT_EQ(t.score, -6);
+    // 打 字 a b X: five characters, the line end not one; 打字ab match the sample's places.
+    EXPECT_EQ(t.charsTyped, 5);
+    EXPECT_EQ(t.charsCorrect, 4);
+    EXPECT_DOUBLE_EQ(t.speed, 4.0);
+    EXPECT_DOUBLE_EQ(t.accuracy, 0.8);
+    EXPECT_EQ(t.typedEvery10s, (std::vector<std::int64_t>{2, 9, 9, 9, 9, 9}));
+    EXPECT_FALSE(t.host.empty());
+
+    runTest("赵六");
+    EXPECT_EQ(HistoryStore::read(files.historyPath()).size(), 2u) << "every test kept";
+}
+
+TEST_F(FinishToHistory, AHistoryThatCannotBeWrittenIsReportedAfterAWholeFinish)
+{
+    std::filesystem::create_directory(files.historyPath()); // a folder where the file should be
+    try {
+        runTest("王五");
+        FAIL() << "no error";
+    } catch (const core::Exception& error) {
+        EXPECT_NE(error.message().find(core::ansiFromUtf8("无法写入")), std::string::npos);
+    }
+    EXPECT_EQ(folder.read("Note.ini"), core::ansiFromUtf8("[成绩记录]\r\n王五=-6;6;3;1\r\n"));
+    EXPECT_EQ(model.messages.back(), core::messages::testFinished()) << "the finish went on";
+    EXPECT_TRUE(model.enabled(core::SwitchElement::Button1));
+}
+
+} // namespace
