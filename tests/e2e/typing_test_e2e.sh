@@ -16,12 +16,18 @@ if [ -e "$folder/Note.ini" ]; then
   cp -p "$folder/Note.ini" "$backup"
 fi
 
+# So is the history beside it.
+history_backup=$(mktemp -d)
+mv "$folder"/History.db* "$history_backup"/ 2>/dev/null || true
+
 cleanup() {
   [ -n "${app:-}" ] && kill -9 "$app" 2>/dev/null || true
   pkill -f "xclip -selection" 2>/dev/null || true
   [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null || true
-  rm -f "$folder/Note.ini"
+  rm -f "$folder/Note.ini" "$folder"/History.db*
   if [ -n "$backup" ]; then mv "$backup" "$folder/Note.ini"; fi
+  mv "$history_backup"/* "$folder"/ 2>/dev/null || true
+  rmdir "$history_backup" 2>/dev/null || true
 }
 trap cleanup EXIT
 
@@ -91,6 +97,10 @@ await_finish typing
 
 # 练习打字的第一天 (16 bytes) and CR LF match the sample, "da" does not: 20 typed, 2 wrong.
 expect_results "$folder/Note.ini" $'[成绩记录]\r\n考生A01=10;18;2;1\r\n'
+# The history holds the same test, read by SQLite's own shell: eight characters of ten right.
+row=$(sqlite3 "$folder/History.db" \
+  "SELECT name||'='||score||';'||correct_bytes||';'||wrong_bytes||';'||minutes||' '||chars_typed||' '||chars_correct||' '||sample_digit FROM tests")
+[ "$row" = "考生A01=10;18;2;1 10 8 0" ] || { echo "the history holds: $row"; exit 1; }
 
 # A desktop logout (SIGTERM) ends the program cleanly, through its event loop.
 kill -TERM "$app"

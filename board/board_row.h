@@ -1,0 +1,46 @@
+// One line of the results board: a test, from a results file or a history, with its source.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quarvel::board {
+
+struct BoardRow
+{
+    std::string name;        ///< UTF-8
+    std::int64_t score = 0;  ///< as the results file stores it
+    std::int64_t correct = 0;
+    std::int64_t wrong = 0;
+    std::int32_t minutes = 0;
+    std::optional<double> speed;    ///< correct characters a minute; a results file has none
+    std::optional<double> accuracy; ///< 0 to 1; a results file has none
+    int sampleDigit = -1;           ///< -1: not known or no sample file
+    std::string finishedUtc;        ///< ISO 8601; empty for a results file's line
+    std::string status = "finished";
+    std::string id;                 ///< the history's id; empty for a results file's line
+    std::string source;             ///< the file it came from
+    std::vector<std::int64_t> typedEvery10s;
+    /** The name is found in more than one source: shown, flagged, never merged. */
+    bool inSeveralSources = false;
+};
+
+/** A line of a source that is no record, kept to be shown with its place. */
+struct UnreadableLine
+{
+    std::string source;
+    int lineNumber = 0;
+    std::string text; ///< UTF-8
+};
+
+/** What the board has read from all its sources. */
+struct BoardData
+{
+    std::vector<BoardRow> rows;
+    std::vector<UnreadableLine> unreadable;
+    std::vector<std::string> errors; ///< sources that could not be read at all, UTF-8
+};
+
+} // namespace quarvel::board

@@ -1,0 +1,66 @@
+// Numbers as an organiser reads them: one decimal for speed, a percentage for accuracy.
+#include "board_table.h"
+
+#include <cstdio>
+
+namespace quarvel::board {
+namespace {
+
+std::string oneDecimal(double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f", value);
+    return text;
+}
+
+/** "2026-12-16T09:10:00.500Z" as "2026-12-16 09:10:00 UTC". */
+std::string finishText(const std::string& iso)
+{
+    if (iso.size() < 19)
+        return iso;
+    return iso.substr(0, 10) + " " + iso.substr(11, 8) + " UTC";
+}
+
+std::string remarkOf(const BoardRow& row)
+{
+    std::string remark;
+    if (row.status == "interrupted")
+        remark = "中断";
+    else if (row.status == "resumed")
+        remark = "续测";
+    else if (row.status == "discarded")
+        remark = "作废";
+    else if (row.status != "finished")
+        remark = row.status;
+    if (row.inSeveralSources)
+        remark += (remark.empty() ? "" : ", ") + std::string("重名: 见于多个来源");
+    return remark;
+}
+
+} // namespace
+
+const std::vector<std::string>& columnTitles()
+{
+    static const std::vector<std::string> titles = {
+        "名次", "姓名", "得分", "正确", "错误", "速度 (字/分)", "正确率", "时长 (分钟)", "范文",
+        "完成时间", "来源", "备注"};
+    return titles;
+}
+
+std::vector<std::string> cellsOf(const BoardRow& row, int place)
+{
+    return {std::to_string(place),
+            row.name,
+            std::to_string(row.score),
+            std::to_string(row.correct),
+            std::to_string(row.wrong),
+            row.speed ? oneDecimal(*row.speed) : std::string(),
+            row.accuracy ? oneDecimal(*row.accuracy * 100) + "%" : std::string(),
+            std::to_string(row.minutes),
+            row.sampleDigit >= 0 ? std::to_string(row.sampleDigit) : std::string(),
+            finishText(row.finishedUtc),
+            row.source,
+            remarkOf(row)};
+}
+
+} // namespace quarvel::board

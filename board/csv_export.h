@@ -1,0 +1,20 @@
+// The board's current view as CSV, for spreadsheet programs.
+#pragma once
+
+#include "board_row.h"
+
+#include <string>
+#include <vector>
+
+namespace quarvel::board {
+
+enum class CsvEncoding
+{
+    Utf8WithMark, ///< UTF-8 after a byte-order mark, so that spreadsheets show the Chinese
+    Gbk           ///< code page 936, for programs that read nothing else
+};
+
+/** The lines with their places as CSV (RFC 4180: CR LF, fields quoted where needed). */
+std::string csvOf(const std::vector<BoardRow>& ordered, CsvEncoding encoding);
+
+} // namespace quarvel::board

@@ -1,0 +1,46 @@
+// The board's order: score, then correct bytes, then the earlier finish.
+#pragma once
+
+#include "board_row.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quarvel::board {
+
+/** Which test of a name the ranking shows. */
+enum class RankBy
+{
+    Latest, ///< its latest test, as the results file holds it
+    Best    ///< its best test, by the board's order
+};
+
+/** What the organiser narrows the board to; an empty field lets everything through. */
+struct RowFilter
+{
+    std::string fromDate; ///< "YYYY-MM-DD", inclusive, UTC; lines without a date pass
+    std::string toDate;   ///< the same, inclusive
+    std::optional<int> sampleDigit;
+    std::string nameContains; ///< UTF-8
+};
+
+/** True when `a` ranks before `b`: higher score, then more correct, then the earlier finish. */
+bool ranksBefore(const BoardRow& a, const BoardRow& b);
+
+/** The rows the filter lets through. */
+std::vector<BoardRow> filtered(const std::vector<BoardRow>& rows, const RowFilter& filter);
+
+/**
+ * One line per name and source (a name in several sources keeps a line for each), in the
+ * board's order.
+ */
+std::vector<BoardRow> ranking(const std::vector<BoardRow>& rows, RankBy by);
+
+/** Every test, in the board's order. */
+std::vector<BoardRow> history(const std::vector<BoardRow>& rows);
+
+/** The place of each line of an ordered list: equal lines share a place, as in 1, 2, 2, 4. */
+std::vector<int> places(const std::vector<BoardRow>& ordered);
+
+} // namespace quarvel::board

@@ -1,0 +1,142 @@
+// Results files read as the program writes them, in whatever encoding they declare.
+#include "sources.h"
+
+#include "core/ansi_text.h"
+#include "core/errors.h"
+#include "core/ini_text.h"
+#include "core/messages.h"
+#include "core/text_file.h"
+#include "store/history_store.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+
+namespace quarvel::board {
+namespace {
+
+/** A whole integer, an optional minus and digits, nothing else. */
+bool parseInteger(std::string_view text, std::int64_t& value)
+{
+    text = core::withoutBlanks(text);
+    if (text.empty())
+        return false;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+/** score;correct;wrong;minutes */
+bool parseRecord(std::string_view value, BoardRow& row)
+{
+    std::int64_t numbers[4];
+    for (int i = 0; i < 4; ++i) {
+        const std::size_t end = i < 3 ? value.find(';') : value.size();
+        if (end == std::string_view::npos || !parseInteger(value.substr(0, end), numbers[i]))
+            return false;
+        value.remove_prefix(i < 3 ? end + 1 : end);
+    }
+    if (numbers[3] <= 0 || numbers[3] > INT32_MAX)
+        return false;
+    row.score = numbers[0];
+    row.correct = numbers[1];
+    row.wrong = numbers[2];
+    row.minutes = static_cast<std::int32_t>(numbers[3]);
+    return true;
+}
+
+} // namespace
+
+void readResultsFile(const std::string& path, BoardData& data)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        data.errors.push_back(path + ": " + std::strerror(errno));
+        return;
+    }
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const core::AnsiString text = core::plainTextFromBytes(bytes);
+    bool inResults = false;
+    int lineNumber = 0;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find("\r\n", start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string_view line = core::withoutBlanks(std::string_view(text).substr(start, end - start));
+        start = end + 2;
+        ++lineNumber;
+        if (line.empty())
+            continue;
+        if (line.front() == '[') {
+            const std::size_t close = line.find(']');
+            inResults = close != std::string_view::npos &&
+                        core::withoutBlanks(line.substr(1, close - 1)) ==
+                            core::messages::resultsSection();
+            continue;
+        }
+        if (!inResults || line.front() == ';')
+            continue;
+        const std::size_t equals = line.find('=');
+        BoardRow row;
+        if (equals != std::string_view::npos && equals > 0 &&
+            parseRecord(line.substr(equals + 1), row)) {
+            row.name = core::utf8FromAnsi(core::withoutBlanks(line.substr(0, equals)));
+            row.source = path;
+            data.rows.push_back(std::move(row));
+        } else {
+            data.unreadable.push_back({path, lineNumber, core::utf8FromAnsi(line)});
+        }
+    }
+}
+
+void readHistoryFile(const std::string& path, BoardData& data)
+{
+    try {
+        for (core::FinishedTest& test : store::HistoryStore::read(path)) {
+            BoardRow row;
+            row.name = std::move(test.name);
+            row.score = test.score;
+            row.correct = test.correctBytes;
+            row.wrong = test.wrongBytes;
+            row.minutes = test.minutes;
+            row.speed = test.speed;
+            row.accuracy = test.accuracy;
+            row.sampleDigit = test.sampleDigit;
+            row.finishedUtc = std::move(test.finishedUtc);
+            row.status = std::move(test.status);
+            row.id = std::move(test.id);
+            row.source = path;
+            row.typedEvery10s = std::move(test.typedEvery10s);
+            data.rows.push_back(std::move(row));
+        }
+    } catch (const core::Exception& error) {
+        data.errors.push_back(core::utf8FromAnsi(error.message()));
+    }
+}
+
+void readSource(const std::string& path, BoardData& data)
+{
+    std::ifstream in(path, std::ios::binary);
+    char head[16] = {};
+    in.read(head, sizeof head);
+    if (in.gcount() == 16 && std::memcmp(head, "SQLite format 3", 16) == 0)
+        readHistoryFile(path, data);
+    else
+        readResultsFile(path, data);
+}
+
+void flagNamesInSeveralSources(BoardData& data)
+{
+    std::map<std::string, std::set<std::string>> sourcesOfName;
+    for (const BoardRow& row : data.rows)
+        sourcesOfName[row.name].insert(row.source);
+    for (BoardRow& row : data.rows)
+        row.inSeveralSources = sourcesOfName[row.name].size() > 1;
+}
+
+} // namespace quarvel::board

@@ -1,0 +1,30 @@
+// Reading the board's sources: results files (Note.ini) and history databases.
+#pragma once
+
+#include "board_row.h"
+
+#include <string>
+#include <vector>
+
+namespace quarvel::board {
+
+/**
+ * Adds the records of a results file: the lines of its results section, each
+ * name=score;correct;wrong;minutes. Lines of that section that are no such record are kept as
+ * unreadable with their line numbers; other sections are not records and are left alone.
+ */
+void readResultsFile(const std::string& path, BoardData& data);
+
+/** Adds every test of a history database. */
+void readHistoryFile(const std::string& path, BoardData& data);
+
+/**
+ * Adds a source of either kind, told apart by its first bytes; a source that cannot be read
+ * is listed in the errors with the reason, and the others are read all the same.
+ */
+void readSource(const std::string& path, BoardData& data);
+
+/** Flags every name found in more than one source. */
+void flagNamesInSeveralSources(BoardData& data);
+
+} // namespace quarvel::board

@@ -1,0 +1,192 @@
+// The board's sources, ranking and CSV: the rules as tables, results files as organisers
+// bring them (other encodings, hand-edited lines), exports that cannot be written.
+#include "board/csv_export.h"
+#include "board/export_file.h"
+#include "board/ranking.h"
+#include "board/sources.h"
+#include "core/ansi_text.h"
+#include "core/errors.h"
+#include "tests/support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+using namespace quarvel;
+using board::BoardRow;
+
+namespace {
+
+BoardRow row(const std::string& name, std::int64_t score, std::int64_t correct,
+             const std::string& finished, const std::string& source = "a/Note.ini")
+{
+    BoardRow r;
+    r.name = name;
+    r.score = score;
+    r.correct = correct;
+    r.finishedUtc = finished;
+    r.source = source;
+    r.minutes = 10;
+    return r;
+}
+
+std::vector<std::string> names(const std::vector<BoardRow>& rows)
+{
+    std::vector<std::string> result;
+    for (const BoardRow& r : rows)
+        result.push_back(r.name + "@" + std::to_string(r.score));
+    return result;
+}
+
+TEST(Ranking, OrderAndPlaces)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<BoardRow> rows;
+        board::RankBy by;
+        std::vector<std::string> expected;
+        std::vector<int> places;
+    };
+    const Case cases[] = {
+        {"higher score first", {row("a", 10, 5, ""), row("b", 20, 5, "")}, board::RankBy::Latest,
+         {"b@20", "a@10"}, {1, 2}},
+        {"equal score: more correct first", {row("a", 10, 5, ""), row("b", 10, 9, "")},
+         board::RankBy::Latest, {"b@10", "a@10"}, {1, 2}},
+        {"equal score and correct: the earlier finish first",
+         {row("a", 10, 5, "2026-12-16T09:20:00.000Z"), row("b", 10, 5, "2026-12-16T09:10:00.000Z")},
+         board::RankBy::Latest, {"b@10", "a@10"}, {1, 2}},
+        {"all equal: one place shared, the next skipped",
+         {row("a", 10, 5, ""), row("b", 10, 5, ""), row("c", 3, 1, "")}, board::RankBy::Latest,
+         {"a@10", "b@10", "c@3"}, {1, 1, 3}},
+        {"latest test of a name, not its best",
+         {row("a", 50, 5, "2026-12-16T09:00:00.000Z"), row("a", 20, 5, "2026-12-16T10:00:00.000Z"),
+          row("b", 30, 5, "2026-12-16T09:30:00.000Z")},
+         board::RankBy::Latest, {"b@30", "a@20"}, {1, 2}},
+        {"best test of a name",
+         {row("a", 50, 5, "2026-12-16T09:00:00.000Z"), row("a", 20, 5, "2026-12-16T10:00:00.000Z"),
+          row("b", 30, 5, "2026-12-16T09:30:00.000Z")},
+         board::RankBy::Best, {"a@50", "b@30"}, {1, 2}},
+        {"negative scores rank below zero", {row("a", -5, 0, ""), row("b", 0, 0, "")},
+         board::RankBy::Latest, {"b@0", "a@-5"}, {1, 2}},
+        {"a name in two sources keeps a line in each",
+         {row("a", 10, 5, "", "pc1/Note.ini"), row("a", 12, 5, "", "pc2/Note.ini")},
+         board::RankBy::Best, {"a@12", "a@10"}, {1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto lines = board::ranking(c.rows, c.by);
+        EXPECT_EQ(names(lines), c.expected);
+        EXPECT_EQ(board::places(lines), c.places);
+    }
+}
+
+TEST(Ranking, FilterByDateSampleAndName)
+{
+    std::vector<BoardRow> rows = {row("张三", 1, 1, "2026-12-15T23:59:00.000Z"),
+                                  row("张四", 2, 1, "2026-12-16T08:00:00.000Z"),
+                                  row("李四", 3, 1, "2026-12-17T00:00:00.000Z")};
+    rows[1].sampleDigit = 4;
+    board::RowFilter filter;
+    filter.fromDate = "2026-12-16";
+    filter.toDate = "2026-12-16";
+    EXPECT_EQ(names(board::filtered(rows, filter)), std::vector<std::string>{"张四@2"});
+    filter = {};
+    filter.sampleDigit = 4;
+    EXPECT_EQ(names(board::filtered(rows, filter)), std::vector<std::string>{"张四@2"});
+    filter = {};
+    filter.nameContains = "张";
+    EXPECT_EQ(board::filtered(rows, filter).size(), 2u);
+}
+
+TEST(Sources, ResultsFilesInEveryEncodingWithTheirUnreadableLines)
+{
+    quarvel::testing::TempFolder folder;
+    const std::string text = "[其他]\r\nx=1\r\n[成绩记录]\r\n张三=950;1150;40;10\r\n; a comment\r\n"
+                             "\r\n李四=abc\r\n王五=1;2;3\r\n赵六=-10;5;3;1\r\n";
+    folder.write("gbk.ini", core::ansiFromUtf8(text));
+    folder.write("utf8.ini", "\xEF\xBB\xBF" + text);
+    std::string utf16 = "\xFF\xFE";
+    for (const char16_t unit : std::u16string(u"[成绩记录]\r\n张三=950;1150;40;10\r\n"))
+        utf16 += {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+    folder.write("utf16.ini", utf16);
+
+    for (const char* file : {"gbk.ini", "utf8.ini"}) {
+        SCOPED_TRACE(file);
+        board::BoardData data;
+        board::readSource(folder.path(file), data);
+        ASSERT_EQ(data.rows.size(), 2u);
+        EXPECT_EQ(data.rows[0].name, "张三");
+        EXPECT_EQ(data.rows[0].score, 950);
+        EXPECT_EQ(data.rows[0].correct, 1150);
+        EXPECT_EQ(data.rows[0].wrong, 40);
+        EXPECT_EQ(data.rows[0].minutes, 10);
+        EXPECT_EQ(data.rows[1].name, "赵六");
+        EXPECT_EQ(data.rows[1].score, -10);
+        ASSERT_EQ(data.unreadable.size(), 2u) << "the other section is no results' business";
+        EXPECT_EQ(data.unreadable[0].lineNumber, 7);
+        EXPECT_EQ(data.unreadable[0].text, "李四=abc");
+        EXPECT_EQ(data.unreadable[1].lineNumber, 8);
+    }
+    board::BoardData data;
+    board::readSource(folder.path("utf16.ini"), data);
+    ASSERT_EQ(data.rows.size(), 1u);
+    EXPECT_EQ(data.rows[0].name, "张三");
+}
+
+TEST(Sources, AMissingSourceIsReportedAndTheOthersRead)
+{
+    quarvel::testing::TempFolder folder;
+    folder.write("Note.ini", core::ansiFromUtf8("[成绩记录]\r\n张三=1;1;0;1\r\n"));
+    board::BoardData data;
+    board::readSource(folder.path("none.ini"), data);
+    board::readSource(folder.path("Note.ini"), data);
+    EXPECT_EQ(data.errors.size(), 1u);
+    EXPECT_EQ(data.rows.size(), 1u);
+}
+
+TEST(Sources, ANameInSeveralSourcesIsFlagged)
+{
+    board::BoardData data;
+    data.rows = {row("a", 1, 1, "", "pc1"), row("a", 2, 1, "", "pc2"), row("b", 1, 1, "", "pc1")};
+    board::flagNamesInSeveralSources(data);
+    EXPECT_TRUE(data.rows[0].inSeveralSources);
+    EXPECT_TRUE(data.rows[1].inSeveralSources);
+    EXPECT_FALSE(data.rows[2].inSeveralSources);
+}
+
+TEST(CsvExport, QuotesWhatNeedsItAndMarksTheEncoding)
+{
+    std::vector<BoardRow> rows = {row("张,三", 10, 5, "2026-12-16T09:10:00.500Z"),
+                                  row("say \"hi\"", 5, 1, "")};
+    rows[0].speed = 58.04;
+    rows[0].accuracy = 0.9512;
+    rows[0].sampleDigit = 3;
+    const std::string utf8 = board::csvOf(rows, board::CsvEncoding::Utf8WithMark);
+    EXPECT_EQ(utf8.substr(0, 3), "\xEF\xBB\xBF");
+    EXPECT_NE(utf8.find("1,\"张,三\",10,5,0,58.0,95.1%,10,3,2026-12-16 09:10:00 UTC,a/Note.ini,\r\n"),
+              std::string::npos)
+        << utf8;
+    EXPECT_NE(utf8.find("\"say \"\"hi\"\"\""), std::string::npos);
+    const std::string gbk = board::csvOf(rows, board::CsvEncoding::Gbk);
+    EXPECT_EQ(gbk, core::ansiFromUtf8(utf8.substr(3)));
+}
+
+TEST(CsvExport, AnExportThatCannotBeWrittenSaysSoAndLeavesNothingBehind)
+{
+    quarvel::testing::TempFolder folder;
+    std::filesystem::create_directory(folder.path("taken"));
+    for (const std::string& target : {folder.path("no/such/folder/x.csv"), folder.path("taken")}) {
+        SCOPED_TRACE(target);
+        try {
+            board::writeExportFile(target, "data");
+            FAIL() << "no error";
+        } catch (const core::Exception& error) {
+            EXPECT_NE(core::utf8FromAnsi(error.message()).find("无法写入导出文件"), std::string::npos);
+        }
+    }
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path("")))
+        ++entries;
+    EXPECT_EQ(entries, 1) << "no scratch file left";
+}
+
+} // namespace
