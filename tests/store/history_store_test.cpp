@@ -59,14 +59,16 @@ void sql(const std::string& path, const char* statements)
     sqlite3_close(db);
 }
 
-std::int64_t pragma(const std::string& path, const char* name)
+/** A pragma's value as another connection reads it. */
+std::string pragma(const std::string& path, const char* name)
 {
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);
     sqlite3_stmt* statement = nullptr;
     sqlite3_prepare_v2(db, (std::string("PRAGMA ") + name).c_str(), -1, &statement, nullptr);
     sqlite3_step(statement);
-    const std::int64_t value = sqlite3_column_int64(statement, 0);
+    const auto* text = sqlite3_column_text(statement, 0);
+    const std::string value = text ? reinterpret_cast<const char*>(text) : "";
     sqlite3_finalize(statement);
     sqlite3_close(db);
     return value;
@@ -110,23 +112,16 @@ TEST(HistoryStore, KeepsEveryFieldAndEachTestOnce)
     EXPECT_EQ(tests[1].sampleDigit, -1);
     EXPECT_TRUE(tests[1].typedEvery10s.empty());
 
-    EXPECT_EQ(pragma(path, "user_version"), store::kHistoryVersion);
-    EXPECT_EQ(pragma(path, "application_id"), 0x51545950);
+    EXPECT_EQ(pragma(path, "user_version"), std::to_string(store::kHistoryVersion));
+    EXPECT_EQ(pragma(path, "application_id"), std::to_string(0x51545950));
 }
 
-TEST(HistoryStore, WritesAheadAndSyncsFully)
+TEST(HistoryStore, TheFileIsInWriteAheadMode)
 {
     TempFolder folder;
     const std::string path = folder.path("History.db");
     HistoryStore(path).append(sampleTest("id-1", "a"));
-    sqlite3* db = nullptr;
-    sqlite3_open(path.c_str(), &db);
-    sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &statement, nullptr);
-    sqlite3_step(statement);
-    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)), "wal");
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
+    EXPECT_EQ(pragma(path, "journal_mode"), "wal");
 }
 
 struct NotOursCase
