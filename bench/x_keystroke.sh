@@ -13,8 +13,8 @@ set -euo pipefail
 
 program=$(readlink -f "$1")
 shift
-lengths=("${@:-0 20000 40000}")
-read -r -a lengths <<<"${lengths[*]}"
+[ $# -gt 0 ] || set -- 0 20000 40000
+lengths=("$@")
 burst=400
 
 out=$(mktemp -d)

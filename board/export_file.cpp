@@ -46,7 +46,10 @@ void writeExportFile(const std::string& path, const std::string& bytes)
         }
         written += static_cast<std::size_t>(n);
     }
-    ::fchmod(fd, 0644);
+    // mkstemp makes the file private; an export gets the mode any new file of this user gets.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
     if (::fsync(fd) != 0 || ::close(fd) != 0) {
         const int error = errno;
         ::unlink(scratch.c_str());

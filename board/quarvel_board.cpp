@@ -25,12 +25,6 @@ int usage()
     return 2;
 }
 
-bool endsWith(const std::string& text, const char* suffix)
-{
-    const std::string tail(suffix);
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -54,7 +48,7 @@ int main(int argc, char** argv)
     }
     if (exportPath.empty())
         return usage();
-    if (!endsWith(exportPath, ".csv")) {
+    if (!exportPath.ends_with(".csv")) {
         std::fprintf(stderr, "quarvel-board: 不支持的导出格式: %s (可用: .csv)\n", exportPath.c_str());
         return 2;
     }

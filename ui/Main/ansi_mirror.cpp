@@ -69,18 +69,10 @@ void indexPositions(std::string_view bytes, std::uint32_t offset, std::vector<st
 
 void AnsiMirror::rebuild(const QTextDocument& document)
 {
-    m_text = fromQtLines(document.toPlainText());
+    m_text.clear();
     m_byteOfPosition.clear();
-    m_byteOfPosition.reserve(m_text.size());
-    indexPositions(m_text, 0, m_byteOfPosition);
+    appendPositions(document, 0, textPositions(document), m_text, m_byteOfPosition);
     m_unchanged = 0;
-    if (positions() != textPositions(document)) {
-        // A character the walk cannot tell (a bare CR before a line end): one position each,
-        // read one by one, so that the index always matches the document.
-        m_text.clear();
-        m_byteOfPosition.clear();
-        appendPositions(document, 0, textPositions(document), m_text, m_byteOfPosition);
-    }
 }
 
 void AnsiMirror::appendPositions(const QTextDocument& document, int from, int to,
