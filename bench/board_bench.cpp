@@ -48,8 +48,9 @@ void RankLatestPerName(benchmark::State& state)
 void ExportCsv(benchmark::State& state)
 {
     const auto rows = board::history(rowsOf(static_cast<std::size_t>(state.range(0))));
+    const auto places = board::places(rows);
     for (auto _ : state)
-        benchmark::DoNotOptimize(board::csvOf(rows, board::CsvEncoding::Utf8WithMark));
+        benchmark::DoNotOptimize(board::csvOf(rows, places, board::CsvEncoding::Utf8WithMark));
 }
 
 } // namespace

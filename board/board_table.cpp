@@ -47,20 +47,46 @@ const std::vector<std::string>& columnTitles()
     return titles;
 }
 
+std::string cellOf(const BoardRow& row, int place, int column)
+{
+    switch (column) {
+    case 0:
+        return std::to_string(place);
+    case 1:
+        return row.name;
+    case 2:
+        return std::to_string(row.score);
+    case 3:
+        return std::to_string(row.correct);
+    case 4:
+        return std::to_string(row.wrong);
+    case 5:
+        return row.speed ? oneDecimal(*row.speed) : std::string();
+    case 6:
+        return row.accuracy ? oneDecimal(*row.accuracy * 100) + "%" : std::string();
+    case 7:
+        return std::to_string(row.minutes);
+    case 8:
+        return row.sampleDigit >= 0 ? std::to_string(row.sampleDigit) : std::string();
+    case 9:
+        return finishText(row.finishedUtc);
+    case 10:
+        return row.source;
+    case 11:
+        return remarkOf(row);
+    default:
+        return {};
+    }
+}
+
 std::vector<std::string> cellsOf(const BoardRow& row, int place)
 {
-    return {std::to_string(place),
-            row.name,
-            std::to_string(row.score),
-            std::to_string(row.correct),
-            std::to_string(row.wrong),
-            row.speed ? oneDecimal(*row.speed) : std::string(),
-            row.accuracy ? oneDecimal(*row.accuracy * 100) + "%" : std::string(),
-            std::to_string(row.minutes),
-            row.sampleDigit >= 0 ? std::to_string(row.sampleDigit) : std::string(),
-            finishText(row.finishedUtc),
-            row.source,
-            remarkOf(row)};
+    std::vector<std::string> cells;
+    const int columns = static_cast<int>(columnTitles().size());
+    cells.reserve(static_cast<std::size_t>(columns));
+    for (int column = 0; column < columns; ++column)
+        cells.push_back(cellOf(row, place, column));
+    return cells;
 }
 
 } // namespace quarvel::board

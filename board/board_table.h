@@ -11,7 +11,10 @@ namespace quarvel::board {
 /** 名次, 姓名, 得分, 正确, 错误, 速度 (字/分), 正确率, 时长 (分钟), 范文, 完成时间, 来源, 备注 */
 const std::vector<std::string>& columnTitles();
 
-/** The cells of one line, UTF-8, under columnTitles(); `place` is its 名次. */
+/** The cell of one line under column `column` of columnTitles(), UTF-8; `place` is its 名次. */
+std::string cellOf(const BoardRow& row, int place, int column);
+
+/** Every cell of one line. */
 std::vector<std::string> cellsOf(const BoardRow& row, int place);
 
 } // namespace quarvel::board

@@ -3,7 +3,6 @@
 
 #include "board_table.h"
 #include "core/ansi_text.h"
-#include "ranking.h"
 
 namespace quarvel::board {
 namespace {
@@ -35,14 +34,14 @@ void appendLine(std::string& out, const std::vector<std::string>& fields)
 
 } // namespace
 
-std::string csvOf(const std::vector<BoardRow>& ordered, CsvEncoding encoding)
+std::string csvOf(const std::vector<BoardRow>& lines, const std::vector<int>& places,
+                  CsvEncoding encoding)
 {
     std::string utf8;
-    utf8.reserve(ordered.size() * 96 + 128);
+    utf8.reserve(lines.size() * 96 + 128);
     appendLine(utf8, columnTitles());
-    const std::vector<int> place = places(ordered);
-    for (std::size_t i = 0; i < ordered.size(); ++i)
-        appendLine(utf8, cellsOf(ordered[i], place[i]));
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        appendLine(utf8, cellsOf(lines[i], places[i]));
     if (encoding == CsvEncoding::Gbk)
         return core::ansiFromUtf8(utf8);
     return "\xEF\xBB\xBF" + utf8;

@@ -14,7 +14,11 @@ enum class CsvEncoding
     Gbk           ///< code page 936, for programs that read nothing else
 };
 
-/** The lines with their places as CSV (RFC 4180: CR LF, fields quoted where needed). */
-std::string csvOf(const std::vector<BoardRow>& ordered, CsvEncoding encoding);
+/**
+ * The lines with their places (one for each line, as the board shows them) as CSV (RFC 4180:
+ * CR LF, fields quoted where needed).
+ */
+std::string csvOf(const std::vector<BoardRow>& lines, const std::vector<int>& places,
+                  CsvEncoding encoding);
 
 } // namespace quarvel::board

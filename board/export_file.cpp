@@ -18,48 +18,71 @@ namespace {
 
 [[noreturn]] void fail(const std::string& path, int error)
 {
-    throw core::Exception(core::ansiFromUtf8("无法写入导出文件\"" + path + "\": " +
-                                             std::strerror(error)));
+    failExport(path, std::strerror(error));
 }
 
 } // namespace
 
-void writeExportFile(const std::string& path, const std::string& bytes)
+void writeExportFileWith(const std::string& path,
+                         const std::function<void(const std::string& scratch)>& write)
 {
     const std::filesystem::path target(path);
     const std::string folder =
         target.has_parent_path() ? target.parent_path().string() : std::string(".");
     std::string scratch = folder + "/.export-XXXXXX";
-    const int fd = ::mkstemp(scratch.data());
-    if (fd < 0)
+    const int made = ::mkstemp(scratch.data());
+    if (made < 0)
         fail(path, errno);
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const int error = n < 0 ? errno : EIO;
+    ::close(made);
+    try {
+        write(scratch);
+        const int fd = ::open(scratch.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd < 0)
+            fail(path, errno);
+        // mkstemp makes the file private; an export gets the mode any new file of this user gets.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+        if (::fsync(fd) != 0) {
+            const int error = errno;
             ::close(fd);
-            ::unlink(scratch.c_str());
             fail(path, error);
         }
-        written += static_cast<std::size_t>(n);
-    }
-    // mkstemp makes the file private; an export gets the mode any new file of this user gets.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        const int error = errno;
+        ::close(fd);
+        if (std::rename(scratch.c_str(), path.c_str()) != 0)
+            fail(path, errno);
+    } catch (...) {
         ::unlink(scratch.c_str());
-        fail(path, error);
+        throw;
     }
-    if (std::rename(scratch.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(scratch.c_str());
-        fail(path, error);
-    }
+}
+
+void writeExportFile(const std::string& path, const std::string& bytes)
+{
+    writeExportFileWith(path, [&](const std::string& scratch) {
+        const int fd = ::open(scratch.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd < 0)
+            fail(path, errno);
+        std::size_t written = 0;
+        while (written < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                const int error = n < 0 ? errno : EIO;
+                ::close(fd);
+                fail(path, error);
+            }
+            written += static_cast<std::size_t>(n);
+        }
+        if (::close(fd) != 0)
+            fail(path, errno);
+    });
+}
+
+[[noreturn]] void failExport(const std::string& path, const std::string& reason)
+{
+    throw core::Exception(core::ansiFromUtf8("无法写入导出文件\"" + path + "\": " + reason));
 }
 
 } // namespace quarvel::board

@@ -160,13 +160,13 @@ TEST(CsvExport, QuotesWhatNeedsItAndMarksTheEncoding)
     rows[0].speed = 58.04;
     rows[0].accuracy = 0.9512;
     rows[0].sampleDigit = 3;
-    const std::string utf8 = board::csvOf(rows, board::CsvEncoding::Utf8WithMark);
+    const std::string utf8 = board::csvOf(rows, board::places(rows), board::CsvEncoding::Utf8WithMark);
     EXPECT_EQ(utf8.substr(0, 3), "\xEF\xBB\xBF");
     EXPECT_NE(utf8.find("1,\"张,三\",10,5,0,58.0,95.1%,10,3,2026-12-16 09:10:00 UTC,a/Note.ini,\r\n"),
               std::string::npos)
         << utf8;
     EXPECT_NE(utf8.find("\"say \"\"hi\"\"\""), std::string::npos);
-    const std::string gbk = board::csvOf(rows, board::CsvEncoding::Gbk);
+    const std::string gbk = board::csvOf(rows, board::places(rows), board::CsvEncoding::Gbk);
     EXPECT_EQ(gbk, core::ansiFromUtf8(utf8.substr(3)));
 }
 

@@ -99,11 +99,12 @@ private slots:
         QCOMPARE(form->Timer1->timerType(), Qt::PreciseTimer);
         QCOMPARE(f.N1->title(), QStringLiteral("测试"));
         const QList<QAction*> entries = f.N1->actions();
-        QCOMPARE(entries.size(), 3);
+        QCOMPARE(entries.size(), 4);
         QCOMPARE(entries[0]->text(), QStringLiteral("开始测试"));
         QVERIFY(entries[1]->isSeparator());
         QCOMPARE(entries[1]->objectName(), QStringLiteral("N4"));
-        QCOMPARE(entries[2]->text(), QStringLiteral("退出测试"));
+        QCOMPARE(entries[2]->text(), QStringLiteral("成绩榜"));
+        QCOMPARE(entries[3]->text(), QStringLiteral("退出测试"));
         const QList<QAction*> top = f.MainMenu1->actions();
         QCOMPARE(top.size(), 3);
         QCOMPARE(top[1]->text(), QStringLiteral("Quarvel官方网站"));

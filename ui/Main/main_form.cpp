@@ -2,6 +2,7 @@
 #include "main_form.h"
 
 #include "app/dialogs.h"
+#include "board/window/board_window.h"
 #include "core/errors.h"
 #include "core/integer_text.h"
 #include "core/messages.h"
@@ -13,6 +14,7 @@
 #include "ui_main_form.h"
 
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QMenu>
 #include <QScreen>
 #include <QSplitter>
@@ -153,6 +155,7 @@ void TMainForm::bindEvents()
     connect(ui->N5, &QAction::triggered, this, &TMainForm::N5Click);
     connect(ui->N3, &QAction::triggered, this, &TMainForm::N3Click);
     connect(ui->N7, &QAction::triggered, this, &TMainForm::N6Click);
+    connect(ui->N8, &QAction::triggered, this, &TMainForm::N8Click);
 }
 
 void TMainForm::Splitter1Moved()
@@ -246,6 +249,23 @@ void TMainForm::N6Click()
 {
     if (m_aboutBox)
         m_aboutBox->show();
+}
+
+void TMainForm::N8Click()
+{
+    if (!m_board) {
+        m_board = std::make_unique<board::BoardWindow>();
+        std::vector<std::string> sources;
+        for (const std::string& path : {m_files->resultsPath(), m_files->historyPath()})
+            if (QFileInfo::exists(QString::fromStdString(path)))
+                sources.push_back(path);
+        m_board->addSources(sources);
+    } else {
+        m_board->reload(); // the tests finished since it was last opened
+    }
+    m_board->show();
+    m_board->raise();
+    m_board->activateWindow();
 }
 
 } // namespace quarvel::ui

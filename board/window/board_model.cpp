@@ -1,0 +1,103 @@
+// Sorting moves the lines and their places together; 名次 stays the board's own.
+#include "board_model.h"
+
+#include "board/board_table.h"
+#include "board/ranking.h"
+
+#include <QBrush>
+#include <QColor>
+
+#include <algorithm>
+#include <numeric>
+
+namespace quarvel::board {
+
+void BoardModel::setLines(std::vector<BoardRow> ordered)
+{
+    beginResetModel();
+    m_places = board::places(ordered);
+    m_lines = std::move(ordered);
+    endResetModel();
+}
+
+int BoardModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_lines.size());
+}
+
+int BoardModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(columnTitles().size());
+}
+
+QVariant BoardModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const auto row = static_cast<std::size_t>(index.row());
+    const BoardRow& line = m_lines[row];
+    switch (role) {
+    case Qt::DisplayRole:
+        return QString::fromStdString(cellOf(line, m_places[row], index.column()));
+    case Qt::TextAlignmentRole:
+        return index.column() == 1 || index.column() >= 9
+                   ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
+                   : QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    case Qt::BackgroundRole:
+        // A broken-off test or a name in several sources stands out.
+        if (line.inSeveralSources || line.status != "finished")
+            return QBrush(QColor(0xFF, 0xF0, 0xC0));
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant BoardModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 ||
+        section >= columnCount())
+        return {};
+    return QString::fromStdString(columnTitles()[static_cast<std::size_t>(section)]);
+}
+
+void BoardModel::sort(int column, Qt::SortOrder order)
+{
+    std::vector<std::size_t> at(m_lines.size());
+    std::iota(at.begin(), at.end(), 0);
+    const auto key = [&](std::size_t i) -> std::pair<double, std::string> {
+        const BoardRow& r = m_lines[i];
+        switch (column) {
+        case 0: return {static_cast<double>(m_places[i]), {}};
+        case 2: return {static_cast<double>(r.score), {}};
+        case 3: return {static_cast<double>(r.correct), {}};
+        case 4: return {static_cast<double>(r.wrong), {}};
+        case 5: return {r.speed.value_or(-1), {}};
+        case 6: return {r.accuracy.value_or(-1), {}};
+        case 7: return {static_cast<double>(r.minutes), {}};
+        case 8: return {static_cast<double>(r.sampleDigit), {}};
+        default: return {0, cellOf(r, m_places[i], column)};
+        }
+    };
+    std::vector<std::pair<double, std::string>> keys;
+    keys.reserve(at.size());
+    for (std::size_t i = 0; i < at.size(); ++i)
+        keys.push_back(key(i));
+    std::stable_sort(at.begin(), at.end(), [&](std::size_t a, std::size_t b) {
+        return order == Qt::AscendingOrder ? keys[a] < keys[b] : keys[b] < keys[a];
+    });
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<BoardRow> lines;
+    std::vector<int> placesNow;
+    lines.reserve(at.size());
+    placesNow.reserve(at.size());
+    for (const std::size_t i : at) {
+        lines.push_back(std::move(m_lines[i]));
+        placesNow.push_back(m_places[i]);
+    }
+    m_lines = std::move(lines);
+    m_places = std::move(placesNow);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+} // namespace quarvel::board

@@ -1,0 +1,296 @@
+// The board's controls above its table, the notes of unreadable input below it.
+#include "board_window.h"
+
+#include "board/csv_export.h"
+#include "board/export_file.h"
+#include "board/sources.h"
+#include "board/xlsx_export.h"
+#include "board_charts.h"
+#include "board_model.h"
+#include "app/dialogs.h"
+#include "core/ansi_text.h"
+#include "core/errors.h"
+#include "pdf_export.h"
+#include "table_pages.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QDragEnterEvent>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace quarvel::board {
+namespace {
+
+bool isDate(const QString& text)
+{
+    static const QRegularExpression date(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    return date.match(text).hasMatch();
+}
+
+void showInDialog(QWidget* parent, QWidget* content, const QString& title)
+{
+    auto* dialog = new QDialog(parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(title);
+    auto* layout = new QVBoxLayout(dialog);
+    content->setParent(dialog);
+    layout->addWidget(content);
+    dialog->show();
+}
+
+} // namespace
+
+BoardWindow::BoardWindow(QWidget* parent) : QMainWindow(parent), m_model(new BoardModel(this))
+{
+    setWindowTitle(QStringLiteral("成绩榜"));
+    setAcceptDrops(true);
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+
+    auto* controls = new QHBoxLayout;
+    m_view = new QComboBox(central);
+    m_view->setObjectName(QStringLiteral("view"));
+    m_view->addItems({QStringLiteral("排名 (最新成绩)"), QStringLiteral("排名 (最好成绩)"),
+                      QStringLiteral("全部成绩")});
+    m_from = new QLineEdit(central);
+    m_from->setPlaceholderText(QStringLiteral("起始日期 YYYY-MM-DD"));
+    m_to = new QLineEdit(central);
+    m_to->setPlaceholderText(QStringLiteral("截止日期 YYYY-MM-DD"));
+    m_sample = new QComboBox(central);
+    m_sample->addItem(QStringLiteral("全部范文"));
+    for (int n = 0; n < 10; ++n)
+        m_sample->addItem(QStringLiteral("范文 %1").arg(n));
+    m_name = new QLineEdit(central);
+    m_name->setPlaceholderText(QStringLiteral("姓名"));
+    m_title = new QLineEdit(central);
+    m_title->setPlaceholderText(QStringLiteral("比赛名称和日期 (导出和打印的标题)"));
+    for (QWidget* w : {static_cast<QWidget*>(m_view), static_cast<QWidget*>(m_from),
+                       static_cast<QWidget*>(m_to), static_cast<QWidget*>(m_sample),
+                       static_cast<QWidget*>(m_name)})
+        controls->addWidget(w);
+    layout->addLayout(controls);
+
+    auto* actions = new QHBoxLayout;
+    const auto button = [&](const QString& text, auto slot) {
+        auto* b = new QPushButton(text, central);
+        connect(b, &QPushButton::clicked, this, slot);
+        actions->addWidget(b);
+    };
+    button(QStringLiteral("打开..."), &BoardWindow::openSources);
+    button(QStringLiteral("重新读取"), &BoardWindow::reload);
+    button(QStringLiteral("导出..."), &BoardWindow::exportView);
+    button(QStringLiteral("打印..."), &BoardWindow::printView);
+    button(QStringLiteral("本次图表"), &BoardWindow::showTestChart);
+    button(QStringLiteral("个人走势"), &BoardWindow::showTypistChart);
+    actions->addWidget(m_title, 1);
+    layout->addLayout(actions);
+
+    m_table = new QTableView(central);
+    m_table->setModel(m_model);
+    m_table->setSortingEnabled(true);
+    m_table->horizontalHeader()->setSortIndicatorShown(false); // the board's order at first
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->verticalHeader()->setVisible(false);
+    // Every line equally high, so that 100,000 of them scroll without measuring each.
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    layout->addWidget(m_table, 1);
+
+    m_notes = new QPlainTextEdit(central);
+    m_notes->setReadOnly(true);
+    m_notes->setMaximumHeight(90);
+    m_notes->setPlaceholderText(QStringLiteral("把各台电脑的 Note.ini 和 History.db 拖到这里"));
+    layout->addWidget(m_notes);
+    setCentralWidget(central);
+
+    connect(m_view, &QComboBox::currentIndexChanged, this, &BoardWindow::refresh);
+    connect(m_sample, &QComboBox::currentIndexChanged, this, &BoardWindow::refresh);
+    for (QLineEdit* edit : {m_from, m_to, m_name})
+        connect(edit, &QLineEdit::textChanged, this, &BoardWindow::refresh);
+    resize(1100, 640);
+}
+
+void BoardWindow::addSources(const std::vector<std::string>& paths)
+{
+    for (const std::string& path : paths)
+        if (std::find(m_sources.begin(), m_sources.end(), path) == m_sources.end())
+            m_sources.push_back(path);
+    reload();
+}
+
+void BoardWindow::reload()
+{
+    m_data = {};
+    for (const std::string& source : m_sources)
+        readSource(source, m_data);
+    flagNamesInSeveralSources(m_data);
+    refresh();
+}
+
+void BoardWindow::refresh()
+{
+    RowFilter filter;
+    QStringList notes;
+    for (QLineEdit* edit : {m_from, m_to}) {
+        const QString text = edit->text().trimmed();
+        if (!text.isEmpty() && !isDate(text))
+            notes << QStringLiteral("日期\"%1\"无效: 请写成 YYYY-MM-DD, 如 2026-12-16").arg(text);
+    }
+    if (isDate(m_from->text().trimmed()))
+        filter.fromDate = m_from->text().trimmed().toStdString();
+    if (isDate(m_to->text().trimmed()))
+        filter.toDate = m_to->text().trimmed().toStdString();
+    if (m_sample->currentIndex() > 0)
+        filter.sampleDigit = m_sample->currentIndex() - 1;
+    filter.nameContains = m_name->text().trimmed().toStdString();
+
+    const std::vector<BoardRow> rows = filtered(m_data.rows, filter);
+    switch (m_view->currentIndex()) {
+    case 0:
+        m_model->setLines(ranking(rows, RankBy::Latest));
+        break;
+    case 1:
+        m_model->setLines(ranking(rows, RankBy::Best));
+        break;
+    default:
+        m_model->setLines(history(rows));
+        break;
+    }
+    for (const std::string& error : m_data.errors)
+        notes << QString::fromStdString(error);
+    for (const UnreadableLine& line : m_data.unreadable)
+        notes << QStringLiteral("%1 第 %2 行不是成绩记录: %3")
+                     .arg(QString::fromStdString(line.source))
+                     .arg(line.lineNumber)
+                     .arg(QString::fromStdString(line.text));
+    m_notes->setPlainText(notes.join(QLatin1Char('\n')));
+}
+
+QString BoardWindow::notes() const
+{
+    return m_notes->toPlainText();
+}
+
+bool BoardWindow::exportTo(const QString& path, bool gbk)
+{
+    const std::string target = path.toStdString();
+    try {
+        if (path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive))
+            writeExportFile(target, csvOf(m_model->lines(), m_model->places(),
+                                          gbk ? CsvEncoding::Gbk : CsvEncoding::Utf8WithMark));
+        else if (path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
+            writeXlsx(target, m_model->lines(), m_model->places());
+        else if (path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+            writePdf(target, m_title->text(), m_model->lines(), m_model->places());
+        else
+            failExport(target, "只能导出 .csv, .xlsx 或 .pdf 文件");
+    } catch (const core::Exception& error) {
+        app::ShowMessage(QString::fromStdString(core::utf8FromAnsi(error.message())));
+        return false;
+    }
+    return true;
+}
+
+void BoardWindow::openSources()
+{
+    const QStringList files = QFileDialog::getOpenFileNames(
+        this, QStringLiteral("打开成绩文件或成绩历史"), {},
+        QStringLiteral("成绩 (*.ini *.db);;所有文件 (*)"));
+    std::vector<std::string> paths;
+    for (const QString& file : files)
+        paths.push_back(file.toStdString());
+    if (!paths.empty())
+        addSources(paths);
+}
+
+void BoardWindow::exportView()
+{
+    QString filter;
+    const QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("导出"), {},
+        QStringLiteral("CSV UTF-8 (*.csv);;CSV GBK (*.csv);;Excel (*.xlsx);;PDF (*.pdf)"), &filter);
+    if (!path.isEmpty())
+        exportTo(path, filter.startsWith(QLatin1String("CSV GBK")));
+}
+
+void BoardWindow::printView()
+{
+    QPrinter printer;
+    printer.setPageOrientation(QPageLayout::Landscape);
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (!paintTablePages(printer, m_title->text(), m_model->lines(), m_model->places()))
+        app::ShowMessage(QStringLiteral("无法打印"));
+}
+
+const BoardRow* BoardWindow::selectedLine() const
+{
+    const QModelIndexList rows = m_table->selectionModel()->selectedRows();
+    if (rows.isEmpty())
+        return nullptr;
+    return &m_model->line(rows.first().row());
+}
+
+void BoardWindow::showTestChart()
+{
+    const BoardRow* line = selectedLine();
+    if (!line) {
+        app::ShowMessage(QStringLiteral("请先选择一行"));
+        return;
+    }
+    QWidget* chart = testChart(*line);
+    if (!chart) {
+        app::ShowMessage(QStringLiteral("这一行来自成绩文件, 没有测试过程的记录"));
+        return;
+    }
+    showInDialog(this, chart, QStringLiteral("本次图表"));
+}
+
+void BoardWindow::showTypistChart()
+{
+    const BoardRow* line = selectedLine();
+    if (!line) {
+        app::ShowMessage(QStringLiteral("请先选择一行"));
+        return;
+    }
+    std::vector<BoardRow> tests;
+    for (const BoardRow& row : m_data.rows)
+        if (row.name == line->name)
+            tests.push_back(row);
+    showInDialog(this, typistChart(tests), QStringLiteral("个人走势"));
+}
+
+void BoardWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void BoardWindow::dropEvent(QDropEvent* event)
+{
+    std::vector<std::string> paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            paths.push_back(url.toLocalFile().toStdString());
+    if (!paths.empty()) {
+        addSources(paths);
+        event->acceptProposedAction();
+    }
+}
+
+} // namespace quarvel::board

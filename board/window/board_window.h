@@ -1,0 +1,80 @@
+// The results board: every source merged, ranked or in full, filtered, charted and exported.
+#pragma once
+
+#include "board/board_row.h"
+#include "board/ranking.h"
+
+#include <QMainWindow>
+
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QTableView;
+
+namespace quarvel::board {
+
+class BoardModel;
+
+class BoardWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit BoardWindow(QWidget* parent = nullptr);
+
+    /** Adds sources (results files, histories) and reads them all again. */
+    void addSources(const std::vector<std::string>& paths);
+    /** Reads every source again. */
+    void reload();
+
+    /**
+     * Exports the current view, in its order, to a .csv (UTF-8 with a mark, or GBK with
+     * `gbk`), .xlsx or .pdf file; a failure or an unknown kind shows a message.
+     */
+    bool exportTo(const QString& path, bool gbk = false);
+
+    BoardModel& model() { return *m_model; }
+    QTableView& table() { return *m_table; }
+    QComboBox& viewChoice() { return *m_view; }
+    QLineEdit& fromDate() { return *m_from; }
+    QLineEdit& toDate() { return *m_to; }
+    QComboBox& sampleChoice() { return *m_sample; }
+    QLineEdit& nameFilter() { return *m_name; }
+    QLineEdit& contestTitle() { return *m_title; }
+    /** The unreadable lines and the sources that could not be read, as shown. */
+    QString notes() const;
+
+    /** Opens the chart of the selected line's test, or says why there is none. */
+    void showTestChart();
+    /** Opens the chart of the selected line's typist over all their tests. */
+    void showTypistChart();
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void openSources();
+    void exportView();
+    void printView();
+    /** Applies the view and the filters to what was read. */
+    void refresh();
+    const BoardRow* selectedLine() const;
+
+    std::vector<std::string> m_sources;
+    BoardData m_data;
+    BoardModel* m_model;
+    QTableView* m_table;
+    QComboBox* m_view;
+    QLineEdit* m_from;
+    QLineEdit* m_to;
+    QComboBox* m_sample;
+    QLineEdit* m_name;
+    QLineEdit* m_title;
+    QPlainTextEdit* m_notes;
+};
+
+} // namespace quarvel::board

@@ -1,0 +1,17 @@
+// The board's current view as a PDF file.
+#pragma once
+
+#include "board/board_row.h"
+
+#include <QString>
+
+#include <string>
+#include <vector>
+
+namespace quarvel::board {
+
+/** Writes the table's pages to a PDF at `path` (A4 landscape), whole or not at all. */
+void writePdf(const std::string& path, const QString& title, const std::vector<BoardRow>& lines,
+              const std::vector<int>& places);
+
+} // namespace quarvel::board

@@ -1,0 +1,22 @@
+// The board's table laid out on pages: for PDF and for the printer alike.
+#pragma once
+
+#include "board/board_row.h"
+
+#include <QString>
+
+#include <vector>
+
+class QPagedPaintDevice;
+
+namespace quarvel::board {
+
+/**
+ * Paints the lines with their places onto the device, page after page: the title line (the
+ * contest's name and date as the organiser typed them) and the column titles on every page,
+ * "第 N 页 / 共 M 页" at the foot. Returns false when the device could not be painted on.
+ */
+bool paintTablePages(QPagedPaintDevice& device, const QString& title,
+                     const std::vector<BoardRow>& lines, const std::vector<int>& places);
+
+} // namespace quarvel::board

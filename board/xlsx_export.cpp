@@ -1,0 +1,67 @@
+// libxlsxwriter in constant-memory mode: each row goes to the file as it is written.
+#include "xlsx_export.h"
+
+#include "board_table.h"
+#include "export_file.h"
+
+#include <xlsxwriter.h>
+
+#include <cstdlib>
+
+namespace quarvel::board {
+namespace {
+
+/** Columns whose cells are numbers: 名次, 得分, 正确, 错误, 速度, 时长, 范文. */
+bool isNumberColumn(std::size_t column)
+{
+    return column == 0 || column == 2 || column == 3 || column == 4 || column == 5 ||
+           column == 7 || column == 8;
+}
+
+} // namespace
+
+void writeXlsx(const std::string& path, const std::vector<BoardRow>& lines,
+               const std::vector<int>& places)
+{
+    writeExportFileWith(path, [&](const std::string& scratch) {
+        lxw_workbook_options options{};
+        options.constant_memory = LXW_TRUE;
+        lxw_workbook* book = workbook_new_opt(scratch.c_str(), &options);
+        if (!book)
+            failExport(path, "workbook not created");
+        lxw_worksheet* sheet = workbook_add_worksheet(book, "成绩榜");
+        lxw_format* bold = workbook_add_format(book);
+        format_set_bold(bold);
+        lxw_format* percent = workbook_add_format(book);
+        format_set_num_format(percent, "0.0%");
+
+        const std::vector<std::string>& titles = columnTitles();
+        for (std::size_t c = 0; c < titles.size(); ++c)
+            worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c), titles[c].c_str(), bold);
+        worksheet_freeze_panes(sheet, 1, 0);
+        worksheet_set_column(sheet, 1, 1, 14, nullptr);
+        worksheet_set_column(sheet, 9, 10, 24, nullptr);
+
+        for (std::size_t r = 0; r < lines.size(); ++r) {
+            const auto row = static_cast<lxw_row_t>(r + 1);
+            const std::vector<std::string> cells = cellsOf(lines[r], places[r]);
+            for (std::size_t c = 0; c < cells.size(); ++c) {
+                const auto column = static_cast<lxw_col_t>(c);
+                if (cells[c].empty())
+                    continue;
+                if (c == 6 && lines[r].accuracy)
+                    worksheet_write_number(sheet, row, column, *lines[r].accuracy, percent);
+                else if (isNumberColumn(c))
+                    worksheet_write_number(sheet, row, column, std::strtod(cells[c].c_str(), nullptr),
+                                           nullptr);
+                else
+                    worksheet_write_string(sheet, row, column, cells[c].c_str(), nullptr);
+            }
+        }
+        const lxw_error error = workbook_close(book);
+        if (error != LXW_NO_ERROR)
+            failExport(path, lxw_strerror(error));
+    });
+}
+
+} // namespace quarvel::board

@@ -1,0 +1,18 @@
+// The board's current view as an Excel workbook.
+#pragma once
+
+#include "board_row.h"
+
+#include <string>
+#include <vector>
+
+namespace quarvel::board {
+
+/**
+ * Writes the lines with their places to an XLSX file at `path` (whole or not at all): numbers
+ * as numbers, the title row bold and frozen. Throws core::Exception when it cannot.
+ */
+void writeXlsx(const std::string& path, const std::vector<BoardRow>& lines,
+               const std::vector<int>& places);
+
+} // namespace quarvel::board

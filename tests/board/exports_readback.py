@@ -1,0 +1,78 @@
+#!/usr/bin/env python3
+"""quarvel-board's exports read back by programs that did not write them: Python's csv module,
+openpyxl (Debian's python3-openpyxl) and pdftotext (poppler-utils).
+   exports_readback.py <quarvel-board> <scratch folder>"""
+import csv
+import os
+import subprocess
+import sys
+
+board, scratch = sys.argv[1], sys.argv[2]
+os.makedirs(scratch, exist_ok=True)
+pc1 = os.path.join(scratch, "pc1.ini")
+pc2 = os.path.join(scratch, "pc2.ini")
+with open(pc1, "wb") as f:
+    f.write("[成绩记录]\r\n张三=950;1150;40;10\r\n李,四=800;900;20;10\r\n坏行\r\n".encode("gbk"))
+with open(pc2, "wb") as f:
+    f.write("\ufeff[成绩记录]\r\n张三=990;1190;40;10\r\n王\"五\"=990;1190;40;10\r\n".encode("utf-8"))
+
+
+def export(name, *options):
+    out = os.path.join(scratch, name)
+    run = subprocess.run([board, "--export", out, *options, pc1, pc2], capture_output=True)
+    return out, run
+
+
+out, run = export("latest.csv")
+assert run.returncode == 0, run.stderr.decode()
+assert "第 4 行不是成绩记录" in run.stderr.decode(), run.stderr.decode()
+with open(out, encoding="utf-8-sig", newline="") as f:
+    rows = list(csv.reader(f))
+assert rows[0][:10] == ["名次", "姓名", "得分", "正确", "错误", "速度 (字/分)", "正确率",
+                        "时长 (分钟)", "范文", "完成时间"], rows[0]
+body = [(r[0], r[1], r[2], r[11]) for r in rows[1:]]
+assert body == [
+    ("1", "张三", "990", "重名: 见于多个来源"),
+    ("1", '王"五"', "990", ""),
+    ("3", "张三", "950", "重名: 见于多个来源"),
+    ("4", "李,四", "800", ""),
+], body
+
+out, run = export("gbk.csv", "--gbk")
+with open(out, encoding="gbk", newline="") as f:
+    assert [r[1] for r in csv.reader(f)][1:] == ["张三", '王"五"', "张三", "李,四"]
+
+out, run = export(os.path.join("missing-folder", "x.csv"))
+assert run.returncode == 1 and "无法写入导出文件" in run.stderr.decode(), run.stderr.decode()
+# XLSX: the same lines, numbers as numbers, accuracy a fraction.
+import openpyxl
+
+out, run = export("ranking.xlsx")
+assert run.returncode == 0, run.stderr.decode()
+sheet = openpyxl.load_workbook(out).active
+cells = [[c.value for c in row] for row in sheet.iter_rows()]
+assert cells[0][1] == "姓名" and cells[0][5] == "速度 (字/分)", cells[0]
+assert [(r[0], r[1], r[2]) for r in cells[1:]] == [
+    (1, "张三", 990), (1, '王"五"', 990), (3, "张三", 950), (4, "李,四", 800)], cells
+
+# PDF: 130 typists make several pages, each with the title, the column titles and its number.
+many = os.path.join(scratch, "many.ini")
+with open(many, "wb") as f:
+    f.write(("[成绩记录]\r\n" + "".join(
+        f"考生{n:03d}={1000 - n};{1100 - n};5;10\r\n" for n in range(130))).encode("gbk"))
+out = os.path.join(scratch, "ranking.pdf")
+run = subprocess.run([board, "--export", out, "--title", "2026年冬季打字比赛 2026-12-16", many],
+                     capture_output=True)
+assert run.returncode == 0, run.stderr.decode()
+text = subprocess.run(["pdftotext", "-layout", out, "-"], capture_output=True,
+                      check=True).stdout.decode()
+pages = text.split("\f")
+pages = [p for p in pages if p.strip()]
+assert len(pages) >= 2, len(pages)
+for number, page in enumerate(pages, 1):
+    assert "2026年冬季打字比赛 2026-12-16" in page, page[:200]
+    assert "名次" in page and "完成时间" in page, page[:200]
+    assert f"第 {number} 页 / 共 {len(pages)} 页" in page, page[-200:]
+for n in (0, 64, 129):
+    assert f"考生{n:03d}" in text, n
+print("ok")

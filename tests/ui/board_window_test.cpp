@@ -1,0 +1,194 @@
+// The results board driven through its widgets: sources merged and dropped, the three views,
+// filters, sorting by a column, charts, exports and their failures, and the main window's
+// menu entry.
+#include "board/window/board_model.h"
+#include "board/window/board_window.h"
+#include "store/history_store.h"
+#include "ui/Main/main_form.h"
+#include "ui_main_form.h"
+#include "window_fixture.h"
+
+#include <QApplication>
+#include <QChartView>
+#include <QComboBox>
+#include <QDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTableView>
+
+using namespace quarvel;
+
+namespace {
+
+core::FinishedTest historyTest(const std::string& id, const std::string& name, std::int64_t score,
+                               const std::string& finished, int digit)
+{
+    core::FinishedTest t;
+    t.id = id;
+    t.name = name;
+    t.startedUtc = t.finishedUtc = finished;
+    t.minutes = 1;
+    t.sampleDigit = digit;
+    t.score = score;
+    t.correctBytes = score + 10;
+    t.speed = 50;
+    t.accuracy = 0.9;
+    t.typedEvery10s = {10, 20, 30, 40, 50, 60};
+    return t;
+}
+
+QStringList column(const board::BoardModel& model, int column)
+{
+    QStringList cells;
+    for (int row = 0; row < model.rowCount(); ++row)
+        cells << model.data(model.index(row, column)).toString();
+    return cells;
+}
+
+QDialog* openDialog()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
+            return dialog;
+    return nullptr;
+}
+
+class BoardWindowTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    testing::ProgramFolder pc1;
+    testing::ProgramFolder pc2;
+
+private slots:
+    void initTestCase()
+    {
+        pc1.writeAnsi("Note.ini", QStringLiteral("[成绩记录]\r\n张三=100;110;2;1\r\n手写的一行\r\n"));
+        store::HistoryStore history(pc2.path("History.db"));
+        history.append(historyTest("a", "李四", 300, "2026-12-15T09:00:00.000Z", 1));
+        history.append(historyTest("b", "李四", 200, "2026-12-16T09:00:00.000Z", 2));
+        history.append(historyTest("c", "张三", 150, "2026-12-16T10:00:00.000Z", 1));
+    }
+
+    void init() { testing::presenter().clear(); }
+    void cleanup()
+    {
+        if (QDialog* dialog = openDialog())
+            dialog->close();
+    }
+
+    void mergesRanksAndFlags()
+    {
+        board::BoardWindow window;
+        window.addSources({pc1.path("Note.ini"), pc2.path("History.db")});
+        // Latest per name and source: 李四's 200 (not 300), 张三 twice, flagged.
+        QCOMPARE(column(window.model(), 1), (QStringList{"李四", "张三", "张三"}));
+        QCOMPARE(column(window.model(), 2), (QStringList{"200", "150", "100"}));
+        QVERIFY(column(window.model(), 11)[1].contains(QStringLiteral("多个来源")));
+        QVERIFY(window.notes().contains(QStringLiteral("第 3 行不是成绩记录: 手写的一行")));
+
+        window.viewChoice().setCurrentIndex(1); // best
+        QCOMPARE(column(window.model(), 2), (QStringList{"300", "150", "100"}));
+        window.viewChoice().setCurrentIndex(2); // every test
+        QCOMPARE(window.model().rowCount(), 4);
+    }
+
+    void filtersAndTheirBadInput()
+    {
+        board::BoardWindow window;
+        window.addSources({pc2.path("History.db")});
+        window.viewChoice().setCurrentIndex(2);
+        window.fromDate().setText(QStringLiteral("2026-12-16"));
+        QCOMPARE(window.model().rowCount(), 2);
+        window.sampleChoice().setCurrentIndex(2); // 范文 1
+        QCOMPARE(column(window.model(), 1), QStringList{"张三"});
+        window.sampleChoice().setCurrentIndex(0);
+        window.nameFilter().setText(QStringLiteral("李"));
+        QCOMPARE(column(window.model(), 1), QStringList{"李四"});
+        window.toDate().setText(QStringLiteral("16.12.2026"));
+        QVERIFY(window.notes().contains(QStringLiteral("日期\"16.12.2026\"无效")));
+        QCOMPARE(window.model().rowCount(), 1); // the bad date is ignored, not guessed
+    }
+
+    void sortingByAColumnKeepsThePlaces()
+    {
+        board::BoardWindow window;
+        window.addSources({pc2.path("History.db")});
+        window.viewChoice().setCurrentIndex(2);
+        QCOMPARE(column(window.model(), 2), (QStringList{"300", "200", "150"}));
+        window.table().sortByColumn(9, Qt::AscendingOrder); // by finish
+        QCOMPARE(column(window.model(), 2), (QStringList{"300", "200", "150"}));
+        window.table().sortByColumn(2, Qt::AscendingOrder); // by score, lowest first
+        QCOMPARE(column(window.model(), 2), (QStringList{"150", "200", "300"}));
+        QCOMPARE(column(window.model(), 0), (QStringList{"3", "2", "1"}));
+    }
+
+    void chartsOfATestAndOfATypist()
+    {
+        board::BoardWindow window;
+        window.addSources({pc1.path("Note.ini"), pc2.path("History.db")});
+        window.show();
+        window.table().selectRow(2); // 张三 of the results file: no curve
+        window.showTestChart();
+        QCOMPARE(testing::presenter().messages.size(), 1);
+        QVERIFY(!openDialog());
+        window.table().selectRow(0);
+        window.showTestChart();
+        QDialog* chart = openDialog();
+        QVERIFY(chart);
+        QVERIFY(chart->findChild<QChartView*>());
+        chart->close();
+        window.showTypistChart();
+        QVERIFY(openDialog() && openDialog()->findChild<QChartView*>());
+    }
+
+    void exportsAndAnExportThatFails()
+    {
+        board::BoardWindow window;
+        window.addSources({pc2.path("History.db")});
+        for (const char* name : {"out.csv", "out.xlsx", "out.pdf"}) {
+            QVERIFY2(window.exportTo(QString::fromStdString(pc1.path(name))), name);
+            QVERIFY(QFileInfo(QString::fromStdString(pc1.path(name))).size() > 100);
+        }
+        QVERIFY(pc1.read("out.csv").startsWith("\xEF\xBB\xBF"));
+        QVERIFY(!window.exportTo(QString::fromStdString(pc1.path("no/folder/out.csv"))));
+        QVERIFY(!window.exportTo(QString::fromStdString(pc1.path("out.txt"))));
+        QCOMPARE(testing::presenter().messages.size(), 2);
+        QVERIFY(testing::presenter().messages[0].contains(QStringLiteral("无法写入导出文件")));
+    }
+
+    void droppedFilesBecomeSources()
+    {
+        board::BoardWindow window;
+        window.show();
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(pc2.path("History.db")))});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window, &drop);
+        QCOMPARE(window.model().rowCount(), 2);
+    }
+
+    void theMainWindowOpensTheBoardOnItsOwnFiles()
+    {
+        testing::FixedClock clock;
+        ui::TMainForm form(pc1.folder(), &clock);
+        form.form().N8->trigger();
+        board::BoardWindow* board = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* b = qobject_cast<board::BoardWindow*>(w); b && b->isVisible())
+                board = b;
+        QVERIFY(board);
+        QCOMPARE(column(board->model(), 1), QStringList{"张三"});
+        QVERIFY(board->notes().contains(QStringLiteral("手写的一行")));
+    }
+};
+
+} // namespace
+
+QUARVEL_WINDOW_TEST_MAIN(BoardWindowTest)
+#include "board_window_test.moc"
