@@ -22,6 +22,7 @@ struct BoardRow
     std::string status = "finished";
     std::string id;                 ///< the history's id; empty for a results file's line
     std::string source;             ///< the file it came from
+    /** The history's ten-second curve, where it has been read (the board reads it for a chart). */
     std::vector<std::int64_t> typedEvery10s;
     /** The name is found in more than one source: shown, flagged, never merged. */
     bool inSeveralSources = false;

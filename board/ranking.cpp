@@ -35,8 +35,9 @@ bool ranksBefore(const BoardRow& a, const BoardRow& b)
 std::vector<BoardRow> filtered(const std::vector<BoardRow>& rows, const RowFilter& filter)
 {
     std::vector<BoardRow> kept;
+    kept.reserve(rows.size());
     for (const BoardRow& row : rows) {
-        const std::string date = row.finishedUtc.substr(0, 10);
+        const std::string_view date = std::string_view(row.finishedUtc).substr(0, 10);
         if (!date.empty() && !filter.fromDate.empty() && date < filter.fromDate)
             continue;
         if (!date.empty() && !filter.toDate.empty() && date > filter.toDate)
@@ -50,30 +51,48 @@ std::vector<BoardRow> filtered(const std::vector<BoardRow>& rows, const RowFilte
     return kept;
 }
 
-std::vector<BoardRow> ranking(const std::vector<BoardRow>& rows, RankBy by)
+namespace {
+
+/** The rows at the given places, in the board's order; the rows are moved, not copied. */
+std::vector<BoardRow> inBoardOrder(std::vector<BoardRow>& rows, std::vector<std::size_t> at)
 {
-    std::map<std::pair<std::string, std::string>, const BoardRow*> chosen;
-    for (const BoardRow& row : rows) {
-        const BoardRow*& kept = chosen[{row.name, row.source}];
-        if (!kept)
-            kept = &row;
-        else if (by == RankBy::Best ? ranksBefore(row, *kept)
-                                    : !finishesEarlier(row, *kept))
-            kept = &row; // the latest finish; among equals, the one read last
-    }
+    std::stable_sort(at.begin(), at.end(),
+                     [&](std::size_t a, std::size_t b) { return ranksBefore(rows[a], rows[b]); });
     std::vector<BoardRow> lines;
-    lines.reserve(chosen.size());
-    for (const auto& [key, row] : chosen)
-        lines.push_back(*row);
-    std::stable_sort(lines.begin(), lines.end(), ranksBefore);
+    lines.reserve(at.size());
+    for (const std::size_t i : at)
+        lines.push_back(std::move(rows[i]));
     return lines;
 }
 
-std::vector<BoardRow> history(const std::vector<BoardRow>& rows)
+} // namespace
+
+std::vector<BoardRow> ranking(std::vector<BoardRow> rows, RankBy by)
 {
-    std::vector<BoardRow> lines = rows;
-    std::stable_sort(lines.begin(), lines.end(), ranksBefore);
-    return lines;
+    std::map<std::pair<std::string_view, std::string_view>, std::size_t> chosen;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const BoardRow& row = rows[i];
+        const auto [kept, isNew] = chosen.try_emplace({row.name, row.source}, i);
+        if (isNew)
+            continue;
+        const BoardRow& before = rows[kept->second];
+        if (by == RankBy::Best ? ranksBefore(row, before) : !finishesEarlier(row, before))
+            kept->second = i; // the latest finish; among equals, the one read last
+    }
+    std::vector<std::size_t> at;
+    at.reserve(chosen.size());
+    for (const auto& [key, i] : chosen)
+        at.push_back(i);
+    std::sort(at.begin(), at.end()); // the order read, before the board's order
+    return inBoardOrder(rows, std::move(at));
+}
+
+std::vector<BoardRow> history(std::vector<BoardRow> rows)
+{
+    std::vector<std::size_t> at(rows.size());
+    for (std::size_t i = 0; i < at.size(); ++i)
+        at[i] = i;
+    return inBoardOrder(rows, std::move(at));
 }
 
 std::vector<int> places(const std::vector<BoardRow>& ordered)

@@ -35,10 +35,10 @@ std::vector<BoardRow> filtered(const std::vector<BoardRow>& rows, const RowFilte
  * One line per name and source (a name in several sources keeps a line for each), in the
  * board's order.
  */
-std::vector<BoardRow> ranking(const std::vector<BoardRow>& rows, RankBy by);
+std::vector<BoardRow> ranking(std::vector<BoardRow> rows, RankBy by);
 
 /** Every test, in the board's order. */
-std::vector<BoardRow> history(const std::vector<BoardRow>& rows);
+std::vector<BoardRow> history(std::vector<BoardRow> rows);
 
 /** The place of each line of an ordered list: equal lines share a place, as in 1, 2, 2, 4. */
 std::vector<int> places(const std::vector<BoardRow>& ordered);

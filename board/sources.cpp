@@ -97,7 +97,11 @@ void readResultsFile(const std::string& path, BoardData& data)
 void readHistoryFile(const std::string& path, BoardData& data)
 {
     try {
-        for (core::FinishedTest& test : store::HistoryStore::read(path)) {
+        // Curves are read when a chart needs one: they are most of a history's bytes.
+        std::vector<core::FinishedTest> tests =
+            store::HistoryStore::read(path, store::HistoryStore::Detail::Summary);
+        data.rows.reserve(data.rows.size() + tests.size());
+        for (core::FinishedTest& test : tests) {
             BoardRow row;
             row.name = std::move(test.name);
             row.score = test.score;
@@ -111,7 +115,6 @@ void readHistoryFile(const std::string& path, BoardData& data)
             row.status = std::move(test.status);
             row.id = std::move(test.id);
             row.source = path;
-            row.typedEvery10s = std::move(test.typedEvery10s);
             data.rows.push_back(std::move(row));
         }
     } catch (const core::Exception& error) {

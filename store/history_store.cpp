@@ -9,7 +9,7 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <sstream>
+#include <charconv>
 #include <string_view>
 
 namespace quarvel::store {
@@ -92,13 +92,18 @@ std::string joinSeries(const std::vector<std::int64_t>& series)
     return text;
 }
 
-std::vector<std::int64_t> splitSeries(const std::string& text)
+std::vector<std::int64_t> splitSeries(std::string_view text)
 {
     std::vector<std::int64_t> series;
-    std::istringstream in(text);
-    std::string item;
-    while (std::getline(in, item, ','))
-        series.push_back(std::strtoll(item.c_str(), nullptr, 10));
+    const char* at = text.data();
+    const char* const end = text.data() + text.size();
+    while (at < end) {
+        std::int64_t bytes = 0;
+        at = std::from_chars(at, end, bytes).ptr;
+        series.push_back(bytes);
+        while (at < end && *at++ != ',') // past the comma (or whatever stands in its place)
+            ;
+    }
     return series;
 }
 
@@ -196,25 +201,57 @@ void HistoryStore::append(const core::FinishedTest& test)
             core::messages::historySetAside(ansiPath(m_path), ansiPath(setAsideAs)));
 }
 
-std::vector<core::FinishedTest> HistoryStore::read(const std::string& path)
+namespace {
+
+/** Opens a history to read it, refusing a file that is not one of ours or is too new. */
+void openToRead(Database& db, const std::string& path)
 {
-    const auto unreadable = [&](const std::string& reason) {
-        return core::Exception(
-            core::messages::historyUnreadable(ansiPath(path), core::ansiFromUtf8(reason)));
-    };
+    const std::int64_t id = db.integer("PRAGMA application_id");
+    const std::int64_t version = db.integer("PRAGMA user_version");
+    if (id != kApplicationId)
+        throw SqliteError(SQLITE_NOTADB, "not a history of this program");
+    if (version > kHistoryVersion)
+        throw core::Exception(core::messages::historyTooNew(ansiPath(path), version));
+}
+
+core::Exception unreadable(const std::string& path, const std::string& reason)
+{
+    return core::Exception(
+        core::messages::historyUnreadable(ansiPath(path), core::ansiFromUtf8(reason)));
+}
+
+} // namespace
+
+std::vector<std::int64_t> HistoryStore::curveOf(const std::string& path, const std::string& id)
+{
+    try {
+        Database db(path, Database::Mode::ReadOnly);
+        openToRead(db, path);
+        Statement row(db, "SELECT typed_every_10s FROM tests WHERE id = ?");
+        row.bind(1, id);
+        return row.step() ? splitSeries(row.text(0)) : std::vector<std::int64_t>();
+    } catch (const SqliteError& error) {
+        throw unreadable(path, error.what());
+    }
+}
+
+std::vector<core::FinishedTest> HistoryStore::read(const std::string& path, Detail detail)
+{
     std::vector<core::FinishedTest> tests;
     try {
         Database db(path, Database::Mode::ReadOnly);
-        const std::int64_t id = db.integer("PRAGMA application_id");
-        const std::int64_t version = db.integer("PRAGMA user_version");
-        if (id != kApplicationId)
-            throw unreadable("not a history of this program");
-        if (version > kHistoryVersion)
-            throw core::Exception(core::messages::historyTooNew(ansiPath(path), version));
-        Statement rows(db, "SELECT id, name, started_utc, finished_utc, minutes, sample_digit,"
-                           " sample_sha256, typed_bytes, correct_bytes, wrong_bytes, score,"
-                           " chars_typed, chars_correct, speed, accuracy, host, typed_every_10s,"
-                           " status FROM tests ORDER BY rowid");
+        openToRead(db, path);
+        tests.reserve(static_cast<std::size_t>(db.integer("SELECT count(*) FROM tests")));
+        Statement rows(db, detail == Detail::Full
+                               ? "SELECT id, name, started_utc, finished_utc, minutes,"
+                                 " sample_digit, sample_sha256, typed_bytes, correct_bytes,"
+                                 " wrong_bytes, score, chars_typed, chars_correct, speed,"
+                                 " accuracy, host, typed_every_10s, status"
+                                 " FROM tests ORDER BY rowid"
+                               : "SELECT id, name, '', finished_utc, minutes, sample_digit, '',"
+                                 " typed_bytes, correct_bytes, wrong_bytes, score, chars_typed,"
+                                 " chars_correct, speed, accuracy, '', '', status"
+                                 " FROM tests ORDER BY rowid");
         while (rows.step()) {
             core::FinishedTest t;
             t.id = rows.text(0);
@@ -238,7 +275,7 @@ std::vector<core::FinishedTest> HistoryStore::read(const std::string& path)
             tests.push_back(std::move(t));
         }
     } catch (const SqliteError& error) {
-        throw unreadable(error.what());
+        throw unreadable(path, error.what());
     }
     return tests;
 }

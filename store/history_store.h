@@ -29,8 +29,20 @@ public:
      */
     void append(const core::FinishedTest& test) override;
 
+    /** How much of each test read() takes. */
+    enum class Detail
+    {
+        Full,
+        /** What a results board shows: no curve (most of a file's bytes), start, digest or host. */
+        Summary
+    };
+
     /** Every test of a history file, oldest first; throws core::Exception when it cannot read. */
-    static std::vector<core::FinishedTest> read(const std::string& path);
+    static std::vector<core::FinishedTest> read(const std::string& path,
+                                                Detail detail = Detail::Full);
+
+    /** The ten-second curve of one test; empty when the file has no such test. */
+    static std::vector<std::int64_t> curveOf(const std::string& path, const std::string& id);
 
 private:
     std::string m_path;

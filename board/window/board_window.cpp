@@ -11,6 +11,7 @@
 #include "core/ansi_text.h"
 #include "core/errors.h"
 #include "pdf_export.h"
+#include "store/history_store.h"
 #include "table_pages.h"
 
 #include <QComboBox>
@@ -158,16 +159,16 @@ void BoardWindow::refresh()
         filter.sampleDigit = m_sample->currentIndex() - 1;
     filter.nameContains = m_name->text().trimmed().toStdString();
 
-    const std::vector<BoardRow> rows = filtered(m_data.rows, filter);
+    std::vector<BoardRow> rows = filtered(m_data.rows, filter);
     switch (m_view->currentIndex()) {
     case 0:
-        m_model->setLines(ranking(rows, RankBy::Latest));
+        m_model->setLines(ranking(std::move(rows), RankBy::Latest));
         break;
     case 1:
-        m_model->setLines(ranking(rows, RankBy::Best));
+        m_model->setLines(ranking(std::move(rows), RankBy::Best));
         break;
     default:
-        m_model->setLines(history(rows));
+        m_model->setLines(history(std::move(rows)));
         break;
     }
     for (const std::string& error : m_data.errors)
@@ -253,7 +254,16 @@ void BoardWindow::showTestChart()
         app::ShowMessage(QStringLiteral("请先选择一行"));
         return;
     }
-    QWidget* chart = testChart(*line);
+    BoardRow test = *line;
+    if (test.typedEvery10s.empty() && !test.id.empty()) {
+        try {
+            test.typedEvery10s = store::HistoryStore::curveOf(test.source, test.id);
+        } catch (const core::Exception& error) {
+            app::ShowMessage(QString::fromStdString(core::utf8FromAnsi(error.message())));
+            return;
+        }
+    }
+    QWidget* chart = testChart(test);
     if (!chart) {
         app::ShowMessage(QStringLiteral("这一行来自成绩文件, 没有测试过程的记录"));
         return;

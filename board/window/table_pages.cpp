@@ -4,6 +4,7 @@
 #include "board/board_table.h"
 
 #include <QFontMetrics>
+#include <QHash>
 #include <QPagedPaintDevice>
 #include <QPainter>
 
@@ -53,14 +54,25 @@ bool paintTablePages(QPagedPaintDevice& device, const QString& title,
         left += page.width() * share / shares;
     }
     columnLeft.push_back(page.width());
+    // Texts repeat down a column (the minutes, the source, the remark): each is fitted once.
+    std::vector<QHash<QString, QString>> fitted(columnLeft.size());
     const auto drawLine = [&](int y, const std::vector<std::string>& cells) {
         const QFontMetrics metrics(painter.font(), &device);
+        const int baseline = y + (lineHeight + metrics.ascent() - metrics.descent()) / 2;
         for (std::size_t c = 0; c < cells.size() && c + 1 < columnLeft.size(); ++c) {
-            const int width = columnLeft[c + 1] - columnLeft[c] - lineHeight / 4;
-            const QString text =
-                metrics.elidedText(QString::fromStdString(cells[c]), Qt::ElideRight, width);
-            painter.drawText(QRect(columnLeft[c], y, width, lineHeight),
-                             Qt::AlignLeft | Qt::AlignVCenter, text);
+            if (cells[c].empty())
+                continue;
+            const QString text = QString::fromStdString(cells[c]);
+            QString shown = fitted[c].value(text);
+            if (shown.isNull()) {
+                const int width = columnLeft[c + 1] - columnLeft[c] - lineHeight / 4;
+                shown = metrics.elidedText(text, Qt::ElideRight, width);
+                if (fitted[c].size() >= 4096)
+                    fitted[c].clear(); // a column of texts that never repeat
+                fitted[c].insert(text, shown);
+            }
+            // A plain text run at its baseline: no layout of a text box for every cell.
+            painter.drawText(QPoint(columnLeft[c], baseline), shown);
         }
     };
 

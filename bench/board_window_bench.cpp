@@ -1,0 +1,128 @@
+// The results board window at contest scale: a history of 100,000 tests opened and shown, and
+// the view exported to XLSX and PDF.
+#include "app/application.h"
+#include "board/window/board_model.h"
+#include "board/window/board_window.h"
+#include "board/window/pdf_export.h"
+#include "board/xlsx_export.h"
+#include "store/history_store.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QTableView>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <map>
+
+using namespace quarvel;
+namespace fs = std::filesystem;
+
+namespace {
+
+/** A history of `count` tests: one written by the store, the rest copied from it in SQL. */
+const std::string& historyOf(long count)
+{
+    static std::map<long, std::string> made;
+    std::string& path = made[count];
+    if (!path.empty())
+        return path;
+    path = (fs::temp_directory_path() / ("quarvel-board-bench-" + std::to_string(count) + ".db"))
+               .string();
+    fs::remove(path);
+    core::FinishedTest test;
+    test.id = "seed";
+    test.name = "考生";
+    test.finishedUtc = "2026-12-16T09:00:00.000Z";
+    test.minutes = 10;
+    test.speed = 60;
+    test.accuracy = 0.95;
+    test.typedEvery10s = std::vector<std::int64_t>(60, 100);
+    store::HistoryStore(path).append(test);
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    const std::string copy =
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+        std::to_string(count - 1) +
+        ") INSERT INTO tests SELECT 'id-' || i, name || (i % 20000), started_utc, finished_utc,"
+        " minutes, i % 10, sample_sha256, typed_bytes, correct_bytes, wrong_bytes, i % 3000,"
+        " chars_typed, chars_correct, speed, accuracy, 'pc' || (i % 100), typed_every_10s, status"
+        " FROM tests, n WHERE id = 'seed'";
+    sqlite3_exec(db, copy.c_str(), nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return path;
+}
+
+/** From the file to the board shown with its first lines drawn. */
+void OpenHistoryInTheBoard(benchmark::State& state)
+{
+    const std::string& path = historyOf(state.range(0));
+    for (auto _ : state) {
+        board::BoardWindow window;
+        window.viewChoice().setCurrentIndex(2); // every test
+        window.addSources({path});
+        window.show();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(window.model().rowCount());
+    }
+}
+
+/** A full scroll from top to bottom, a page at a time. */
+void ScrollTheBoard(benchmark::State& state)
+{
+    board::BoardWindow window;
+    window.viewChoice().setCurrentIndex(2);
+    window.addSources({historyOf(state.range(0))});
+    window.show();
+    QApplication::processEvents();
+    QTableView& table = window.table();
+    for (auto _ : state) {
+        for (int row = 0; row < window.model().rowCount(); row += 5000) {
+            table.scrollTo(window.model().index(row, 0));
+            table.viewport()->repaint();
+        }
+    }
+}
+
+void ExportXlsx(benchmark::State& state)
+{
+    board::BoardWindow window;
+    window.viewChoice().setCurrentIndex(2);
+    window.addSources({historyOf(state.range(0))});
+    const std::string out = (fs::temp_directory_path() / "quarvel-board-bench.xlsx").string();
+    for (auto _ : state)
+        board::writeXlsx(out, window.model().lines(), window.model().places());
+    fs::remove(out);
+}
+
+void ExportPdf(benchmark::State& state)
+{
+    board::BoardWindow window;
+    window.viewChoice().setCurrentIndex(2);
+    window.addSources({historyOf(state.range(0))});
+    const std::string out = (fs::temp_directory_path() / "quarvel-board-bench.pdf").string();
+    for (auto _ : state)
+        board::writePdf(out, QStringLiteral("比赛"), window.model().lines(), window.model().places());
+    fs::remove(out);
+}
+
+} // namespace
+
+BENCHMARK(OpenHistoryInTheBoard)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScrollTheBoard)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ExportXlsx)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ExportPdf)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    app::TApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    for (const auto& entry : fs::directory_iterator(fs::temp_directory_path()))
+        if (entry.path().filename().string().starts_with("quarvel-board-bench-"))
+            fs::remove(entry.path());
+    return 0;
+}
