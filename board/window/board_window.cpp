@@ -122,7 +122,7 @@ BoardWindow::BoardWindow(QWidget* parent) : QMainWindow(parent), m_model(new Boa
     connect(m_sample, &QComboBox::currentIndexChanged, this, &BoardWindow::refresh);
     for (QLineEdit* edit : {m_from, m_to, m_name})
         connect(edit, &QLineEdit::textChanged, this, &BoardWindow::refresh);
-    resize(1100, 640);
+    resize(1000, 640);
 }
 
 void BoardWindow::addSources(const std::vector<std::string>& paths)
