@@ -173,18 +173,14 @@ private slots:
         QCOMPARE(window.model().rowCount(), 2);
     }
 
-    void theMainWindowOpensTheBoardOnItsOwnFiles()
+    void theMainWindowStartsTheBoardOrSaysWhyNot()
     {
+        // A program folder without quarvel-board: the entry says so, nothing else happens.
         testing::FixedClock clock;
         ui::TMainForm form(pc1.folder(), &clock);
         form.form().N8->trigger();
-        board::BoardWindow* board = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* b = qobject_cast<board::BoardWindow*>(w); b && b->isVisible())
-                board = b;
-        QVERIFY(board);
-        QCOMPARE(column(board->model(), 1), QStringList{"张三"});
-        QVERIFY(board->notes().contains(QStringLiteral("手写的一行")));
+        QCOMPARE(testing::presenter().messages.size(), 1);
+        QVERIFY(testing::presenter().messages[0].startsWith(QStringLiteral("无法启动成绩榜")));
     }
 };
 

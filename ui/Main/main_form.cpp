@@ -2,7 +2,6 @@
 #include "main_form.h"
 
 #include "app/dialogs.h"
-#include "board/window/board_window.h"
 #include "core/errors.h"
 #include "core/integer_text.h"
 #include "core/messages.h"
@@ -15,6 +14,7 @@
 
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QProcess>
 #include <QMenu>
 #include <QScreen>
 #include <QSplitter>
@@ -91,6 +91,7 @@ TMainForm::TMainForm(const std::string& programFolder, const core::Clock* clock,
         m_systemClock = std::make_unique<core::SystemClock>();
         clock = m_systemClock.get();
     }
+    m_programFolder = programFolder;
     m_files = std::make_unique<core::ProgramFiles>(programFolder);
     m_elements = std::make_unique<MainFormElements>(*this, *ui, *Timer1);
     m_history = std::make_unique<store::HistoryStore>(m_files->historyPath());
@@ -253,19 +254,15 @@ void TMainForm::N6Click()
 
 void TMainForm::N8Click()
 {
-    if (!m_board) {
-        m_board = std::make_unique<board::BoardWindow>();
-        std::vector<std::string> sources;
-        for (const std::string& path : {m_files->resultsPath(), m_files->historyPath()})
-            if (QFileInfo::exists(QString::fromStdString(path)))
-                sources.push_back(path);
-        m_board->addSources(sources);
-    } else {
-        m_board->reload(); // the tests finished since it was last opened
-    }
-    m_board->show();
-    m_board->raise();
-    m_board->activateWindow();
+    // The board is a program of its own: the typing window loads none of its libraries, and
+    // a board left open never stands in a test's way.
+    QStringList sources;
+    for (const std::string& path : {m_files->resultsPath(), m_files->historyPath()})
+        if (QFileInfo::exists(QString::fromStdString(path)))
+            sources << QString::fromStdString(path);
+    const QString board = QString::fromStdString(m_programFolder) + QStringLiteral("quarvel-board");
+    if (!QProcess::startDetached(board, sources))
+        app::ShowMessage(QStringLiteral("无法启动成绩榜\"%1\"").arg(board));
 }
 
 } // namespace quarvel::ui

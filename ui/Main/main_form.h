@@ -19,10 +19,6 @@ class TypingTest;
 class TestHistory;
 } // namespace quarvel::core
 
-namespace quarvel::board {
-class BoardWindow;
-}
-
 namespace quarvel::ui {
 
 class MainFormElements;
@@ -57,7 +53,7 @@ public:
     void N5Click();
     void N3Click();
     void N6Click();
-    /** Opens the results board on this program's results file and history. */
+    /** Starts the results board (quarvel-board beside the program) on this program's results. */
     void N8Click();
     /** Snaps a box shut that the splitter was dragged to below 30 pixels. */
     void Splitter1Moved();
@@ -79,7 +75,7 @@ private:
     std::unique_ptr<core::TestHistory> m_history;
     std::unique_ptr<MainFormElements> m_elements;
     std::unique_ptr<core::TypingTest> m_test;
-    std::unique_ptr<board::BoardWindow> m_board;
+    std::string m_programFolder;
     QWidget* m_aboutBox = nullptr;
     bool m_shown = false;
 };
