@@ -26,8 +26,16 @@ void TApplication::setMainWindow(QWidget* mainWindow)
 
 bool TApplication::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_mainWindow && event->type() == QEvent::Close && event->isAccepted())
-        QMetaObject::invokeMethod(this, &QCoreApplication::quit, Qt::QueuedConnection);
+    // The window may still refuse the close (a test running, the typist not sure): the program
+    // ends only once the window is really gone.
+    if (watched == m_mainWindow && event->type() == QEvent::Close)
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!m_mainWindow->isVisible())
+                    quit();
+            },
+            Qt::QueuedConnection);
     return QApplication::eventFilter(watched, event);
 }
 

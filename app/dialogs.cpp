@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QAbstractButton>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -77,6 +78,16 @@ public:
         box.setObjectName("ErrorBox");
         box.exec();
     }
+    int choice(const QString& text, const QStringList& choices) override
+    {
+        QMessageBox box(QMessageBox::Question, applicationTitle(), text);
+        box.setObjectName("ChoiceBox");
+        QList<QAbstractButton*> buttons;
+        for (const QString& choice : choices)
+            buttons << box.addButton(choice, QMessageBox::AcceptRole);
+        box.exec();
+        return static_cast<int>(buttons.indexOf(box.clickedButton()));
+    }
 };
 
 StandardPresenter standardPresenter;
@@ -102,6 +113,11 @@ void setDialogPresenter(DialogPresenter* replacement)
 void ShowMessage(const QString& text)
 {
     dialogs().message(text);
+}
+
+int AskChoice(const QString& text, const QStringList& choices)
+{
+    return dialogs().choice(text, choices);
 }
 
 QString errorBoxText(const QString& message)

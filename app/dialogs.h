@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 
@@ -21,6 +22,8 @@ public:
     virtual void message(const QString& text) = 0;
     /** The error box: the error icon, one OK; the text already carries its full stop. */
     virtual void error(const QString& text) = 0;
+    /** A question with one button per choice; the index pressed, or -1 when closed. */
+    virtual int choice(const QString& text, const QStringList& choices) = 0;
 };
 
 /** The presenter in use: the standard boxes unless a test has set its own. */
@@ -30,6 +33,9 @@ void setDialogPresenter(DialogPresenter* presenter);
 
 /** Shows the message box and waits until it is closed. */
 void ShowMessage(const QString& text);
+
+/** Asks a question with one button per choice; the index pressed, or -1 when closed. */
+int AskChoice(const QString& text, const QStringList& choices);
 
 /** The error box's text: a full stop is added when the last character sorts after ".". */
 QString errorBoxText(const QString& message);

@@ -24,18 +24,18 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: startup_harness <program folder> [sample file]\n");
         return 2;
     }
-    fs::path folder = fs::absolute(argv[1]);
+    // A scratch copy of the program folder: the harness's test never finishes, and its results
+    // and history stay out of the real folder (a test left running would be offered next time).
+    const fs::path original = fs::absolute(argv[1]);
+    const fs::path folder = fs::temp_directory_path() / "quarvel-startup-harness";
+    fs::remove_all(folder);
+    fs::create_directories(folder / "Text");
+    fs::copy_file(original / "zvNote.txt", folder / "zvNote.txt");
     int sample = 0;
     if (argc > 2) {
-        // A scratch program folder holding the given sample as sample 0.
-        const fs::path scratch = fs::temp_directory_path() / "quarvel-startup-harness";
-        fs::create_directories(scratch / "Text");
-        fs::copy_file(folder / "zvNote.txt", scratch / "zvNote.txt",
-                      fs::copy_options::overwrite_existing);
-        fs::copy_file(argv[2], scratch / "Text" / "Text0.txt",
-                      fs::copy_options::overwrite_existing);
-        folder = scratch;
+        fs::copy_file(argv[2], folder / "Text" / "Text0.txt");
     } else {
+        fs::copy(original / "Text", folder / "Text", fs::copy_options::recursive);
         std::uintmax_t largest = 0;
         for (int n = 0; n < 10; ++n) {
             const fs::path file = folder / "Text" / ("Text" + std::to_string(n) + ".txt");

@@ -4,6 +4,7 @@
 #include "rich_text.h"
 
 #include <cstddef>
+#include <vector>
 
 namespace quarvel::core {
 
@@ -83,6 +84,8 @@ public:
      * previous call: the scoring pass asks once per change and compares only what follows.
      */
     virtual std::size_t takeUnchangedBytes() = 0;
+    /** Replaces RichEdit2's text (a test taken up again); raises its change event. */
+    virtual void setTypedText(const AnsiString& text) = 0;
     /** Empties RichEdit2; this raises its change event, as a keystroke does. */
     virtual void clearTypedText() = 0;
     virtual bool typingReadOnly() const = 0;
@@ -96,6 +99,11 @@ public:
 
     /** The message box: shows the text and waits until it is closed. */
     virtual void showMessage(const AnsiString& text) = 0;
+    /**
+     * A box with one button for each choice; returns the index of the one pressed, or -1
+     * when the box was closed without a choice.
+     */
+    virtual int askChoice(const AnsiString& text, const std::vector<AnsiString>& choices) = 0;
 };
 
 } // namespace quarvel::core

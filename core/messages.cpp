@@ -20,6 +20,17 @@ QUARVEL_MESSAGE(restedCaption, "Zorvan打字比赛软件")
 QUARVEL_MESSAGE(captionJoin, "--")
 QUARVEL_MESSAGE(testingMark, "--正在测试...")
 QUARVEL_MESSAGE(resultsSection, "成绩记录")
+QUARVEL_MESSAGE(recordChoice, "记录成绩")
+QUARVEL_MESSAGE(resumeChoice, "继续测试")
+QUARVEL_MESSAGE(discardChoice, "作废")
+QUARVEL_MESSAGE(alsoIntoResults, "这次测试是中断的。是否也把它的成绩记入Note.ini?")
+QUARVEL_MESSAGE(intoResultsChoice, "记入Note.ini")
+QUARVEL_MESSAGE(notIntoResultsChoice, "只记入成绩历史")
+QUARVEL_MESSAGE(sampleChangedSinceTest,
+                "这次测试的范文已经改动或不在了,不能继续测试,只能记录成绩或作废")
+QUARVEL_MESSAGE(confirmQuitDuringTest, "测试正在进行。确定要退出测试吗?")
+QUARVEL_MESSAGE(quitChoice, "退出")
+QUARVEL_MESSAGE(keepTestingChoice, "继续测试")
 
 #undef QUARVEL_MESSAGE
 
@@ -27,6 +38,17 @@ AnsiString textFileTooLarge(const AnsiString& path, std::size_t capMegabytes)
 {
     return ansiFromUtf8("文件\"") + path + ansiFromUtf8("\"太大,无法打开:范文和通知文件不能超过") +
            std::to_string(capMegabytes) + " MB";
+}
+
+AnsiString unfinishedOffer(const AnsiString& name, long long secondsRun, long long secondsLeft)
+{
+    const auto clock = [](long long seconds) {
+        return std::to_string(seconds / 60) + ansiFromUtf8("分") + std::to_string(seconds % 60) +
+               ansiFromUtf8("秒");
+    };
+    return ansiFromUtf8("上次的测试没有完成: ") + name + ansiFromUtf8(", 已测") +
+           clock(secondsRun) + ansiFromUtf8(", 还剩") + clock(secondsLeft) +
+           ansiFromUtf8("。请选择如何处理:");
 }
 
 AnsiString historyNotWritten(const AnsiString& path, const AnsiString& reason)

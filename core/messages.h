@@ -33,6 +33,23 @@ const AnsiString& resultsSection();
 /** A sample or notice file above the size the box takes, naming the file and the cap. */
 AnsiString textFileTooLarge(const AnsiString& path, std::size_t capMegabytes);
 
+/** The offer of a test the program ended in, with its name and how far it had got. */
+AnsiString unfinishedOffer(const AnsiString& name, long long secondsRun, long long secondsLeft);
+/** "记录成绩", "继续测试", "作废": the choices of the offer. */
+const AnsiString& recordChoice();
+const AnsiString& resumeChoice();
+const AnsiString& discardChoice();
+/** Whether an interrupted test goes into the results file too. */
+const AnsiString& alsoIntoResults();
+const AnsiString& intoResultsChoice();
+const AnsiString& notIntoResultsChoice();
+/** The sample changed (or is gone) since the test broke off: it cannot be taken up again. */
+const AnsiString& sampleChangedSinceTest();
+/** Closing the window or 退出测试 while a test runs. */
+const AnsiString& confirmQuitDuringTest();
+const AnsiString& quitChoice();
+const AnsiString& keepTestingChoice();
+
 /** The history could not take a test; `reason` is the database's own text. */
 AnsiString historyNotWritten(const AnsiString& path, const AnsiString& reason);
 /** A damaged or foreign history file was renamed and a new history started. */

@@ -2,6 +2,7 @@
 #include "typing_test.h"
 
 #include "character_count.h"
+#include "deferred_errors.h"
 #include "errors.h"
 #include "host_name.h"
 #include "ini_text.h"
@@ -22,51 +23,13 @@ constexpr std::int32_t kLongestTestMinutes = std::numeric_limits<std::int32_t>::
 /** A tick this much early still counts the second it was meant for. */
 constexpr std::int64_t kTickTolerance = 100;
 
-/**
- * Failures of the finish that must not stop it: each is kept, the finish goes on, and they
- * are reported together once it is done, so that no test is left half finished.
- */
-class DeferredErrors
-{
-public:
-    template <typename Step> void run(Step step, const AnsiString& detail = {})
-    {
-        try {
-            step();
-        } catch (const EAbort&) {
-            throw;
-        } catch (const Exception& error) {
-            if (m_count++ == 0 && detail.empty())
-                m_first = std::current_exception();
-            else
-                m_first = nullptr;
-            m_text += (m_text.empty() ? "" : "\n") + error.message();
-            if (!detail.empty())
-                m_detail += (m_detail.empty() ? "" : "\n") + detail;
-        }
-    }
-    /** Reports what was kept: a single failure as itself, several in one message. */
-    void rethrow() const
-    {
-        if (m_first)
-            std::rethrow_exception(m_first);
-        if (m_count > 0)
-            throw Exception(m_text, m_detail);
-    }
-
-private:
-    int m_count = 0;
-    std::exception_ptr m_first;
-    AnsiString m_text;
-    AnsiString m_detail;
-};
-
 } // namespace
 
 TypingTest::TypingTest(MainElements& elements, const ProgramFiles& files, const Clock& clock,
-                       const MonotonicClock* ticks, TestHistory* history, const UtcClock* utc)
+                       const MonotonicClock* ticks, TestHistory* history, const UtcClock* utc,
+                       TestJournal* journal)
     : m_elements(elements), m_files(files), m_clock(clock), m_ticks(ticks ? *ticks : m_steadyClock),
-      m_history(history), m_utc(utc ? *utc : m_systemUtc)
+      m_history(history), m_utc(utc ? *utc : m_systemUtc), m_journal(journal)
 {
 }
 
@@ -107,6 +70,17 @@ void TypingTest::Button1Click()
     }
 
     e.clearTypedText();
+    m_testId = randomUuid();
+    m_resumed = false;
+    m_totalSeconds = minutes * 60;
+    m_startedUtc = m_utc.unixMilliseconds();
+    m_typedEvery10s.clear();
+    beginRunning(m_totalSeconds);
+}
+
+void TypingTest::beginRunning(std::int32_t secondsLeft)
+{
+    MainElements& e = m_elements;
     e.setFocus(FocusElement::RichEdit2);
     e.setEnabled(SwitchElement::UpDown1, false);
     e.setEnabled(SwitchElement::UpDown2, false);
@@ -114,13 +88,14 @@ void TypingTest::Button1Click()
     e.setTypingReadOnly(false);
     // The record states the name and the length the test ran with.
     e.setInputLocked(true);
-    RemainingSeconds = minutes * 60;
-    m_testSeconds = RemainingSeconds;
+    RemainingSeconds = secondsLeft;
+    m_testSeconds = secondsLeft;
     m_startedAt = m_ticks.milliseconds();
-    m_startedUtc = m_utc.unixMilliseconds();
-    m_typedEvery10s.clear();
     e.setEnabled(SwitchElement::Button1, false);
     e.setEnabled(SwitchElement::N2, false);
+    // A crash in the very first second still leaves the test to be found.
+    if (m_journal)
+        m_journal->save(runningTest());
     // Whatever was copied before the start is gone before the first keystroke.
     if (e.clipboardHasText())
         e.clearClipboard();
@@ -146,7 +121,7 @@ void TypingTest::Timer1Timer()
         0, std::min<std::int64_t>(RemainingSeconds - 1, m_testSeconds - passed)));
     e.setText(TextElement::UsedTime, IntToStr(RemainingSeconds));
     // The bytes typed at every ten seconds of the test, for the history's chart.
-    const std::int64_t elapsed = m_testSeconds - RemainingSeconds;
+    const std::int64_t elapsed = m_totalSeconds - RemainingSeconds;
     while (static_cast<std::int64_t>(m_typedEvery10s.size()) < elapsed / 10)
         m_typedEvery10s.push_back(static_cast<std::int64_t>(e.typedText().size()));
 
@@ -155,10 +130,15 @@ void TypingTest::Timer1Timer()
         if (e.clipboardHasText())
             e.clearClipboard();
     });
+    if (RemainingSeconds > 0 && m_journal)
+        m_journal->save(runningTest());
     if (RemainingSeconds == 0) {
         // The typing box closes before the record is taken: an input method's open text is
         // dropped, and nothing typed after this moment can differ from the record.
         e.setTypingReadOnly(true);
+        // The last saves are written before the history row that closes the test.
+        if (m_journal)
+            errors.run([&] { m_journal->flush(); });
         const AnsiString name = e.text(TextElement::Edit1);
         const AnsiString record = e.text(TextElement::szdf) + ";" + e.text(TextElement::jczs) +
                                   ";" + e.text(TextElement::cwzs) + ";" +
@@ -189,7 +169,7 @@ FinishedTest TypingTest::finishedTest(const AnsiString& name) const
 {
     const MainElements& e = m_elements;
     FinishedTest test;
-    test.id = randomUuid();
+    test.id = m_testId;
     test.name = utf8FromAnsi(name);
     test.startedUtc = isoUtc(m_startedUtc);
     test.finishedUtc = isoUtc(m_utc.unixMilliseconds());
@@ -209,7 +189,40 @@ FinishedTest TypingTest::finishedTest(const AnsiString& name) const
                         : 0;
     test.host = hostName();
     test.typedEvery10s = m_typedEvery10s;
+    test.status = m_resumed ? "resumed" : "finished";
     return test;
+}
+
+RunningTest TypingTest::runningTest() const
+{
+    const MainElements& e = m_elements;
+    RunningTest test;
+    test.id = m_testId;
+    test.name = e.text(TextElement::Edit1);
+    test.minutes = m_totalSeconds / 60;
+    test.sampleDigit = m_sampleDigit;
+    test.sampleSha256 = m_sampleSha256;
+    test.secondsLeft = RemainingSeconds;
+    test.typed = e.typedText();
+    test.typedBytes = StrToInt(e.text(TextElement::srzs));
+    test.correctBytes = StrToInt(e.text(TextElement::jczs));
+    test.wrongBytes = StrToInt(e.text(TextElement::cwzs));
+    test.score = StrToInt(e.text(TextElement::szdf));
+    const CharacterCount characters = countCharacters(e.sampleText(), test.typed);
+    test.charsTyped = characters.typed;
+    test.charsCorrect = characters.correct;
+    test.startedUtc = m_startedUtc;
+    test.typedEvery10s = m_typedEvery10s;
+    test.resumed = m_resumed;
+    return test;
+}
+
+void TypingTest::saveRunningNow()
+{
+    if (!m_journal || !running())
+        return;
+    m_journal->save(runningTest());
+    m_journal->flush();
 }
 
 } // namespace quarvel::core

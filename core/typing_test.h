@@ -7,6 +7,7 @@
 #include "main_elements.h"
 #include "monotonic_clock.h"
 #include "program_files.h"
+#include "running_test.h"
 #include "utc_time.h"
 
 #include <cstdint>
@@ -25,11 +26,12 @@ public:
     /**
      * `ticks` is the clock the countdown follows (the steady clock when none is given);
      * `history`, where given, keeps every finished test after the results file; `utc` stamps
-     * its rows (the system clock when none is given).
+     * its rows (the system clock when none is given); `journal`, where given, keeps the
+     * running test every second.
      */
     TypingTest(MainElements& elements, const ProgramFiles& files, const Clock& clock,
                const MonotonicClock* ticks = nullptr, TestHistory* history = nullptr,
-               const UtcClock* utc = nullptr);
+               const UtcClock* utc = nullptr, TestJournal* journal = nullptr);
 
     /** Starts a test for the name in Edit1 (the start button and the menu entry). */
     void Button1Click();
@@ -43,6 +45,19 @@ public:
      */
     void RichEdit2Change();
 
+    /** True while a test runs. */
+    bool running() const { return m_elements.enabled(SwitchElement::Timer1); }
+    /**
+     * Saves the running test now and waits until it is written: the program is about to end
+     * with the test unfinished (a closed window, a logout).
+     */
+    void saveRunningNow();
+    /**
+     * At start: a test the journal holds unfinished is offered to be recorded as it stood,
+     * resumed, or discarded; whichever, the history keeps it, marked.
+     */
+    void offerUnfinished();
+
     /** Seconds left in the running test. */
     std::int32_t RemainingSeconds = 0;
     /** Bytes of the typed text equal to the sample's byte at the same place, from the last pass. */
@@ -54,6 +69,13 @@ private:
     AnsiString sampleChoice() const;
     /** The history row of the test finishing now, under the name it ran with. */
     FinishedTest finishedTest(const AnsiString& name) const;
+    /** The running test as the journal keeps it. */
+    RunningTest runningTest() const;
+    /** What every start shares, a first one or one taken up again. */
+    void beginRunning(std::int32_t secondsLeft);
+    void resume(const RunningTest& test);
+    void recordInterrupted(const RunningTest& test);
+    void discard(const RunningTest& test);
 
     MainElements& m_elements;
     const ProgramFiles& m_files;
@@ -61,7 +83,8 @@ private:
     SteadyClock m_steadyClock;
     const MonotonicClock& m_ticks;
     std::int64_t m_startedAt = 0;   ///< when the running test started, in m_ticks' milliseconds
-    std::int32_t m_testSeconds = 0; ///< its length
+    std::int32_t m_testSeconds = 0; ///< the seconds it had left at m_startedAt
+    std::int32_t m_totalSeconds = 0; ///< its whole length
     LiveScore m_score;
 
     TestHistory* m_history;
@@ -71,6 +94,9 @@ private:
     int m_sampleDigit = -1;           ///< the sample it loaded; -1 when the box kept its text
     std::string m_sampleSha256;       ///< that sample file's digest
     std::vector<std::int64_t> m_typedEvery10s; ///< bytes typed at each ten seconds so far
+    TestJournal* m_journal;
+    std::string m_testId;  ///< the running test's UUID
+    bool m_resumed = false; ///< it was broken off and taken up again
 };
 
 } // namespace quarvel::core

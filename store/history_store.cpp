@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <charconv>
 #include <string_view>
 
@@ -41,6 +42,24 @@ constexpr const char* kMigrations[] = {
     " typed_every_10s TEXT NOT NULL,"
     " status TEXT NOT NULL);"
     "CREATE INDEX tests_by_name ON tests(name, finished_utc);",
+    // 1 to 2: the test running now, saved every second; its history row removes it.
+    "CREATE TABLE running_tests ("
+    " id TEXT PRIMARY KEY NOT NULL,"
+    " name BLOB NOT NULL,"
+    " minutes INTEGER NOT NULL,"
+    " sample_digit INTEGER NOT NULL,"
+    " sample_sha256 TEXT NOT NULL,"
+    " seconds_left INTEGER NOT NULL,"
+    " typed BLOB NOT NULL,"
+    " typed_bytes INTEGER NOT NULL,"
+    " correct_bytes INTEGER NOT NULL,"
+    " wrong_bytes INTEGER NOT NULL,"
+    " score INTEGER NOT NULL,"
+    " chars_typed INTEGER NOT NULL,"
+    " chars_correct INTEGER NOT NULL,"
+    " started_ms INTEGER NOT NULL,"
+    " typed_every_10s TEXT NOT NULL,"
+    " resumed INTEGER NOT NULL);",
 };
 static_assert(std::size(kMigrations) == kHistoryVersion);
 
@@ -136,6 +155,10 @@ void insert(Database& db, const core::FinishedTest& t)
         row.bind(17, joinSeries(t.typedEvery10s));
         row.bind(18, t.status);
         row.step();
+        // The test has ended: it is no longer one to be taken up again.
+        Statement ended(db, "DELETE FROM running_tests WHERE id = ?");
+        ended.bind(1, t.id);
+        ended.step();
         db.execute("COMMIT");
     } catch (...) {
         sqlite3_exec(db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
@@ -167,11 +190,32 @@ std::string setAside(const std::string& path)
 
 } // namespace
 
+namespace {
+
+/** Opens a history to read it, refusing a file that is not one of ours or is too new. */
+void openToRead(Database& db, const std::string& path)
+{
+    const std::int64_t id = db.integer("PRAGMA application_id");
+    const std::int64_t version = db.integer("PRAGMA user_version");
+    if (id != kApplicationId)
+        throw SqliteError(SQLITE_NOTADB, "not a history of this program");
+    if (version > kHistoryVersion)
+        throw core::Exception(core::messages::historyTooNew(ansiPath(path), version));
+}
+
+core::Exception unreadable(const std::string& path, const std::string& reason)
+{
+    return core::Exception(
+        core::messages::historyUnreadable(ansiPath(path), core::ansiFromUtf8(reason)));
+}
+
+} // namespace
+
 HistoryStore::HistoryStore(std::string path, int busyMs) : m_path(std::move(path)), m_busyMs(busyMs)
 {
 }
 
-void HistoryStore::append(const core::FinishedTest& test)
+void HistoryStore::write(const std::function<void(Database&)>& change)
 {
     std::string setAsideAs;
     for (int attempt = 0;; ++attempt) {
@@ -179,7 +223,7 @@ void HistoryStore::append(const core::FinishedTest& test)
         try {
             Database db(m_path, Database::Mode::Create, m_busyMs);
             prepare(db, m_path);
-            insert(db, test);
+            change(db);
         } catch (const ForeignFile&) {
             damaged = true;
         } catch (const SqliteError& error) {
@@ -201,26 +245,73 @@ void HistoryStore::append(const core::FinishedTest& test)
             core::messages::historySetAside(ansiPath(m_path), ansiPath(setAsideAs)));
 }
 
-namespace {
-
-/** Opens a history to read it, refusing a file that is not one of ours or is too new. */
-void openToRead(Database& db, const std::string& path)
+void HistoryStore::append(const core::FinishedTest& test)
 {
-    const std::int64_t id = db.integer("PRAGMA application_id");
-    const std::int64_t version = db.integer("PRAGMA user_version");
-    if (id != kApplicationId)
-        throw SqliteError(SQLITE_NOTADB, "not a history of this program");
-    if (version > kHistoryVersion)
-        throw core::Exception(core::messages::historyTooNew(ansiPath(path), version));
+    write([&](Database& db) { insert(db, test); });
 }
 
-core::Exception unreadable(const std::string& path, const std::string& reason)
+void HistoryStore::saveRunning(const core::RunningTest& t)
 {
-    return core::Exception(
-        core::messages::historyUnreadable(ansiPath(path), core::ansiFromUtf8(reason)));
+    write([&](Database& db) {
+        // One statement, one transaction: the row is there whole, or as it was before.
+        Statement row(db, "INSERT OR REPLACE INTO running_tests VALUES "
+                          "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+        row.bind(1, t.id);
+        row.bindBlob(2, t.name);
+        row.bind(3, std::int64_t{t.minutes});
+        row.bind(4, std::int64_t{t.sampleDigit});
+        row.bind(5, t.sampleSha256);
+        row.bind(6, std::int64_t{t.secondsLeft});
+        row.bindBlob(7, t.typed);
+        row.bind(8, t.typedBytes);
+        row.bind(9, t.correctBytes);
+        row.bind(10, t.wrongBytes);
+        row.bind(11, t.score);
+        row.bind(12, t.charsTyped);
+        row.bind(13, t.charsCorrect);
+        row.bind(14, t.startedUtc);
+        row.bind(15, joinSeries(t.typedEvery10s));
+        row.bind(16, std::int64_t{t.resumed ? 1 : 0});
+        row.step();
+    });
 }
 
-} // namespace
+std::optional<core::RunningTest> HistoryStore::unfinished(const std::string& path)
+{
+    if (!std::filesystem::exists(path))
+        return std::nullopt;
+    try {
+        Database db(path, Database::Mode::ReadOnly);
+        openToRead(db, path);
+        Statement row(db, "SELECT id, name, minutes, sample_digit, sample_sha256, seconds_left,"
+                          " typed, typed_bytes, correct_bytes, wrong_bytes, score, chars_typed,"
+                          " chars_correct, started_ms, typed_every_10s, resumed"
+                          " FROM running_tests ORDER BY rowid DESC LIMIT 1");
+        if (!row.step())
+            return std::nullopt;
+        core::RunningTest t;
+        t.id = row.text(0);
+        t.name = row.text(1);
+        t.minutes = static_cast<std::int32_t>(row.integer(2));
+        t.sampleDigit = static_cast<int>(row.integer(3));
+        t.sampleSha256 = row.text(4);
+        t.secondsLeft = static_cast<std::int32_t>(row.integer(5));
+        t.typed = row.text(6);
+        t.typedBytes = row.integer(7);
+        t.correctBytes = row.integer(8);
+        t.wrongBytes = row.integer(9);
+        t.score = row.integer(10);
+        t.charsTyped = row.integer(11);
+        t.charsCorrect = row.integer(12);
+        t.startedUtc = row.integer(13);
+        t.typedEvery10s = splitSeries(row.text(14));
+        t.resumed = row.integer(15) != 0;
+        return t;
+    } catch (const SqliteError& error) {
+        throw unreadable(path, error.what());
+    }
+}
+
 
 std::vector<std::int64_t> HistoryStore::curveOf(const std::string& path, const std::string& id)
 {

@@ -2,14 +2,20 @@
 #pragma once
 
 #include "core/finished_test.h"
+#include "core/running_test.h"
+
+#include <functional>
+#include <optional>
 
 #include <string>
 #include <vector>
 
 namespace quarvel::store {
 
+class Database;
+
 /** The schema this program writes and reads; an older file is migrated forward on open. */
-constexpr int kHistoryVersion = 1;
+constexpr int kHistoryVersion = 2;
 
 /**
  * Appends each test in its own transaction (WAL, synchronous FULL), waiting up to five seconds
@@ -29,6 +35,11 @@ public:
      */
     void append(const core::FinishedTest& test) override;
 
+    /** Saves the running test in its one transaction, replacing its previous save. */
+    void saveRunning(const core::RunningTest& test);
+    /** The latest running test of the file that never ended; none where there is no file. */
+    static std::optional<core::RunningTest> unfinished(const std::string& path);
+
     /** How much of each test read() takes. */
     enum class Detail
     {
@@ -45,6 +56,9 @@ public:
     static std::vector<std::int64_t> curveOf(const std::string& path, const std::string& id);
 
 private:
+    /** Opens the file for one change, setting a damaged or foreign file aside first. */
+    void write(const std::function<void(Database&)>& change);
+
     std::string m_path;
     int m_busyMs;
 };

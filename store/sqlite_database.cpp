@@ -61,6 +61,14 @@ void Statement::bind(int index, std::string_view text)
         m_db.fail(code);
 }
 
+void Statement::bindBlob(int index, std::string_view bytes)
+{
+    const int code = sqlite3_bind_blob(m_statement, index, bytes.data(),
+                                       static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+    if (code != SQLITE_OK)
+        m_db.fail(code);
+}
+
 void Statement::bind(int index, std::int64_t value)
 {
     const int code = sqlite3_bind_int64(m_statement, index, value);
@@ -104,8 +112,9 @@ double Statement::real(int column) const
 
 std::string Statement::text(int column) const
 {
-    const auto* bytes = sqlite3_column_text(m_statement, column);
-    return bytes ? std::string(reinterpret_cast<const char*>(bytes),
+    // Blobs too: the bytes come as they were stored.
+    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(m_statement, column));
+    return bytes ? std::string(bytes,
                                static_cast<std::size_t>(sqlite3_column_bytes(m_statement, column)))
                  : std::string();
 }

@@ -63,6 +63,8 @@ public:
     Statement& operator=(const Statement&) = delete;
 
     void bind(int index, std::string_view text);
+    /** Bytes kept as they are: code page 936 text is no UTF-8. */
+    void bindBlob(int index, std::string_view bytes);
     void bind(int index, std::int64_t value);
     void bind(int index, double value);
     void bindNull(int index);

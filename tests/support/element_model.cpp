@@ -5,6 +5,7 @@
 #include "core/errors.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace quarvel::testing {
 
@@ -103,6 +104,20 @@ void ElementModel::showMessage(const AnsiString& message)
     messages.push_back(message);
     if (onMessage)
         onMessage(message);
+}
+
+} // namespace quarvel::testing
+
+namespace quarvel::testing {
+
+int ElementModel::askChoice(const AnsiString& text, const std::vector<AnsiString>& /*choices*/)
+{
+    questions.push_back(text);
+    if (answers.empty())
+        throw std::logic_error("a question the test did not answer");
+    const int answer = answers.front();
+    answers.pop_front();
+    return answer;
 }
 
 } // namespace quarvel::testing

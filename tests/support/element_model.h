@@ -3,6 +3,7 @@
 
 #include "core/main_elements.h"
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <string>
@@ -31,12 +32,15 @@ public:
     const AnsiString& typedText() const override { return typed; }
     /** Compares with the texts of the previous call: the model may be changed anyhow. */
     std::size_t takeUnchangedBytes() override;
+    void setTypedText(const AnsiString& text) override { type(text); }
     void clearTypedText() override;
     bool typingReadOnly() const override { return readOnly; }
     void setTypingReadOnly(bool on) override { readOnly = on; }
     bool clipboardHasText() override;
     void clearClipboard() override;
     void showMessage(const AnsiString& message) override;
+    /** Answers with the next of `answers`; a question nobody answers is a fault of the test. */
+    int askChoice(const AnsiString& text, const std::vector<AnsiString>& choices) override;
 
     /** The typist types: replaces RichEdit2's text and raises its change event. */
     void type(const AnsiString& text);
@@ -59,6 +63,8 @@ public:
     bool clipboardOther = false;  ///< the clipboard holds something else (a picture)
     bool clipboardLocked = false; ///< another program holds the clipboard
     std::vector<AnsiString> messages;
+    std::vector<AnsiString> questions; ///< every askChoice text, in order
+    std::deque<int> answers;
 
 private:
     std::map<core::TextElement, AnsiString> m_texts;

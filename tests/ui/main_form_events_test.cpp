@@ -2,6 +2,7 @@
 // real rich-text boxes, the arrows, the key guard and the clipboard guard.
 #include "core/errors.h"
 #include "core/typing_test.h"
+#include "store/history_store.h"
 #include "ui/Main/main_form.h"
 #include "ui/Main/rich_edit.h"
 #include "ui/Main/up_down.h"
@@ -105,6 +106,30 @@ private slots:
         form.reset();
         folder.reset();
         QGuiApplication::clipboard()->clear();
+    }
+
+    void quittingDuringATestAsksFirstAndARefusalKeepsItRunning()
+    {
+        auto& f = form->form();
+        f.Edit1->setText(QStringLiteral("张三"));
+        f.MaskEdit1->setText("1");
+        QTest::mouseClick(f.Button1, Qt::LeftButton);
+        testing::presenter().answers = {1}; // 继续测试
+        f.N5->trigger();                    // 退出测试
+        QCOMPARE(testing::presenter().questions,
+                 QStringList{QStringLiteral("测试正在进行。确定要退出测试吗?")});
+        QCOMPARE(testing::presenter().choices.at(0),
+                 (QStringList{QStringLiteral("退出"), QStringLiteral("继续测试")}));
+        QVERIFY(form->isVisible());
+        QVERIFY(form->Timer1->isActive());
+        testing::presenter().answers = {}; // the box closed without a choice: no quit either
+        form->close();
+        QVERIFY(form->isVisible());
+        testing::presenter().answers = {0}; // 退出
+        form->close();
+        QVERIFY(!form->isVisible());
+        // The test is left unfinished for the next start to offer.
+        QVERIFY(store::HistoryStore::unfinished(folder->path("History.db")).has_value());
     }
 
     void wholeTestThroughTheWidgets()

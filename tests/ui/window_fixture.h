@@ -25,15 +25,27 @@ public:
             onMessage(text);
     }
     void error(const QString& text) override { errors << text; }
+    int choice(const QString& text, const QStringList& offered) override
+    {
+        questions << text;
+        choices << offered;
+        return answers.isEmpty() ? -1 : answers.takeFirst();
+    }
     void clear()
     {
         messages.clear();
         errors.clear();
+        questions.clear();
+        choices.clear();
+        answers.clear();
         onMessage = nullptr;
     }
 
     QStringList messages;
     QStringList errors;
+    QStringList questions;
+    QList<QStringList> choices;
+    QList<int> answers; ///< the buttons pressed, in order; none left: the box is closed
     std::function<void(const QString&)> onMessage;
 };
 

@@ -7,11 +7,14 @@
 #include "core/messages.h"
 #include "core/typing_test.h"
 #include "main_form_elements.h"
+#include "store/history_journal.h"
 #include "store/history_store.h"
 #include "ui/qt_ansi.h"
 #include "ui/resources/window_resources.h"
 #include "ui_main_form.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QProcess>
@@ -95,8 +98,18 @@ TMainForm::TMainForm(const std::string& programFolder, const core::Clock* clock,
     m_files = std::make_unique<core::ProgramFiles>(programFolder);
     m_elements = std::make_unique<MainFormElements>(*this, *ui, *Timer1);
     m_history = std::make_unique<store::HistoryStore>(m_files->historyPath());
+    m_journal = std::make_unique<store::HistoryJournal>(m_files->historyPath());
     m_test = std::make_unique<core::TypingTest>(*m_elements, *m_files, *clock, nullptr,
-                                                m_history.get());
+                                                m_history.get(), nullptr, m_journal.get());
+    // A logout or a kill -TERM ends the program with the test unfinished: it is saved as it
+    // stands, and offered at the next start.
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
+        try {
+            m_test->saveRunningNow();
+        } catch (const std::exception& error) {
+            app::reportError(error);
+        }
+    });
 
     bindEvents();
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
@@ -188,6 +201,21 @@ void TMainForm::showEvent(QShowEvent* event)
 void TMainForm::FormShow()
 {
     m_elements->loadSample(m_files->loadNotice());
+    m_test->offerUnfinished();
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    if (m_test->running() &&
+        m_elements->askChoice(core::messages::confirmQuitDuringTest(),
+                              {core::messages::quitChoice(),
+                               core::messages::keepTestingChoice()}) != 0) {
+        event->ignore();
+        return;
+    }
+    // Quitting now: the test stays unfinished in the journal, to be offered at the next start.
+    m_test->saveRunningNow();
+    QMainWindow::closeEvent(event);
 }
 
 void TMainForm::Button1Click()

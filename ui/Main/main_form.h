@@ -17,6 +17,7 @@ class Clock;
 class ProgramFiles;
 class TypingTest;
 class TestHistory;
+class TestJournal;
 } // namespace quarvel::core
 
 namespace quarvel::ui {
@@ -64,6 +65,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    /** A close during a test asks first; refused, the test goes on. */
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void applyDesignFonts();
@@ -73,6 +76,7 @@ private:
     std::unique_ptr<core::Clock> m_systemClock;
     std::unique_ptr<core::ProgramFiles> m_files;
     std::unique_ptr<core::TestHistory> m_history;
+    std::unique_ptr<core::TestJournal> m_journal;
     std::unique_ptr<MainFormElements> m_elements;
     std::unique_ptr<core::TypingTest> m_test;
     std::string m_programFolder;

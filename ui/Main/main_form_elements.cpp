@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QTextCursor>
 #include <QTimer>
 
 #include <algorithm>
@@ -205,6 +206,14 @@ std::size_t MainFormElements::takeUnchangedBytes()
     return std::min(sample, typed);
 }
 
+void MainFormElements::setTypedText(const core::AnsiString& text)
+{
+    QString lines = toQt(text);
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    m_form.RichEdit2->setPlainText(lines);
+    m_form.RichEdit2->moveCursor(QTextCursor::End);
+}
+
 void MainFormElements::clearTypedText()
 {
     m_form.RichEdit2->clear();
@@ -243,6 +252,15 @@ void MainFormElements::clearClipboard()
 void MainFormElements::showMessage(const core::AnsiString& text)
 {
     app::ShowMessage(toQt(text));
+}
+
+int MainFormElements::askChoice(const core::AnsiString& text,
+                                const std::vector<core::AnsiString>& choices)
+{
+    QStringList buttons;
+    for (const core::AnsiString& choice : choices)
+        buttons << toQt(choice);
+    return app::AskChoice(toQt(text), buttons);
 }
 
 } // namespace quarvel::ui

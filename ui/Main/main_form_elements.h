@@ -30,12 +30,15 @@ public:
     void colourSample(std::size_t redBytes) override;
     const core::AnsiString& typedText() const override;
     std::size_t takeUnchangedBytes() override;
+    void setTypedText(const core::AnsiString& text) override;
     void clearTypedText() override;
     bool typingReadOnly() const override;
     void setTypingReadOnly(bool readOnly) override;
     bool clipboardHasText() override;
     void clearClipboard() override;
     void showMessage(const core::AnsiString& text) override;
+    int askChoice(const core::AnsiString& text,
+                  const std::vector<core::AnsiString>& choices) override;
 
 private:
     QMainWindow& m_window;

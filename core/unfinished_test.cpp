@@ -1,0 +1,133 @@
+// A test the program ended in: recorded as it stood, taken up again, or discarded; never lost.
+#include "typing_test.h"
+
+#include "deferred_errors.h"
+#include "errors.h"
+#include "host_name.h"
+#include "integer_text.h"
+#include "messages.h"
+
+#include <algorithm>
+
+namespace quarvel::core {
+namespace {
+
+/** The minutes a broken-off test ran, counted up: a test stopped after 61 s ran 2 minutes. */
+std::int32_t minutesRun(const RunningTest& test)
+{
+    const std::int64_t seconds = std::int64_t{test.minutes} * 60 - test.secondsLeft;
+    return static_cast<std::int32_t>(std::max<std::int64_t>(1, (seconds + 59) / 60));
+}
+
+/** The history row of a broken-off test, as it stood when it broke off. */
+FinishedTest historyRow(const RunningTest& test, const char* status)
+{
+    const std::int64_t secondsRun = std::int64_t{test.minutes} * 60 - test.secondsLeft;
+    FinishedTest row;
+    row.id = test.id;
+    row.name = utf8FromAnsi(test.name);
+    row.startedUtc = isoUtc(test.startedUtc);
+    row.finishedUtc = isoUtc(test.startedUtc + secondsRun * 1000);
+    row.minutes = minutesRun(test);
+    row.sampleDigit = test.sampleDigit;
+    row.sampleSha256 = test.sampleSha256;
+    row.typedBytes = test.typedBytes;
+    row.correctBytes = test.correctBytes;
+    row.wrongBytes = test.wrongBytes;
+    row.score = test.score;
+    row.charsTyped = test.charsTyped;
+    row.charsCorrect = test.charsCorrect;
+    row.speed = secondsRun > 0 ? static_cast<double>(test.charsCorrect) * 60 /
+                                     static_cast<double>(secondsRun)
+                               : 0;
+    row.accuracy = test.charsTyped > 0 ? static_cast<double>(test.charsCorrect) /
+                                             static_cast<double>(test.charsTyped)
+                                       : 0;
+    row.host = hostName();
+    row.typedEvery10s = test.typedEvery10s;
+    row.status = status;
+    return row;
+}
+
+} // namespace
+
+void TypingTest::offerUnfinished()
+{
+    if (!m_journal || running())
+        return;
+    const std::optional<RunningTest> unfinished = m_journal->unfinished();
+    if (!unfinished)
+        return;
+    const RunningTest& test = *unfinished;
+    MainElements& e = m_elements;
+    const std::int64_t secondsRun = std::int64_t{test.minutes} * 60 - test.secondsLeft;
+    const AnsiString offer = messages::unfinishedOffer(test.name, secondsRun, test.secondsLeft);
+    // It can be taken up only on the very sample it ran on.
+    const bool sampleKept = test.sampleDigit >= 0 && !test.sampleSha256.empty() &&
+                            m_files.sampleDigest(test.sampleDigit) == test.sampleSha256;
+    for (;;) {
+        const int chosen = e.askChoice(offer, {messages::recordChoice(), messages::resumeChoice(),
+                                              messages::discardChoice()});
+        if (chosen == 0) {
+            recordInterrupted(test);
+            return;
+        }
+        if (chosen == 2) {
+            discard(test);
+            return;
+        }
+        if (chosen == 1 && sampleKept) {
+            resume(test);
+            return;
+        }
+        if (chosen == 1)
+            e.showMessage(messages::sampleChangedSinceTest());
+        // Closed without a choice, or a resume refused: the offer stands until it is answered.
+    }
+}
+
+void TypingTest::resume(const RunningTest& test)
+{
+    MainElements& e = m_elements;
+    e.loadSample(m_files.loadSample(test.sampleDigit));
+    e.setText(TextElement::Edit1, test.name);
+    e.setText(TextElement::MaskEdit1, IntToStr(test.minutes));
+    e.setText(TextElement::Caption, e.text(TextElement::Caption) + messages::captionJoin() +
+                                        test.name + messages::testingMark());
+    m_testId = test.id;
+    m_resumed = true;
+    m_sampleDigit = test.sampleDigit;
+    m_sampleSha256 = test.sampleSha256;
+    m_totalSeconds = test.minutes * 60;
+    m_startedUtc = test.startedUtc;
+    m_typedEvery10s = test.typedEvery10s;
+    e.setTypingReadOnly(false);
+    e.setTypedText(test.typed); // scored as typed: the counters are as they were
+    e.setText(TextElement::UsedTime, IntToStr(test.secondsLeft));
+    beginRunning(test.secondsLeft);
+}
+
+void TypingTest::recordInterrupted(const RunningTest& test)
+{
+    MainElements& e = m_elements;
+    const bool intoResults =
+        e.askChoice(messages::alsoIntoResults(),
+                    {messages::intoResultsChoice(), messages::notIntoResultsChoice()}) == 0;
+    const AnsiString record = IntToStr(test.score) + ";" + IntToStr(test.correctBytes) + ";" +
+                              IntToStr(test.wrongBytes) + ";" + IntToStr(minutesRun(test));
+    DeferredErrors errors;
+    if (intoResults)
+        errors.run([&] { m_files.storeRecord(test.name, record); }, test.name + "=" + record);
+    if (m_history)
+        errors.run([&] { m_history->append(historyRow(test, "interrupted")); });
+    errors.rethrow();
+}
+
+void TypingTest::discard(const RunningTest& test)
+{
+    // Kept in the history as discarded, never silently deleted.
+    if (m_history)
+        m_history->append(historyRow(test, "discarded"));
+}
+
+} // namespace quarvel::core

@@ -1,0 +1,191 @@
+// A running test saved every second: found again after the program ended in it, and recorded
+// as it stood, taken up again, or discarded, the history keeping each, marked.
+#include "core/ansi_text.h"
+#include "core/errors.h"
+#include "core/messages.h"
+#include "core/typing_test.h"
+#include "store/history_journal.h"
+#include "store/history_store.h"
+#include "tests/support/element_model.h"
+#include "tests/support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace quarvel;
+using core::SwitchElement;
+using core::TextElement;
+
+namespace {
+
+class FixedClock : public core::Clock
+{
+public:
+    core::ClockReading now() const override { return {"13:45:27", 27}; }
+};
+
+class FakeTicks : public core::MonotonicClock
+{
+public:
+    std::int64_t milliseconds() const override { return now; }
+    std::int64_t now = 0;
+};
+
+/** One run of the program: its window's elements, its test, its store, on one folder. */
+struct Program
+{
+    explicit Program(const quarvel::testing::TempFolder& folder)
+        : files(folder.folder()), history(files.historyPath()), journal(files.historyPath()),
+          test(model, files, clock, &ticks, &history, nullptr, &journal)
+    {
+        model.onTypedTextChange = [this] { test.RichEdit2Change(); };
+    }
+    core::ProgramFiles files;
+    FixedClock clock;
+    FakeTicks ticks;
+    quarvel::testing::ElementModel model;
+    store::HistoryStore history;
+    store::HistoryJournal journal;
+    core::TypingTest test;
+};
+
+class UnfinishedTest : public ::testing::Test
+{
+protected:
+    UnfinishedTest()
+    {
+        for (int n = 0; n < 10; ++n)
+            folder.write("Text/Text" + std::to_string(n) + ".txt",
+                         core::ansiFromUtf8("打字abcdef") + std::to_string(n));
+        folder.write("zvNote.txt", "notice");
+    }
+
+    /** A two-minute test of sample 4 that ends (the process gone) after 75 seconds. */
+    void runAndBreakOff()
+    {
+        Program first(folder);
+        first.model.setText(TextElement::Edit1, core::ansiFromUtf8("王五"));
+        first.model.setText(TextElement::MaskEdit1, "2");
+        first.model.setText(TextElement::MaskEdit3, "4");
+        first.test.Button1Click();
+        for (int second = 1; second <= 75; ++second) {
+            if (second == 20)
+                first.model.type(core::ansiFromUtf8("打字ab"));
+            if (second == 70)
+                first.model.type(core::ansiFromUtf8("打字abX"));
+            first.ticks.now = second * 1000;
+            first.test.Timer1Timer();
+        }
+        first.journal.flush(); // the last tick's save is on the disk; then the program is gone
+    }
+
+    std::unique_ptr<Program> restart(std::deque<int> answers)
+    {
+        auto next = std::make_unique<Program>(folder);
+        next->model.answers = std::move(answers);
+        next->test.offerUnfinished();
+        return next;
+    }
+
+    std::vector<core::FinishedTest> history() const
+    {
+        return store::HistoryStore::read(folder.path("History.db"));
+    }
+
+    quarvel::testing::TempFolder folder;
+};
+
+TEST_F(UnfinishedTest, RecordedAsItStoodIntoTheHistoryAndOnRequestIntoNoteIni)
+{
+    runAndBreakOff();
+    const auto next = restart({0, 0}); // record it; into Note.ini as well
+    ASSERT_EQ(next->model.questions.size(), 2u);
+    EXPECT_EQ(next->model.questions[0],
+              core::messages::unfinishedOffer(core::ansiFromUtf8("王五"), 75, 45));
+    // 75 seconds ran: two minutes, counted up. 打字ab right (6), X wrong: 7 typed.
+    EXPECT_EQ(folder.read("Note.ini"), core::ansiFromUtf8("[成绩记录]\r\n王五=2;6;1;2\r\n"));
+    const auto rows = history();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].status, "interrupted");
+    EXPECT_EQ(rows[0].minutes, 2);
+    EXPECT_EQ(rows[0].typedBytes, 7);
+    EXPECT_EQ(rows[0].charsTyped, 5);
+    EXPECT_EQ(rows[0].typedEvery10s, (std::vector<std::int64_t>{0, 6, 6, 6, 6, 6, 7}));
+    EXPECT_FALSE(next->journal.unfinished()) << "recorded, it is offered no more";
+    EXPECT_FALSE(next->test.running());
+}
+
+TEST_F(UnfinishedTest, RecordedIntoTheHistoryOnlyLeavesNoteIniAlone)
+{
+    runAndBreakOff();
+    const auto next = restart({0, 1});
+    EXPECT_EQ(folder.read("Note.ini"), "");
+    EXPECT_EQ(history().at(0).status, "interrupted");
+}
+
+TEST_F(UnfinishedTest, ResumedWithTheTextCountersAndSecondsItHad)
+{
+    runAndBreakOff();
+    const auto next = restart({1});
+    EXPECT_TRUE(next->test.running());
+    EXPECT_EQ(next->model.typedText(), core::ansiFromUtf8("打字abX"));
+    EXPECT_EQ(next->model.text(TextElement::srzs), "7");
+    EXPECT_EQ(next->model.text(TextElement::jczs), "6");
+    EXPECT_EQ(next->model.text(TextElement::cwzs), "1");
+    EXPECT_EQ(next->test.RemainingSeconds, 45);
+    EXPECT_EQ(next->model.text(TextElement::Edit1), core::ansiFromUtf8("王五"));
+    EXPECT_TRUE(next->model.inputLocked);
+    // It runs out its 45 seconds and is marked as taken up again.
+    for (int second = 1; second <= 45; ++second) {
+        next->ticks.now = second * 1000;
+        next->test.Timer1Timer();
+    }
+    EXPECT_FALSE(next->test.running());
+    EXPECT_EQ(folder.read("Note.ini"), core::ansiFromUtf8("[成绩记录]\r\n王五=2;6;1;2\r\n"));
+    const auto rows = history();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].status, "resumed");
+    EXPECT_EQ(rows[0].typedEvery10s.size(), 12u) << "the curve goes on where it broke off";
+    EXPECT_FALSE(next->journal.unfinished());
+}
+
+TEST_F(UnfinishedTest, ASampleChangedSinceIsRefusedForResumingButCanBeRecorded)
+{
+    runAndBreakOff();
+    folder.write("Text/Text4.txt", "changed");
+    const auto next = restart({1, 0, 1}); // resume: refused; then record, not into Note.ini
+    EXPECT_EQ(next->model.messages, std::vector<core::AnsiString>{core::messages::sampleChangedSinceTest()});
+    EXPECT_FALSE(next->test.running());
+    EXPECT_EQ(history().at(0).status, "interrupted");
+}
+
+TEST_F(UnfinishedTest, DiscardedIsKeptMarkedNeverDeleted)
+{
+    runAndBreakOff();
+    const auto next = restart({2});
+    const auto rows = history();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].status, "discarded");
+    EXPECT_EQ(folder.read("Note.ini"), "");
+    EXPECT_FALSE(next->journal.unfinished());
+}
+
+TEST_F(UnfinishedTest, AFinishedTestIsNeverOffered)
+{
+    {
+        Program first(folder);
+        first.model.setText(TextElement::Edit1, "A01");
+        first.model.setText(TextElement::MaskEdit1, "1");
+        first.test.Button1Click();
+        for (int second = 1; second <= 60; ++second) {
+            first.ticks.now = second * 1000;
+            first.test.Timer1Timer();
+        }
+    }
+    const auto next = restart({});
+    EXPECT_TRUE(next->model.questions.empty());
+    EXPECT_EQ(history().at(0).status, "finished");
+}
+
+} // namespace
