@@ -7,6 +7,7 @@
 #include "core/typing_test.h"
 #include "store/history_store.h"
 #include "tests/support/element_model.h"
+#include "tests/support/fake_clocks.h"
 #include "tests/support/temp_folder.h"
 
 #include <sqlite3.h>
@@ -234,26 +235,6 @@ TEST(HistoryStore, AMissingOrForeignFileIsUnreadableForTheBoard)
     EXPECT_THROW(HistoryStore::read(folder.path("other.db")), core::Exception);
 }
 
-class FixedClock : public core::Clock
-{
-public:
-    core::ClockReading now() const override { return {"13:45:27", 27}; }
-};
-
-class FakeTicks : public core::MonotonicClock
-{
-public:
-    std::int64_t milliseconds() const override { return now; }
-    std::int64_t now = 0;
-};
-
-class FakeUtc : public core::UtcClock
-{
-public:
-    std::int64_t unixMilliseconds() const override { return now; }
-    std::int64_t now = 1'797'411'600'000; // 2026-12-16T09:00:00Z
-};
-
 /** A whole test through the typing test, its finish writing Note.ini and then the history. */
 class FinishToHistory : public ::testing::Test
 {
@@ -287,9 +268,9 @@ protected:
 
     TempFolder folder;
     core::ProgramFiles files{folder.folder()};
-    FixedClock clock;
-    FakeTicks ticks;
-    FakeUtc utc;
+    quarvel::testing::FixedClock clock;
+    quarvel::testing::FakeTicks ticks;
+    quarvel::testing::FakeUtc utc;
     quarvel::testing::ElementModel model;
     HistoryStore history{files.historyPath()};
     core::TypingTest test{model, files, clock, &ticks, &history, &utc};

@@ -7,6 +7,7 @@
 #include "store/history_journal.h"
 #include "store/history_store.h"
 #include "tests/support/element_model.h"
+#include "tests/support/fake_clocks.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -19,19 +20,6 @@ using core::TextElement;
 
 namespace {
 
-class FixedClock : public core::Clock
-{
-public:
-    core::ClockReading now() const override { return {"13:45:27", 27}; }
-};
-
-class FakeTicks : public core::MonotonicClock
-{
-public:
-    std::int64_t milliseconds() const override { return now; }
-    std::int64_t now = 0;
-};
-
 /** One run of the program: its window's elements, its test, its store, on one folder. */
 struct Program
 {
@@ -42,8 +30,8 @@ struct Program
         model.onTypedTextChange = [this] { test.RichEdit2Change(); };
     }
     core::ProgramFiles files;
-    FixedClock clock;
-    FakeTicks ticks;
+    quarvel::testing::FixedClock clock;
+    quarvel::testing::FakeTicks ticks;
     quarvel::testing::ElementModel model;
     store::HistoryStore history;
     store::HistoryJournal journal;
