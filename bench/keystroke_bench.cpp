@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "core/ansi_text.h"
 #include "core/rich_text.h"
+#include "core/typing_test.h"
 #include "ui/Main/main_form.h"
 #include "ui/Main/rich_edit.h"
 #include "ui_main_form.h"
@@ -12,6 +13,7 @@
 #include <QKeyEvent>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -143,6 +145,37 @@ void BareQTextEditDeleteInTheMiddle(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 2);
 }
 
+/**
+ * One second of a running test with `typed` bytes typed, on the window's thread: the countdown,
+ * the curve and the state handed to the journal, which writes it on its own thread.
+ */
+void TickOfRunningTest(benchmark::State& state)
+{
+    const auto folder = std::filesystem::temp_directory_path() / "quarvel-tick-bench";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder / "Text");
+    const core::AnsiString sample = sampleOf(static_cast<std::size_t>(state.range(0)) * 2);
+    std::ofstream(folder / "zvNote.txt") << "notice";
+    std::ofstream(folder / "Text" / "Text0.txt", std::ios::binary) << sample;
+    ui::TMainForm form(folder.string() + "/");
+    form.show();
+    auto& f = form.form();
+    f.Edit1->setText(QStringLiteral("考生"));
+    f.MaskEdit1->setText(QStringLiteral("10"));
+    form.Button1Click();
+    form.Timer1->stop(); // the benchmark is the clock
+    QString typed = QString::fromStdString(
+        core::utf8FromAnsi(sample.substr(0, static_cast<std::size_t>(state.range(0)))));
+    typed.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    f.RichEdit2->setPlainText(typed);
+    QApplication::processEvents();
+    auto& test = form.typingTest();
+    for (auto _ : state) {
+        test.RemainingSeconds = 600; // never reaches the finish
+        form.Timer1Timer();
+    }
+}
+
 void Lengths(benchmark::internal::Benchmark* b)
 {
     for (long sample : {10L << 10, 100L << 10, 1L << 20})
@@ -157,6 +190,7 @@ void Lengths(benchmark::internal::Benchmark* b)
 BENCHMARK(AppendAndDelete)->Apply(Lengths)->Unit(benchmark::kMicrosecond);
 BENCHMARK(DeleteInTheMiddle)->Apply(Lengths)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Paste10KB)->Apply(Lengths)->Unit(benchmark::kMicrosecond);
+BENCHMARK(TickOfRunningTest)->Arg(0)->Arg(50L << 10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BareQTextEditDeleteInTheMiddle)
     ->Args({0, 10L << 10})
     ->Args({0, 100L << 10})

@@ -8,6 +8,7 @@
 #include "sqlite_database.h"
 
 #include <cstdio>
+#include <sys/stat.h>
 #include <filesystem>
 #include <functional>
 #include <charconv>
@@ -215,18 +216,39 @@ HistoryStore::HistoryStore(std::string path, int busyMs) : m_path(std::move(path
 {
 }
 
+HistoryStore::~HistoryStore() = default;
+
+Database& HistoryStore::connection()
+{
+    // A file set aside, replaced or deleted since: the path is opened again.
+    struct stat now {};
+    if (m_open && (::stat(m_path.c_str(), &now) != 0 || now.st_dev != m_openDevice ||
+                   now.st_ino != m_openInode))
+        m_open.reset();
+    if (!m_open) {
+        auto db = std::make_unique<Database>(m_path, Database::Mode::Create, m_busyMs);
+        prepare(*db, m_path);
+        if (::stat(m_path.c_str(), &now) == 0) {
+            m_openDevice = now.st_dev;
+            m_openInode = now.st_ino;
+        }
+        m_open = std::move(db);
+    }
+    return *m_open;
+}
+
 void HistoryStore::write(const std::function<void(Database&)>& change)
 {
     std::string setAsideAs;
     for (int attempt = 0;; ++attempt) {
         bool damaged = false;
         try {
-            Database db(m_path, Database::Mode::Create, m_busyMs);
-            prepare(db, m_path);
-            change(db);
+            change(connection());
         } catch (const ForeignFile&) {
+            m_open.reset();
             damaged = true;
         } catch (const SqliteError& error) {
+            m_open.reset();
             if (!error.damaged() || attempt > 0)
                 throw core::Exception(core::messages::historyNotWritten(
                     ansiPath(m_path), core::ansiFromUtf8(error.what())));

@@ -4,7 +4,9 @@
 #include "core/finished_test.h"
 #include "core/running_test.h"
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <string>
@@ -28,6 +30,9 @@ class HistoryStore : public core::TestHistory
 public:
     /** `busyMs`: how long a write waits for another writer before it gives up. */
     explicit HistoryStore(std::string path, int busyMs = 5000);
+    ~HistoryStore() override;
+    HistoryStore(const HistoryStore&) = delete;
+    HistoryStore& operator=(const HistoryStore&) = delete;
 
     /**
      * Stores the test. Throws core::Exception when it cannot, and also after storing it in a
@@ -58,9 +63,16 @@ public:
 private:
     /** Opens the file for one change, setting a damaged or foreign file aside first. */
     void write(const std::function<void(Database&)>& change);
+    /** The connection of the last write, while the path still names the file it opened. */
+    Database& connection();
 
     std::string m_path;
     int m_busyMs;
+    // Kept open between writes: opening and closing a WAL file costs a checkpoint each time,
+    // more than the once-a-second save of a running test itself.
+    std::unique_ptr<Database> m_open;
+    std::uint64_t m_openDevice = 0;
+    std::uint64_t m_openInode = 0;
 };
 
 } // namespace quarvel::store

@@ -174,6 +174,35 @@ TEST(HistoryStore, AFileThatIsNotOursIsSetAsideWithItsBytesAndANewHistoryStarted
     }
 }
 
+TEST(HistoryStore, AStoreWritesToTheFileItsPathNamesNowNotToOneMovedAway)
+{
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "replaced by another program's file" : "moved away");
+        TempFolder folder;
+        const std::string path = folder.path("History.db");
+        HistoryStore history(path);
+        history.append(sampleTest("id-1", "a"));
+        for (const char* suffix : {"", "-wal", "-shm"})
+            if (std::filesystem::exists(path + suffix))
+                std::filesystem::rename(path + suffix, folder.path("Moved.db") + suffix);
+        if (replaced)
+            sql(path, "CREATE TABLE contacts(name TEXT);");
+
+        try {
+            history.append(sampleTest("id-2", "b"));
+            EXPECT_FALSE(replaced) << "the set-aside was not reported";
+        } catch (const core::Exception& error) {
+            EXPECT_TRUE(replaced) << error.message();
+        }
+        const std::vector<FinishedTest> now = HistoryStore::read(path);
+        ASSERT_EQ(now.size(), 1u);
+        EXPECT_EQ(now[0].id, "id-2");
+        const std::vector<FinishedTest> moved = HistoryStore::read(folder.path("Moved.db"));
+        ASSERT_EQ(moved.size(), 1u);
+        EXPECT_EQ(moved[0].id, "id-1");
+    }
+}
+
 TEST(HistoryStore, ANewerVersionsHistoryIsRefusedAndLeftUntouched)
 {
     TempFolder folder;
