@@ -61,6 +61,8 @@ constexpr const char* kMigrations[] = {
     " started_ms INTEGER NOT NULL,"
     " typed_every_10s TEXT NOT NULL,"
     " resumed INTEGER NOT NULL);",
+    // 2 to 3: the tests a contest server has taken; the others wait to be sent.
+    "CREATE TABLE hall_sent (id TEXT PRIMARY KEY NOT NULL, sent_utc TEXT NOT NULL);",
 };
 static_assert(std::size(kMigrations) == kHistoryVersion);
 
@@ -348,49 +350,128 @@ std::vector<std::int64_t> HistoryStore::curveOf(const std::string& path, const s
     }
 }
 
-std::vector<core::FinishedTest> HistoryStore::read(const std::string& path, Detail detail)
+namespace {
+
+/** Every row the statement selects, its columns in the order of the tests table. */
+std::vector<core::FinishedTest> testsOf(Statement& rows)
 {
     std::vector<core::FinishedTest> tests;
+    while (rows.step()) {
+        core::FinishedTest t;
+        t.id = rows.text(0);
+        t.name = rows.text(1);
+        t.startedUtc = rows.text(2);
+        t.finishedUtc = rows.text(3);
+        t.minutes = static_cast<std::int32_t>(rows.integer(4));
+        t.sampleDigit = rows.isNull(5) ? -1 : static_cast<int>(rows.integer(5));
+        t.sampleSha256 = rows.text(6);
+        t.typedBytes = rows.integer(7);
+        t.correctBytes = rows.integer(8);
+        t.wrongBytes = rows.integer(9);
+        t.score = rows.integer(10);
+        t.charsTyped = rows.integer(11);
+        t.charsCorrect = rows.integer(12);
+        t.speed = rows.real(13);
+        t.accuracy = rows.real(14);
+        t.host = rows.text(15);
+        t.typedEvery10s = splitSeries(rows.text(16));
+        t.status = rows.text(17);
+        tests.push_back(std::move(t));
+    }
+    return tests;
+}
+
+constexpr const char* kAllColumns =
+    "SELECT id, name, started_utc, finished_utc, minutes, sample_digit, sample_sha256,"
+    " typed_bytes, correct_bytes, wrong_bytes, score, chars_typed, chars_correct, speed,"
+    " accuracy, host, typed_every_10s, status FROM tests";
+
+} // namespace
+
+std::vector<core::FinishedTest> HistoryStore::read(const std::string& path, Detail detail)
+{
     try {
         Database db(path, Database::Mode::ReadOnly);
         openToRead(db, path);
-        tests.reserve(static_cast<std::size_t>(db.integer("SELECT count(*) FROM tests")));
+        const std::string all = std::string(kAllColumns) + " ORDER BY rowid";
         Statement rows(db, detail == Detail::Full
-                               ? "SELECT id, name, started_utc, finished_utc, minutes,"
-                                 " sample_digit, sample_sha256, typed_bytes, correct_bytes,"
-                                 " wrong_bytes, score, chars_typed, chars_correct, speed,"
-                                 " accuracy, host, typed_every_10s, status"
-                                 " FROM tests ORDER BY rowid"
+                               ? all.c_str()
                                : "SELECT id, name, '', finished_utc, minutes, sample_digit, '',"
                                  " typed_bytes, correct_bytes, wrong_bytes, score, chars_typed,"
                                  " chars_correct, speed, accuracy, '', '', status"
                                  " FROM tests ORDER BY rowid");
-        while (rows.step()) {
-            core::FinishedTest t;
-            t.id = rows.text(0);
-            t.name = rows.text(1);
-            t.startedUtc = rows.text(2);
-            t.finishedUtc = rows.text(3);
-            t.minutes = static_cast<std::int32_t>(rows.integer(4));
-            t.sampleDigit = rows.isNull(5) ? -1 : static_cast<int>(rows.integer(5));
-            t.sampleSha256 = rows.text(6);
-            t.typedBytes = rows.integer(7);
-            t.correctBytes = rows.integer(8);
-            t.wrongBytes = rows.integer(9);
-            t.score = rows.integer(10);
-            t.charsTyped = rows.integer(11);
-            t.charsCorrect = rows.integer(12);
-            t.speed = rows.real(13);
-            t.accuracy = rows.real(14);
-            t.host = rows.text(15);
-            t.typedEvery10s = splitSeries(rows.text(16));
-            t.status = rows.text(17);
+        std::vector<core::FinishedTest> tests;
+        tests.reserve(static_cast<std::size_t>(db.integer("SELECT count(*) FROM tests")));
+        for (core::FinishedTest& t : testsOf(rows))
             tests.push_back(std::move(t));
-        }
+        return tests;
     } catch (const SqliteError& error) {
         throw unreadable(path, error.what());
     }
-    return tests;
+}
+
+std::vector<core::FinishedTest> HistoryStore::unsent(const std::string& path,
+                                                     const std::string& sinceUtc, int limit)
+{
+    if (!std::filesystem::exists(path))
+        return {};
+    try {
+        Database db(path, Database::Mode::ReadOnly);
+        openToRead(db, path);
+        // A history from before the contest server knows nothing sent yet.
+        const bool anySent =
+            db.integer("SELECT count(*) FROM sqlite_master WHERE name = 'hall_sent'") > 0;
+        const std::string sql =
+            std::string(kAllColumns) + " WHERE finished_utc >= ?" +
+            (anySent ? " AND id NOT IN (SELECT id FROM hall_sent)" : "") +
+            " ORDER BY rowid LIMIT ?";
+        Statement rows(db, sql.c_str());
+        rows.bind(1, sinceUtc);
+        rows.bind(2, std::int64_t{limit});
+        return testsOf(rows);
+    } catch (const SqliteError& error) {
+        throw unreadable(path, error.what());
+    }
+}
+
+std::int64_t HistoryStore::unsentCount(const std::string& path, const std::string& sinceUtc)
+{
+    if (!std::filesystem::exists(path))
+        return 0;
+    try {
+        Database db(path, Database::Mode::ReadOnly);
+        openToRead(db, path);
+        const bool anySent =
+            db.integer("SELECT count(*) FROM sqlite_master WHERE name = 'hall_sent'") > 0;
+        Statement count(db, anySent ? "SELECT count(*) FROM tests WHERE finished_utc >= ?"
+                                      " AND id NOT IN (SELECT id FROM hall_sent)"
+                                    : "SELECT count(*) FROM tests WHERE finished_utc >= ?");
+        count.bind(1, sinceUtc);
+        count.step();
+        return count.integer(0);
+    } catch (const SqliteError& error) {
+        throw unreadable(path, error.what());
+    }
+}
+
+void HistoryStore::markSent(const std::vector<std::string>& ids, const std::string& sentUtc)
+{
+    write([&](Database& db) {
+        db.execute("BEGIN IMMEDIATE");
+        try {
+            Statement sent(db, "INSERT OR IGNORE INTO hall_sent VALUES (?, ?)");
+            for (const std::string& id : ids) {
+                sent.bind(1, id);
+                sent.bind(2, sentUtc);
+                sent.step();
+                sent.reset();
+            }
+            db.execute("COMMIT");
+        } catch (...) {
+            sqlite3_exec(db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    });
 }
 
 } // namespace quarvel::store

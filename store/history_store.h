@@ -17,7 +17,7 @@ namespace quarvel::store {
 class Database;
 
 /** The schema this program writes and reads; an older file is migrated forward on open. */
-constexpr int kHistoryVersion = 2;
+constexpr int kHistoryVersion = 3;
 
 /**
  * Appends each test in its own transaction (WAL, synchronous FULL), waiting up to five seconds
@@ -56,6 +56,17 @@ public:
     /** Every test of a history file, oldest first; throws core::Exception when it cannot read. */
     static std::vector<core::FinishedTest> read(const std::string& path,
                                                 Detail detail = Detail::Full);
+
+    /**
+     * Up to `limit` tests of the file that no contest server has taken yet, finished at or
+     * after `sinceUtc` (ISO 8601), oldest first; none where there is no file.
+     */
+    static std::vector<core::FinishedTest> unsent(const std::string& path,
+                                                  const std::string& sinceUtc, int limit);
+    /** How many tests unsent() would give without a limit. */
+    static std::int64_t unsentCount(const std::string& path, const std::string& sinceUtc);
+    /** Notes the tests as taken by the contest server, all in one transaction. */
+    void markSent(const std::vector<std::string>& ids, const std::string& sentUtc);
 
     /** The ten-second curve of one test; empty when the file has no such test. */
     static std::vector<std::int64_t> curveOf(const std::string& path, const std::string& id);

@@ -69,6 +69,8 @@ public:
     void bind(int index, double value);
     void bindNull(int index);
     bool step();
+    /** Ready to step again with new bindings. */
+    void reset();
 
     std::int64_t integer(int column) const;
     double real(int column) const;

@@ -1,0 +1,161 @@
+// Contest.ini is read strictly: a key that is missing or wrong stops the hall with its name,
+// rather than a PC that silently sends nothing, or sends as the wrong seat.
+#include "contest_settings.h"
+
+#include "hall_error.h"
+
+#include <libpq-fe.h>
+
+#include <cctype>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+
+namespace quarvel::hall {
+
+namespace {
+
+std::string trimmed(const std::string& text)
+{
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && std::isspace(static_cast<unsigned char>(text[begin])))
+        ++begin;
+    while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1])))
+        --end;
+    return text.substr(begin, end - begin);
+}
+
+[[noreturn]] void refuse(const std::string& key, const std::string& why)
+{
+    throw HallError(std::string(kContestFileName) + " 的 " + key + " " + why);
+}
+
+/** What libpq makes of the string; refuses it with libpq's reason, or with a password in it. */
+void checkConnectionString(const std::string& server)
+{
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(server.c_str(), &error);
+    if (options == nullptr) {
+        const std::string why = error ? trimmed(error) : "out of memory";
+        PQfreemem(error);
+        refuse("Server", "不是有效的连接串: " + why);
+    }
+    std::unique_ptr<PQconninfoOption, decltype(&PQconninfoFree)> kept(options, PQconninfoFree);
+    for (const PQconninfoOption* option = options; option->keyword; ++option) {
+        if (option->val == nullptr)
+            continue;
+        const std::string keyword = option->keyword;
+        if (keyword == "password")
+            refuse("Server", "里不能写密码: 密码放在 PasswordFile 所指的密码文件里");
+        if (keyword == "user")
+            refuse("Server", "里不能写用户名: 用户名就是 Seat");
+    }
+}
+
+/** 2026-12-16, or with a time: 2026-12-16T08:00:00Z; compared as text with the history's. */
+bool isUtcTime(const std::string& text)
+{
+    const std::string pattern = "dddd-dd-dd";
+    if (text.size() < pattern.size())
+        return false;
+    for (std::size_t i = 0; i < pattern.size(); ++i)
+        if (pattern[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(text[i]))
+                              : text[i] != pattern[i])
+            return false;
+    if (text.size() == pattern.size())
+        return true;
+    const std::string time = "Tdd:dd:ddZ";
+    if (text.size() != pattern.size() + time.size())
+        return false;
+    for (std::size_t i = 0; i < time.size(); ++i) {
+        const char c = text[pattern.size() + i];
+        if (time[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(c)) : c != time[i])
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool isSeatName(const std::string& seat)
+{
+    if (seat.empty() || seat.size() > 40 || !std::isalpha(static_cast<unsigned char>(seat[0])))
+        return false;
+    for (const char c : seat)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_')
+            return false;
+    return true;
+}
+
+std::optional<ContestSettings> readContestSettings(const std::string& folder)
+{
+    std::ifstream file(folder + kContestFileName, std::ios::binary);
+    if (!file)
+        return std::nullopt;
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.erase(0, 3);
+
+    std::map<std::string, std::string> keys;
+    bool inContest = false;
+    std::size_t start = 0;
+    for (int number = 1; start <= text.size(); ++number) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = trimmed(text.substr(start, end - start));
+        start = end + 1;
+        if (line.empty() || line[0] == ';' || line[0] == '#')
+            continue;
+        if (line.front() == '[') {
+            inContest = line == "[Contest]";
+            continue;
+        }
+        const std::size_t equals = line.find('=');
+        if (equals == std::string::npos)
+            throw HallError(std::string(kContestFileName) + " 第 " + std::to_string(number) +
+                            " 行不是 键=值: " + line);
+        if (inContest)
+            keys[trimmed(line.substr(0, equals))] = trimmed(line.substr(equals + 1));
+    }
+
+    const auto required = [&](const char* key) {
+        const auto found = keys.find(key);
+        if (found == keys.end() || found->second.empty())
+            refuse(key, "没有写 (在 [Contest] 一节中)");
+        return found->second;
+    };
+    ContestSettings settings;
+    settings.server = required("Server");
+    checkConnectionString(settings.server);
+    settings.seat = required("Seat");
+    if (!isSeatName(settings.seat))
+        refuse("Seat", "\"" + settings.seat + "\" 无效: 以字母开头, 只用字母, 数字和 _, 最多 40 个");
+    const auto passwordFile = keys.find("PasswordFile");
+    settings.passwordFile =
+        passwordFile == keys.end() || passwordFile->second.empty() ? "Contest.pgpass"
+                                                                   : passwordFile->second;
+    if (settings.passwordFile.front() != '/')
+        settings.passwordFile = folder + settings.passwordFile;
+    if (const auto since = keys.find("Since"); since != keys.end() && !since->second.empty()) {
+        if (!isUtcTime(since->second))
+            refuse("Since", "\"" + since->second + "\" 无效: 请写成 2026-12-16 或 2026-12-16T08:00:00Z");
+        settings.sinceUtc = since->second;
+    }
+    return settings;
+}
+
+std::string contestFileText(const ContestSettings& settings)
+{
+    std::string text = "[Contest]\n";
+    text += "Server=" + settings.server + "\n";
+    text += "Seat=" + settings.seat + "\n";
+    text += "PasswordFile=" + settings.passwordFile + "\n";
+    if (!settings.sinceUtc.empty())
+        text += "Since=" + settings.sinceUtc + "\n";
+    return text;
+}
+
+} // namespace quarvel::hall

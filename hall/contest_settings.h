@@ -1,0 +1,38 @@
+// Contest.ini: whether this PC takes part in a contest hall, and how it reaches the server.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace quarvel::hall {
+
+/**
+ * [Contest]
+ * Server=host=10.0.0.5 dbname=contest sslmode=require   (a libpq connection string)
+ * Seat=A01                                              (the seat, and its login role)
+ * PasswordFile=Contest.pgpass                           (libpq password file, beside it)
+ * Since=2026-12-16T08:00:00Z                            (optional: earlier tests stay home)
+ */
+struct ContestSettings
+{
+    std::string server;       ///< without user or password
+    std::string seat;
+    std::string passwordFile; ///< an absolute path
+    std::string sinceUtc;     ///< ISO 8601; empty sends every test of the history
+};
+
+inline constexpr const char* kContestFileName = "Contest.ini";
+
+/** Whether the name can be a seat: a letter, then letters, digits or '_', at most 40 in all. */
+bool isSeatName(const std::string& seat);
+
+/**
+ * The settings of `folder`'s Contest.ini (the folder ending with "/"); none where there is no
+ * such file. Throws HallError naming the key that is missing or wrong.
+ */
+std::optional<ContestSettings> readContestSettings(const std::string& folder);
+
+/** The file's text for the settings, as readContestSettings() reads it back. */
+std::string contestFileText(const ContestSettings& settings);
+
+} // namespace quarvel::hall

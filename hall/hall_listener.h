@@ -1,0 +1,48 @@
+// The board's live view of a hall: every row as it arrives, told by the server (LISTEN).
+#pragma once
+
+#include "hall_rows.h"
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace quarvel::hall {
+
+/** What has changed since the last delivery. */
+struct HallUpdate
+{
+    std::vector<HallRow> rows;            ///< new rows, in the order they arrived
+    std::vector<std::string> silentSeats; ///< every seat that has sent nothing yet
+    std::vector<std::string> notes;       ///< rows that could not be read, with the reason
+    std::string problem;                  ///< why the server cannot be read now; empty if it can
+};
+
+/**
+ * Reads the hall on a thread of its own: all rows at first, then each new one within a
+ * moment of its arrival, reconnecting after a failure. `deliver` runs on that thread.
+ */
+class HallListener
+{
+public:
+    using Delivery = std::function<void(HallUpdate)>;
+
+    HallListener(std::string conninfo, Delivery deliver);
+    ~HallListener();
+    HallListener(const HallListener&) = delete;
+    HallListener& operator=(const HallListener&) = delete;
+
+private:
+    void run();
+    /** Sleeps up to `milliseconds`; false when the listener is stopping. */
+    bool rest(int milliseconds);
+
+    std::string m_conninfo;
+    Delivery m_deliver;
+    std::atomic<bool> m_stopping{false};
+    std::thread m_thread;
+};
+
+} // namespace quarvel::hall

@@ -1,0 +1,144 @@
+// A server is outside input: every field is checked, and a row that does not add up is noted
+// rather than shown.
+#include "hall_rows.h"
+
+#include "contest_settings.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace quarvel::hall {
+
+const char* const kHallRowColumns =
+    "seat, id::text, name, to_char(finished_utc AT TIME ZONE 'UTC',"
+    " 'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"'), minutes, sample_digit, score, correct_bytes,"
+    " wrong_bytes, speed, accuracy, status, to_char(arrived AT TIME ZONE 'UTC',"
+    " 'YYYY-MM-DD HH24:MI:SS'), arrival, typed_every_10s";
+
+namespace {
+
+constexpr std::size_t kNameLimit = 200;
+constexpr std::size_t kCurveLimit = 100000; ///< ten-second points: far over any real test
+
+template <typename Number>
+bool parsed(const std::optional<std::string>& field, Number& value)
+{
+    if (!field || field->empty())
+        return false;
+    const char* end = field->data() + field->size();
+    const auto result = std::from_chars(field->data(), end, value);
+    return result.ec == std::errc() && result.ptr == end;
+}
+
+/** The length of the UTF-8 character at `at`, or 0 when the bytes there are none. */
+std::size_t characterLength(const std::string& bytes, std::size_t at)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    const unsigned char lead = byte(at);
+    std::size_t length = 0;
+    unsigned int lowest = 0;
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        lowest = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        lowest = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        lowest = 0x10000;
+    } else {
+        return 0;
+    }
+    if (at + length > bytes.size())
+        return 0;
+    unsigned int code = lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xC0) != 0x80)
+            return 0;
+        code = (code << 6) | (byte(at + i) & 0x3F);
+    }
+    if (code < lowest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return 0;
+    return length;
+}
+
+} // namespace
+
+std::string validUtf8(const std::string& bytes, std::size_t limit)
+{
+    static const std::string kReplacement = "\xEF\xBF\xBD";
+    std::string text;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t length = characterLength(bytes, at);
+        const std::size_t added = length ? length : kReplacement.size();
+        if (text.size() + added > limit)
+            break;
+        if (length)
+            text.append(bytes, at, length);
+        else
+            text += kReplacement;
+        at += length ? length : 1;
+    }
+    return text;
+}
+
+std::optional<HallRow> hallRowOf(const std::vector<std::optional<std::string>>& fields,
+                                 std::string& why)
+{
+    if (fields.size() != 15) {
+        why = "列数不对";
+        return std::nullopt;
+    }
+    const auto field = [&](std::size_t i) -> const std::optional<std::string>& { return fields[i]; };
+    HallRow hall;
+    board::BoardRow& row = hall.row;
+    const std::string seat = field(0).value_or("");
+    if (!isSeatName(seat)) {
+        why = "座位名无效";
+        return std::nullopt;
+    }
+    row.id = validUtf8(field(1).value_or(""), 36);
+    row.name = validUtf8(field(2).value_or(""), kNameLimit);
+    row.finishedUtc = validUtf8(field(3).value_or(""), 30);
+    if (row.id.empty() || row.name.empty() || row.finishedUtc.empty()) {
+        why = "缺少编号, 姓名或完成时间";
+        return std::nullopt;
+    }
+    double speed = 0;
+    double accuracy = 0;
+    if (!parsed(field(4), row.minutes) || !parsed(field(6), row.score) ||
+        !parsed(field(7), row.correct) || !parsed(field(8), row.wrong) ||
+        !parsed(field(9), speed) || !parsed(field(10), accuracy) ||
+        !parsed(field(13), hall.arrival) || !std::isfinite(speed) || !std::isfinite(accuracy)) {
+        why = "数字无效";
+        return std::nullopt;
+    }
+    row.speed = speed;
+    row.accuracy = accuracy;
+    if (field(5) && !parsed(field(5), row.sampleDigit)) {
+        why = "范文编号无效";
+        return std::nullopt;
+    }
+    if (!field(5))
+        row.sampleDigit = -1;
+    row.status = validUtf8(field(11).value_or("finished"), 20);
+    row.source = "大厅 " + seat + " (到达 " + validUtf8(field(12).value_or(""), 30) + ")";
+    // The curve is only for a chart: a point that is no number ends it.
+    const std::string curve = field(14).value_or("");
+    for (std::size_t at = 0; at < curve.size() && row.typedEvery10s.size() < kCurveLimit;) {
+        std::size_t end = curve.find(',', at);
+        if (end == std::string::npos)
+            end = curve.size();
+        std::int64_t value = 0;
+        const auto result = std::from_chars(curve.data() + at, curve.data() + end, value);
+        if (result.ec != std::errc() || result.ptr != curve.data() + end)
+            break;
+        row.typedEvery10s.push_back(value);
+        at = end + 1;
+    }
+    return hall;
+}
+
+} // namespace quarvel::hall

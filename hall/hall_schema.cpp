@@ -1,0 +1,124 @@
+// Each seat inserts its own rows and nothing else: no update, no delete, no reading, and the
+// row-level policy ties the row's seat to the login that sends it. The organiser reads all.
+#include "hall_schema.h"
+
+#include "hall_error.h"
+#include "pg_connection.h"
+
+#include <iterator>
+
+namespace quarvel::hall {
+
+namespace {
+
+/** Each step takes the schema from its index's version to the next. */
+constexpr const char* kMigrations[] = {
+    // 0 to 1: the results, the seats, and the signal of each arrival.
+    R"sql(
+CREATE SCHEMA quarvel_hall;
+REVOKE ALL ON SCHEMA quarvel_hall FROM PUBLIC;
+CREATE TABLE quarvel_hall.schema_version (version integer NOT NULL);
+INSERT INTO quarvel_hall.schema_version VALUES (0);
+CREATE TABLE quarvel_hall.seats (seat text PRIMARY KEY);
+CREATE TABLE quarvel_hall.results (
+  seat text NOT NULL DEFAULT current_user,
+  id uuid NOT NULL,
+  name text NOT NULL CHECK (length(name) <= 1000),
+  started_utc timestamptz NOT NULL,
+  finished_utc timestamptz NOT NULL,
+  minutes integer NOT NULL CHECK (minutes BETWEEN 0 AND 100000),
+  sample_digit integer CHECK (sample_digit BETWEEN 0 AND 9),
+  sample_sha256 text NOT NULL CHECK (length(sample_sha256) <= 64),
+  typed_bytes bigint NOT NULL,
+  correct_bytes bigint NOT NULL,
+  wrong_bytes bigint NOT NULL,
+  score bigint NOT NULL,
+  chars_typed bigint NOT NULL,
+  chars_correct bigint NOT NULL,
+  speed double precision NOT NULL,
+  accuracy double precision NOT NULL,
+  host text NOT NULL CHECK (length(host) <= 255),
+  typed_every_10s text NOT NULL CHECK (length(typed_every_10s) <= 1000000),
+  status text NOT NULL CHECK (length(status) <= 20),
+  arrived timestamptz NOT NULL DEFAULT clock_timestamp(),
+  arrival bigint GENERATED ALWAYS AS IDENTITY UNIQUE,
+  PRIMARY KEY (seat, id));
+ALTER TABLE quarvel_hall.results ENABLE ROW LEVEL SECURITY;
+CREATE POLICY seat_inserts_its_own ON quarvel_hall.results FOR INSERT TO quarvel_seat
+  WITH CHECK (seat = current_user);
+CREATE POLICY organiser_reads_all ON quarvel_hall.results FOR SELECT TO quarvel_organiser
+  USING (true);
+CREATE FUNCTION quarvel_hall.announce() RETURNS trigger LANGUAGE plpgsql
+  SET search_path = pg_catalog AS $$
+BEGIN
+  PERFORM pg_notify('quarvel_hall', NEW.arrival::text);
+  RETURN NULL;
+END $$;
+CREATE TRIGGER announce_arrival AFTER INSERT ON quarvel_hall.results
+  FOR EACH ROW EXECUTE FUNCTION quarvel_hall.announce();
+GRANT USAGE ON SCHEMA quarvel_hall TO quarvel_seat, quarvel_organiser;
+GRANT SELECT ON quarvel_hall.schema_version TO quarvel_seat, quarvel_organiser;
+GRANT INSERT (id, name, started_utc, finished_utc, minutes, sample_digit, sample_sha256,
+  typed_bytes, correct_bytes, wrong_bytes, score, chars_typed, chars_correct, speed, accuracy,
+  host, typed_every_10s, status) ON quarvel_hall.results TO quarvel_seat;
+GRANT SELECT ON quarvel_hall.results, quarvel_hall.seats TO quarvel_organiser;
+)sql",
+};
+static_assert(std::size(kMigrations) == kHallVersion);
+
+/** The schema's version; 0 where the server has none. */
+int versionOf(PgConnection& connection)
+{
+    PgResult present = connection.exec(
+        "SELECT to_regclass('quarvel_hall.schema_version') IS NOT NULL");
+    if (present.text(0, 0) != "t")
+        return 0;
+    PgResult version = connection.exec("SELECT max(version) FROM quarvel_hall.schema_version");
+    return version.isNull(0, 0) ? 0 : std::stoi(version.text(0, 0));
+}
+
+[[noreturn]] void refuseNewer(int version)
+{
+    throw HallError("比赛服务器上的成绩表是更新版本的程序建立的 (版本 " + std::to_string(version) +
+                    ", 本程序只认识到版本 " + std::to_string(kHallVersion) + "), 请先更新本程序");
+}
+
+} // namespace
+
+void migrateHall(PgConnection& admin)
+{
+    admin.exec("BEGIN");
+    try {
+        // Two boards setting up the same hall at once take turns.
+        admin.exec("SELECT pg_advisory_xact_lock(1364482384)");
+        for (const char* group : {kSeatGroup, kOrganiserGroup}) {
+            PgResult found =
+                admin.exec("SELECT 1 FROM pg_roles WHERE rolname = $1", PgParams{group});
+            if (found.rows() == 0)
+                admin.exec("CREATE ROLE " + admin.identifier(group) + " NOLOGIN");
+        }
+        int version = versionOf(admin);
+        if (version > kHallVersion)
+            refuseNewer(version);
+        for (; version < kHallVersion; ++version) {
+            admin.exec(kMigrations[version]);
+            admin.exec("UPDATE quarvel_hall.schema_version SET version = " +
+                       std::to_string(version + 1));
+        }
+        admin.exec("COMMIT");
+    } catch (...) {
+        PQclear(PQexec(admin.handle(), "ROLLBACK"));
+        throw;
+    }
+}
+
+void requireHallSchema(PgConnection& connection)
+{
+    const int version = versionOf(connection);
+    if (version == 0)
+        throw HallError("比赛服务器上还没有比赛的成绩表: 请组织者先用 quarvel-board --hall-setup 建立比赛");
+    if (version > kHallVersion)
+        refuseNewer(version);
+}
+
+} // namespace quarvel::hall

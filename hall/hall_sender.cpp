@@ -1,0 +1,192 @@
+// The sender's loop: read what waits in the history, send it in one transaction, mark it
+// sent, and on any failure drop the connection and try again after a growing pause.
+#include "hall_sender.h"
+
+#include "hall_error.h"
+#include "hall_schema.h"
+#include "pg_connection.h"
+#include "core/errors.h"
+#include "core/ansi_text.h"
+#include "core/utc_time.h"
+#include "store/history_store.h"
+
+#include <charconv>
+#include <memory>
+#include <random>
+
+namespace quarvel::hall {
+
+namespace {
+
+constexpr int kBatch = 200;
+
+std::string number(double value)
+{
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    return std::string(text, end);
+}
+
+std::string series(const std::vector<std::int64_t>& values)
+{
+    std::string text;
+    for (const std::int64_t value : values) {
+        if (!text.empty())
+            text += ',';
+        text += std::to_string(value);
+    }
+    return text;
+}
+
+std::unique_ptr<PgConnection> connect(const ContestSettings& settings)
+{
+    auto connection = std::make_unique<PgConnection>(
+        settings.server,
+        PgConnection::Keywords{{"user", settings.seat},
+                               {"passfile", settings.passwordFile},
+                               {"application_name", "quarvel-typing " + settings.seat}},
+        // A server that vanishes without a word is noticed within seconds, not minutes.
+        PgConnection::Keywords{{"connect_timeout", "5"},
+                               {"keepalives_idle", "5"},
+                               {"keepalives_interval", "2"},
+                               {"keepalives_count", "3"},
+                               {"tcp_user_timeout", "10000"}});
+    requireHallSchema(*connection);
+    return connection;
+}
+
+/** The tests in one transaction; the server keeps a test it already has as it is. */
+void send(PgConnection& connection, const std::vector<core::FinishedTest>& tests)
+{
+    connection.exec("BEGIN");
+    try {
+        for (const core::FinishedTest& t : tests)
+            connection.exec(
+                "INSERT INTO quarvel_hall.results (id, name, started_utc, finished_utc, minutes,"
+                " sample_digit, sample_sha256, typed_bytes, correct_bytes, wrong_bytes, score,"
+                " chars_typed, chars_correct, speed, accuracy, host, typed_every_10s, status)"
+                " VALUES ($1,$2,$3,$4,$5,$6,$7,$8,$9,$10,$11,$12,$13,$14,$15,$16,$17,$18)"
+                " ON CONFLICT DO NOTHING",
+                PgParams{t.id, t.name, t.startedUtc, t.finishedUtc, std::to_string(t.minutes),
+                         t.sampleDigit < 0 ? std::nullopt
+                                           : std::optional(std::to_string(t.sampleDigit)),
+                         t.sampleSha256, std::to_string(t.typedBytes),
+                         std::to_string(t.correctBytes), std::to_string(t.wrongBytes),
+                         std::to_string(t.score), std::to_string(t.charsTyped),
+                         std::to_string(t.charsCorrect), number(t.speed), number(t.accuracy),
+                         t.host, series(t.typedEvery10s), t.status});
+        connection.exec("COMMIT");
+    } catch (...) {
+        PQclear(PQexec(connection.handle(), "ROLLBACK"));
+        throw;
+    }
+}
+
+} // namespace
+
+HallSender::HallSender(ContestSettings settings, std::string historyPath, StatusReport report)
+    : m_settings(std::move(settings)),
+      m_historyPath(std::move(historyPath)),
+      m_report(std::move(report)),
+      m_thread([this] { run(); })
+{
+}
+
+HallSender::~HallSender()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_changed.notify_all();
+    m_thread.join();
+}
+
+void HallSender::wake()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_woken = true;
+    }
+    m_changed.notify_all();
+}
+
+bool HallSender::pause(std::chrono::milliseconds length)
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait_for(lock, length, [this] { return m_woken || m_stopping; });
+    m_woken = false;
+    return !m_stopping;
+}
+
+void HallSender::run()
+{
+    store::HistoryStore history(m_historyPath);
+    std::unique_ptr<PgConnection> connection;
+    // Pauses of 1, 2, 4 ... 10 s, each a little shorter or longer, so that a hall of PCs does
+    // not come back to a restarted server in one wave.
+    std::minstd_rand jitter(std::random_device{}());
+    std::chrono::milliseconds delay{1000};
+    HallStatus status;
+    for (;;) {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_stopping)
+                return;
+            m_woken = false;
+        }
+        bool failed = false;
+        const bool reused = connection != nullptr;
+        try {
+            std::vector<core::FinishedTest> tests =
+                store::HistoryStore::unsent(m_historyPath, m_settings.sinceUtc, kBatch);
+            if (!tests.empty()) {
+                if (!connection)
+                    connection = connect(m_settings);
+                send(*connection, tests);
+                std::vector<std::string> ids;
+                for (const core::FinishedTest& t : tests)
+                    ids.push_back(t.id);
+                history.markSent(ids, core::isoUtc(core::SystemUtcClock().unixMilliseconds()));
+                status.connected = true;
+            }
+            status.waiting = store::HistoryStore::unsentCount(m_historyPath, m_settings.sinceUtc);
+            status.problem.clear();
+            delay = std::chrono::milliseconds{1000};
+            if (status.waiting > 0) {
+                m_report(status);
+                continue; // the next batch at once
+            }
+        } catch (const HallError& error) {
+            connection.reset();
+            // A connection left idle may have been dropped meanwhile: one fresh try first.
+            if (reused)
+                continue;
+            failed = true;
+            status.connected = false;
+            status.problem = error.what();
+        } catch (const core::Exception& error) {
+            failed = true;
+            status.problem = core::utf8FromAnsi(error.message());
+        }
+        if (failed) {
+            try {
+                status.waiting =
+                    store::HistoryStore::unsentCount(m_historyPath, m_settings.sinceUtc);
+            } catch (const core::Exception&) {
+            }
+        }
+        m_report(status);
+        if (!failed) {
+            if (!pause(std::chrono::hours{1}))
+                return;
+            continue;
+        }
+        const auto spread = std::uniform_int_distribution<long>(75, 125)(jitter);
+        if (!pause(delay * spread / 100))
+            return;
+        delay = std::min(delay * 2, kLongestPause);
+    }
+}
+
+} // namespace quarvel::hall

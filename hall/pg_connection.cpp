@@ -1,0 +1,97 @@
+// The libpq calls behind PgConnection: connection, statements, quoting.
+#include "pg_connection.h"
+
+#include "hall_error.h"
+
+namespace quarvel::hall {
+
+PgConnection::PgConnection(const std::string& conninfo, const Keywords& overrides,
+                           const Keywords& defaults)
+{
+    // Later keywords win: the defaults, then the string, then what must hold whatever it says.
+    std::vector<const char*> keywords;
+    std::vector<const char*> values;
+    for (const auto& [keyword, value] : defaults) {
+        keywords.push_back(keyword.c_str());
+        values.push_back(value.c_str());
+    }
+    keywords.push_back("dbname");
+    values.push_back(conninfo.c_str());
+    for (const auto& [keyword, value] : overrides) {
+        keywords.push_back(keyword.c_str());
+        values.push_back(value.c_str());
+    }
+    keywords.push_back(nullptr);
+    values.push_back(nullptr);
+    m_conn = PQconnectdbParams(keywords.data(), values.data(), 1);
+    if (m_conn == nullptr)
+        throw HallError(connectionFailure("out of memory"));
+    if (PQstatus(m_conn) != CONNECTION_OK) {
+        const std::string message = PQerrorMessage(m_conn);
+        PQfinish(m_conn);
+        m_conn = nullptr;
+        throw HallError(connectionFailure(message));
+    }
+    // The server's notices ("already a member" and the like) are no one's business here.
+    PQsetNoticeProcessor(m_conn, [](void*, const char*) {}, nullptr);
+}
+
+PgConnection::~PgConnection()
+{
+    PQfinish(m_conn);
+}
+
+PgResult PgConnection::checked(PGresult* raw)
+{
+    PgResult result(raw);
+    const ExecStatusType status = PQresultStatus(raw);
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+        m_lastState.clear();
+        return result;
+    }
+    const char* state = raw ? PQresultErrorField(raw, PG_DIAG_SQLSTATE) : nullptr;
+    m_lastState = state ? state : "";
+    std::string message = PQerrorMessage(m_conn);
+    while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
+        message.pop_back();
+    if (PQstatus(m_conn) != CONNECTION_OK)
+        throw HallError(connectionFailure(message));
+    throw HallError("比赛服务器拒绝了请求 (" + message + ")");
+}
+
+PgResult PgConnection::exec(const std::string& sql)
+{
+    return checked(PQexec(m_conn, sql.c_str()));
+}
+
+PgResult PgConnection::exec(const std::string& sql, const PgParams& params)
+{
+    std::vector<const char*> values;
+    values.reserve(params.size());
+    for (const auto& param : params)
+        values.push_back(param ? param->c_str() : nullptr);
+    return checked(PQexecParams(m_conn, sql.c_str(), static_cast<int>(values.size()), nullptr,
+                                values.data(), nullptr, nullptr, 0));
+}
+
+std::string PgConnection::identifier(const std::string& name) const
+{
+    char* quoted = PQescapeIdentifier(m_conn, name.c_str(), name.size());
+    if (quoted == nullptr)
+        throw HallError("比赛服务器拒绝了请求 (" + std::string(PQerrorMessage(m_conn)) + ")");
+    std::string result = quoted;
+    PQfreemem(quoted);
+    return result;
+}
+
+std::string PgConnection::literal(const std::string& text) const
+{
+    char* quoted = PQescapeLiteral(m_conn, text.c_str(), text.size());
+    if (quoted == nullptr)
+        throw HallError("比赛服务器拒绝了请求 (" + std::string(PQerrorMessage(m_conn)) + ")");
+    std::string result = quoted;
+    PQfreemem(quoted);
+    return result;
+}
+
+} // namespace quarvel::hall

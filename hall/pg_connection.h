@@ -1,0 +1,72 @@
+// One connection to the contest server through libpq, and the results of its statements.
+#pragma once
+
+#include <libpq-fe.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace quarvel::hall {
+
+/** The result of one statement, freed with it. */
+class PgResult
+{
+public:
+    explicit PgResult(PGresult* result) : m_result(result) {}
+    ~PgResult() { PQclear(m_result); }
+    PgResult(PgResult&& other) noexcept : m_result(std::exchange(other.m_result, nullptr)) {}
+    PgResult(const PgResult&) = delete;
+    PgResult& operator=(const PgResult&) = delete;
+    PgResult& operator=(PgResult&&) = delete;
+
+    int rows() const { return PQntuples(m_result); }
+    int columns() const { return PQnfields(m_result); }
+    bool isNull(int row, int column) const { return PQgetisnull(m_result, row, column) != 0; }
+    /** The field's bytes as the server sent them, whatever they are. */
+    std::string text(int row, int column) const
+    {
+        return std::string(PQgetvalue(m_result, row, column),
+                           static_cast<std::size_t>(PQgetlength(m_result, row, column)));
+    }
+
+private:
+    PGresult* m_result;
+};
+
+/** Statement parameters in text form; nullopt is SQL NULL. */
+using PgParams = std::vector<std::optional<std::string>>;
+
+class PgConnection
+{
+public:
+    using Keywords = std::vector<std::pair<std::string, std::string>>;
+    /**
+     * Connects with the connection string; `overrides` (keyword, value) take precedence over
+     * it, and it over `defaults`. Throws HallError with connectionFailure()'s message.
+     */
+    explicit PgConnection(const std::string& conninfo, const Keywords& overrides = {},
+                          const Keywords& defaults = {});
+    ~PgConnection();
+    PgConnection(const PgConnection&) = delete;
+    PgConnection& operator=(const PgConnection&) = delete;
+
+    /** Runs statements; throws HallError with the server's message when they fail. */
+    PgResult exec(const std::string& sql);
+    PgResult exec(const std::string& sql, const PgParams& params);
+
+    /** The server's code of the last failure (SQLSTATE), empty when there was none. */
+    const std::string& lastState() const { return m_lastState; }
+    std::string identifier(const std::string& name) const;
+    std::string literal(const std::string& text) const;
+    PGconn* handle() const { return m_conn; }
+
+private:
+    PgResult checked(PGresult* result);
+
+    PGconn* m_conn = nullptr;
+    std::string m_lastState;
+};
+
+} // namespace quarvel::hall

@@ -1,0 +1,89 @@
+#include "hall_fixture.h"
+
+#include "core/random_uuid.h"
+#include "core/utc_time.h"
+#include "hall/hall_setup.h"
+
+#include <atomic>
+#include <thread>
+
+namespace quarvel::testing {
+
+PgCluster& cluster()
+{
+    static PgCluster server;
+    return server;
+}
+
+std::string freshHallDatabase()
+{
+    static std::atomic<int> number{0};
+    const std::string name = "hall" + std::to_string(++number);
+    hall::PgConnection admin(cluster().admin());
+    admin.exec("CREATE DATABASE " + name);
+    return name;
+}
+
+std::vector<std::unique_ptr<HallPc>> hallPcs(const std::string& database,
+                                             const std::vector<std::string>& seats)
+{
+    hall::PgConnection admin(cluster().admin(database));
+    const std::vector<hall::SeatLogin> logins = hall::setUpHall(admin, seats);
+    std::vector<std::unique_ptr<HallPc>> pcs;
+    for (const hall::SeatLogin& login : logins) {
+        auto pc = std::make_unique<HallPc>();
+        TempFolder made;
+        hall::writeSeatFiles(made.folder(), cluster().server(database), "", login);
+        pc->folder.write("Contest.ini", made.read(login.seat + "/Contest.ini"));
+        pc->folder.write("Contest.pgpass", made.read(login.seat + "/Contest.pgpass"));
+        std::filesystem::permissions(pc->folder.path("Contest.pgpass"),
+                                     std::filesystem::perms::owner_read |
+                                         std::filesystem::perms::owner_write);
+        pc->settings = *hall::readContestSettings(pc->folder.folder());
+        pcs.push_back(std::move(pc));
+    }
+    return pcs;
+}
+
+core::FinishedTest finishedTest(const std::string& name)
+{
+    core::FinishedTest t;
+    t.id = core::randomUuid();
+    t.name = name;
+    t.finishedUtc = core::isoUtc(core::SystemUtcClock().unixMilliseconds());
+    t.startedUtc = t.finishedUtc;
+    t.minutes = 10;
+    t.sampleDigit = 3;
+    t.sampleSha256 = std::string(64, 'a');
+    t.typedBytes = 1200;
+    t.correctBytes = 1150;
+    t.wrongBytes = 50;
+    t.score = 950;
+    t.charsTyped = 610;
+    t.charsCorrect = 580;
+    t.speed = 58;
+    t.accuracy = 580.0 / 610;
+    t.host = "pc";
+    t.typedEvery10s = {100, 200, 300};
+    return t;
+}
+
+bool eventually(const std::function<bool()>& condition, double seconds)
+{
+    const auto until = std::chrono::steady_clock::now() +
+                       std::chrono::milliseconds(static_cast<long>(seconds * 1000));
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+long long count(const std::string& database, const std::string& sql)
+{
+    hall::PgConnection admin(cluster().admin(database));
+    return std::stoll(admin.exec(sql).text(0, 0));
+}
+
+} // namespace quarvel::testing

@@ -1,0 +1,47 @@
+// What the hall's tests against the real server share: the server, seats with their program
+// folders, histories with tests in them, and waiting for what happens on other threads.
+#pragma once
+
+#include "core/finished_test.h"
+#include "hall/contest_settings.h"
+#include "hall/hall_setup.h"
+#include "hall/pg_connection.h"
+#include "tests/hall/pg_cluster.h"
+#include "tests/support/temp_folder.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quarvel::testing {
+
+/** The one server of the test program, started before the first test. */
+PgCluster& cluster();
+
+/** A fresh database with the hall set up in it, for one test. */
+std::string freshHallDatabase();
+
+/** A PC of the hall: a program folder with its Contest.ini and password file. */
+struct HallPc
+{
+    TempFolder folder;
+    hall::ContestSettings settings;
+    std::string history() const { return folder.path("History.db"); }
+};
+
+/** Sets up the seats in `database` and gives each its program folder. */
+std::vector<std::unique_ptr<HallPc>> hallPcs(const std::string& database,
+                                             const std::vector<std::string>& seats);
+
+/** A finished test with a new id, finished now. */
+core::FinishedTest finishedTest(const std::string& name);
+
+/** Waits up to `seconds` for the condition; whether it came. */
+bool eventually(const std::function<bool()>& condition, double seconds = 20);
+
+/** One number the superuser reads from `database`. */
+long long count(const std::string& database, const std::string& sql);
+
+} // namespace quarvel::testing

@@ -1,0 +1,353 @@
+// The hall against a real PostgreSQL server: the set-up, what a seat may and may not do, the
+// sender's exactly-once delivery, its failures, a server that stops, a PC that is killed.
+#include "hall/hall_error.h"
+#include "hall/hall_schema.h"
+#include "hall/hall_sender.h"
+#include "store/history_store.h"
+#include "tests/hall/hall_fixture.h"
+#include "tests/hall/status_log.h"
+
+#include <signal.h>
+#include <sqlite3.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+#include <thread>
+
+using namespace quarvel;
+using namespace quarvel::testing;
+using hall::HallSender;
+using hall::PgConnection;
+using hall::PgParams;
+
+extern char** environ;
+
+namespace {
+
+std::string simulatedPc; ///< the helper program that plays a PC which gets killed
+
+PgConnection seatConnection(const HallPc& pc)
+{
+    return PgConnection(pc.settings.server, {{"user", pc.settings.seat},
+                                             {"passfile", pc.settings.passwordFile}});
+}
+
+void forgetMarks(const std::string& history)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(history.c_str(), &db);
+    sqlite3_exec(db, "DELETE FROM hall_sent", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+void storeTests(const HallPc& pc, int tests)
+{
+    store::HistoryStore history(pc.history());
+    for (int i = 0; i < tests; ++i)
+        history.append(finishedTest("考生" + pc.settings.seat));
+}
+
+TEST(HallSetUp, EachSeatGetsItsFilesAndTheServerNoPasswordInTheClear)
+{
+    const std::string database = freshHallDatabase();
+    PgConnection admin(cluster().admin(database));
+    const auto logins = hall::setUpHall(admin, {"A01", "A02"});
+    ASSERT_EQ(logins.size(), 2u);
+    EXPECT_NE(logins[0].password, logins[1].password);
+    EXPECT_GE(logins[0].password.size(), 20u);
+    const auto stored = admin.exec("SELECT rolpassword FROM pg_authid WHERE rolname = 'A01'");
+    EXPECT_TRUE(stored.text(0, 0).starts_with("SCRAM-SHA-256$"));
+    EXPECT_EQ(stored.text(0, 0).find(logins[0].password), std::string::npos);
+
+    TempFolder out;
+    hall::writeSeatFiles(out.folder(), "host=hall.example dbname=contest", "", logins[0]);
+    struct stat file {};
+    ASSERT_EQ(::stat(out.path("A01/Contest.pgpass").c_str(), &file), 0);
+    EXPECT_EQ(file.st_mode & 0777, 0600u);
+    EXPECT_EQ(out.read("A01/Contest.pgpass"), "*:*:*:A01:" + logins[0].password + "\n");
+    EXPECT_EQ(out.read("A01/Contest.ini").find(logins[0].password), std::string::npos);
+
+    // A second set-up of the same hall (a seat added) keeps what is there.
+    EXPECT_NO_THROW(hall::setUpHall(admin, {"A01", "A03"}));
+    EXPECT_EQ(count(database, "SELECT count(*) FROM quarvel_hall.seats"), 3);
+    for (const char* bad : {"1A", "A-1", "A01\"; DROP TABLE x; --"})
+        EXPECT_THROW(hall::setUpHall(admin, {bad}), hall::HallError) << bad;
+    EXPECT_THROW(hall::setUpHall(admin, {"A04", "A04"}), hall::HallError);
+}
+
+TEST(HallRights, ASeatInsertsItsOwnRowsAndNothingElse)
+{
+    const std::string database = freshHallDatabase();
+    const auto pcs = hallPcs(database, {"A01", "A02"});
+    storeTests(*pcs[1], 1);
+    {
+        StatusLog log;
+        HallSender sender(pcs[1]->settings, pcs[1]->history(), log.report());
+        ASSERT_TRUE(eventually([&] { return log.last().waiting == 0; }));
+    }
+    PgConnection a01 = seatConnection(*pcs[0]);
+    const auto insert = [](bool withSeat) {
+        return std::string("INSERT INTO quarvel_hall.results (") + (withSeat ? "seat, " : "") +
+               "id, name, started_utc, finished_utc, minutes, sample_digit, sample_sha256,"
+               " typed_bytes, correct_bytes, wrong_bytes, score, chars_typed, chars_correct,"
+               " speed, accuracy, host, typed_every_10s, status) VALUES (" +
+               (withSeat ? "$1, " : "") +
+               "gen_random_uuid(), 'x', now(), now(), 1, 0, '', 1, 1, 0, 1, 1, 1, 1, 1, 'h', '',"
+               " 'finished')";
+    };
+    // Its own row: the server fills in the seat from the login.
+    EXPECT_NO_THROW(a01.exec(insert(false)));
+    const char* refused[] = {
+        "UPDATE quarvel_hall.results SET score = 0",
+        "DELETE FROM quarvel_hall.results",
+        "TRUNCATE quarvel_hall.results",
+        "SELECT count(*) FROM quarvel_hall.results",
+        "SELECT count(*) FROM quarvel_hall.seats",
+        "ALTER TABLE quarvel_hall.results DISABLE ROW LEVEL SECURITY",
+        "DROP TABLE quarvel_hall.results",
+        "CREATE TABLE quarvel_hall.mine (x int)",
+    };
+    for (const char* sql : refused) {
+        SCOPED_TRACE(sql);
+        EXPECT_THROW(a01.exec(sql), hall::HallError);
+    }
+    EXPECT_THROW(a01.exec(insert(true), PgParams{"A02"}), hall::HallError) << "a row for another seat";
+    // The row-level policy holds even where a seat is given the column: the row is its own.
+    PgConnection admin(cluster().admin(database));
+    admin.exec("GRANT INSERT (seat) ON quarvel_hall.results TO quarvel_seat");
+    try {
+        a01.exec(insert(true), PgParams{"A02"});
+        ADD_FAILURE() << "a row for another seat was taken";
+    } catch (const hall::HallError& error) {
+        EXPECT_NE(std::string(error.what()).find("row-level security"), std::string::npos)
+            << error.what();
+    }
+    EXPECT_NO_THROW(a01.exec(insert(true), PgParams{"A01"}));
+
+    // The organiser reads every seat's rows.
+    admin.exec("CREATE ROLE organiser_" + database + " LOGIN PASSWORD 'board-pass' IN ROLE " +
+               std::string(hall::kOrganiserGroup));
+    PgConnection organiser(cluster().tcpServer(database),
+                           {{"user", "organiser_" + database}, {"password", "board-pass"}});
+    EXPECT_EQ(organiser.exec("SELECT count(DISTINCT seat) FROM quarvel_hall.results").text(0, 0), "2");
+    EXPECT_EQ(count(database, "SELECT count(*) FROM quarvel_hall.results"), 3);
+}
+
+TEST(HallSender, EachTestArrivesOnceHoweverOftenItIsSent)
+{
+    const std::string database = freshHallDatabase();
+    const auto pcs = hallPcs(database, {"B01"});
+    const HallPc& pc = *pcs[0];
+    storeTests(pc, 3);
+    {
+        StatusLog log;
+        HallSender sender(pc.settings, pc.history(), log.report());
+        ASSERT_TRUE(eventually([&] { return log.last().waiting == 0; }));
+        EXPECT_TRUE(log.last().connected);
+        EXPECT_EQ(log.last().problem, "");
+        // A test finished while the sender runs is sent when it is woken.
+        storeTests(pc, 1);
+        sender.wake();
+        ASSERT_TRUE(eventually([&] { return count(database, "SELECT count(*) FROM quarvel_hall.results") == 4; }, 5));
+    }
+    // The marks lost (a crash after the send, before its mark): all is sent again, kept once.
+    forgetMarks(pc.history());
+    EXPECT_EQ(store::HistoryStore::unsentCount(pc.history(), ""), 4);
+    {
+        StatusLog log;
+        HallSender sender(pc.settings, pc.history(), log.report());
+        ASSERT_TRUE(eventually([&] { return log.last().waiting == 0; }));
+    }
+    EXPECT_EQ(count(database, "SELECT count(*) FROM quarvel_hall.results"), 4);
+    EXPECT_EQ(count(database, "SELECT count(DISTINCT id) FROM quarvel_hall.results"), 4);
+}
+
+TEST(HallSender, TestsBeforeTheContestStayHome)
+{
+    const std::string database = freshHallDatabase();
+    const auto pcs = hallPcs(database, {"B02"});
+    HallPc& pc = *pcs[0];
+    store::HistoryStore history(pc.history());
+    core::FinishedTest practice = finishedTest("练习");
+    practice.finishedUtc = "2026-12-15T10:00:00.000Z";
+    history.append(practice);
+    history.append(finishedTest("比赛"));
+    pc.settings.sinceUtc = "2026-12-16";
+    StatusLog log;
+    HallSender sender(pc.settings, pc.history(), log.report());
+    ASSERT_TRUE(eventually([&] { return log.last().waiting == 0; }));
+    EXPECT_EQ(count(database, "SELECT count(*) FROM quarvel_hall.results"), 1);
+}
+
+struct Failure
+{
+    const char* what;
+    std::function<void(HallPc& pc, const std::string& database)> make;
+    const char* says;
+};
+
+TEST(HallSender, AFailureIsReportedClearlyAndTheTestsWaitAtHome)
+{
+    const Failure failures[] = {
+        {"a wrong password",
+         [](HallPc& pc, const std::string&) {
+             pc.folder.write("Contest.pgpass", "*:*:*:" + pc.settings.seat + ":wrong\n");
+             ::chmod(pc.folder.path("Contest.pgpass").c_str(), 0600);
+         },
+         "不接受本座位的用户名或密码"},
+        {"an unknown host",
+         [](HallPc& pc, const std::string&) { pc.settings.server = "host=no-such-host.invalid"; },
+         "找不到比赛服务器"},
+        {"a server without the schema",
+         [](HallPc& pc, const std::string& database) {
+             PgConnection admin(cluster().admin());
+             admin.exec("CREATE DATABASE bare_" + database);
+             pc.settings.server = cluster().server("bare_" + database);
+         },
+         "还没有比赛的成绩表"},
+        {"a schema newer than the program's",
+         [](HallPc&, const std::string& database) {
+             PgConnection admin(cluster().admin(database));
+             admin.exec("UPDATE quarvel_hall.schema_version SET version = 99");
+         },
+         "更新版本"},
+        {"an encrypted connection the server cannot give",
+         [](HallPc& pc, const std::string& database) {
+             pc.settings.server = cluster().tcpServer(database) + " sslmode=require";
+         },
+         "加密连接"},
+    };
+    for (const Failure& failure : failures) {
+        SCOPED_TRACE(failure.what);
+        const std::string database = freshHallDatabase();
+        const auto pcs = hallPcs(database, {"C01"});
+        HallPc& pc = *pcs[0];
+        storeTests(pc, 2);
+        failure.make(pc, database);
+        StatusLog log;
+        HallSender sender(pc.settings, pc.history(), log.report());
+        ASSERT_TRUE(eventually([&] { return !log.last().problem.empty(); }, 10));
+        const hall::HallStatus status = log.last();
+        EXPECT_NE(status.problem.find(failure.says), std::string::npos) << status.problem;
+        EXPECT_EQ(status.waiting, 2);
+        EXPECT_FALSE(status.connected);
+        EXPECT_EQ(store::HistoryStore::read(pc.history()).size(), 2u);
+    }
+    // The board's set-up refuses the newer schema too, and leaves it.
+    const std::string database = freshHallDatabase();
+    hallPcs(database, {"C02"});
+    PgConnection admin(cluster().admin(database));
+    admin.exec("UPDATE quarvel_hall.schema_version SET version = 99");
+    EXPECT_THROW(hall::migrateHall(admin), hall::HallError);
+    EXPECT_EQ(count(database, "SELECT version FROM quarvel_hall.schema_version"), 99);
+}
+
+TEST(HallFaults, AServerStoppedForThirtySecondsMissesNothing)
+{
+    const std::string database = freshHallDatabase();
+    std::vector<std::string> seats;
+    for (int i = 1; i <= 20; ++i)
+        seats.push_back("D" + std::to_string(i));
+    const auto pcs = hallPcs(database, seats);
+    std::vector<std::unique_ptr<StatusLog>> logs;
+    std::vector<std::unique_ptr<HallSender>> senders;
+    for (const auto& pc : pcs) {
+        storeTests(*pc, 1);
+        logs.push_back(std::make_unique<StatusLog>());
+        senders.push_back(
+            std::make_unique<HallSender>(pc->settings, pc->history(), logs.back()->report()));
+    }
+    const auto onServer = [&] { return count(database, "SELECT count(*) FROM quarvel_hall.results"); };
+    ASSERT_TRUE(eventually([&] { return onServer() == 20; }));
+
+    cluster().stop();
+    for (std::size_t i = 0; i < pcs.size(); ++i) {
+        storeTests(*pcs[i], 2);
+        senders[i]->wake();
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(30));
+    for (const auto& log : logs) {
+        EXPECT_EQ(log->last().waiting, 2);
+        EXPECT_FALSE(log->last().problem.empty());
+    }
+    cluster().start();
+    EXPECT_TRUE(eventually([&] { return onServer() == 60; },
+                           HallSender::kLongestPause.count() * 1.3 / 1000 + 5))
+        << onServer();
+    EXPECT_EQ(count(database, "SELECT count(DISTINCT id) FROM quarvel_hall.results"), 60);
+    EXPECT_TRUE(eventually([&] {
+        for (const auto& log : logs)
+            if (log->last().waiting != 0 || !log->last().problem.empty())
+                return false;
+        return true;
+    }));
+}
+
+/** Runs the helper PC: it stores `tests` tests and sends (or, with `storeOnly`, does not). */
+pid_t startSimulatedPc(const HallPc& pc, int tests, bool storeOnly)
+{
+    const std::string folder = pc.folder.folder();
+    const std::string number = std::to_string(tests);
+    std::vector<char*> args{const_cast<char*>(simulatedPc.c_str()),
+                            const_cast<char*>(folder.c_str()), const_cast<char*>(number.c_str())};
+    if (storeOnly)
+        args.push_back(const_cast<char*>("--store-only"));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    EXPECT_EQ(posix_spawn(&pid, simulatedPc.c_str(), nullptr, nullptr, args.data(), environ), 0);
+    return pid;
+}
+
+TEST(HallFaults, APcKilledBetweenItsStoreAndItsSendLosesNothing)
+{
+    ASSERT_FALSE(simulatedPc.empty()) << "the helper PC program is not given";
+    const std::string database = freshHallDatabase();
+    const auto pcs = hallPcs(database, {"E01"});
+    const HallPc& pc = *pcs[0];
+    // Stored, then gone before any send.
+    const pid_t quiet = startSimulatedPc(pc, 3, true);
+    int status = 0;
+    waitpid(quiet, &status, 0);
+    ASSERT_EQ(store::HistoryStore::unsentCount(pc.history(), ""), 3);
+    // Killed at random moments: before, during or after a send, before or after its mark.
+    std::mt19937 random(std::random_device{}());
+    for (int round = 0; round < 8; ++round) {
+        const pid_t pid = startSimulatedPc(pc, 2, false);
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(std::uniform_int_distribution<int>(20, 400)(random)));
+        ::kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    const auto stored = store::HistoryStore::read(pc.history());
+    {
+        StatusLog log;
+        HallSender sender(pc.settings, pc.history(), log.report());
+        ASSERT_TRUE(eventually([&] { return log.last().waiting == 0; }));
+    }
+    std::set<std::string> ids;
+    PgConnection admin(cluster().admin(database));
+    const auto rows = admin.exec("SELECT id::text FROM quarvel_hall.results");
+    for (int r = 0; r < rows.rows(); ++r)
+        ids.insert(rows.text(r, 0));
+    EXPECT_EQ(static_cast<std::size_t>(rows.rows()), ids.size()) << "a test arrived twice";
+    std::set<std::string> local;
+    for (const auto& t : stored)
+        local.insert(t.id);
+    EXPECT_EQ(ids, local);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    if (argc > 1)
+        simulatedPc = argv[1];
+    cluster();
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,38 @@
+// A typist's PC for the hall's tests, as a process of its own so that it can be killed: it
+// stores tests in its history and sends them, until it is killed.
+//   hall_simulated_pc <program folder> <tests> [--store-only]
+#include "hall/contest_settings.h"
+#include "hall/hall_sender.h"
+#include "store/history_store.h"
+#include "tests/hall/hall_fixture.h"
+
+#include <cstdio>
+#include <string>
+#include <thread>
+
+using namespace quarvel;
+
+int main(int argc, char** argv)
+{
+    if (argc < 3)
+        return 2;
+    const std::string folder = argv[1];
+    const auto settings = hall::readContestSettings(folder);
+    if (!settings)
+        return 2;
+    const bool storeOnly = argc > 3 && std::string(argv[3]) == "--store-only";
+    store::HistoryStore history(folder + "History.db");
+    std::unique_ptr<hall::HallSender> sender;
+    if (!storeOnly)
+        sender = std::make_unique<hall::HallSender>(*settings, folder + "History.db",
+                                                    [](const hall::HallStatus&) {});
+    for (int i = 0; i < std::stoi(argv[2]); ++i) {
+        history.append(testing::finishedTest("考生"));
+        if (sender)
+            sender->wake();
+    }
+    if (storeOnly)
+        return 0;
+    for (;;)
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+}
