@@ -11,6 +11,7 @@
 #include <charconv>
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -18,38 +19,56 @@ namespace quarvel::hall {
 
 namespace {
 
-constexpr int kRowsAtOnce = 5000;
 constexpr int kQuietReadMs = 5000;
 
-void readNew(PgConnection& connection, std::int64_t& last, HallUpdate& update)
+/**
+ * Where the reading stands. Every transaction older than the watermark had ended when the
+ * last read was taken, so its rows were in that read; rows of younger ones may still come,
+ * whatever their arrival numbers, and are read again until the watermark passes them.
+ */
+struct ReadPosition
 {
+    std::uint64_t watermark = 0;
+    std::map<std::int64_t, std::uint64_t> seenAbove; ///< arrival → transaction, at or above it
+};
+
+std::uint64_t transactionOf(const std::string& text)
+{
+    std::uint64_t value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+void readNew(PgConnection& connection, ReadPosition& position, HallUpdate& update)
+{
+    connection.exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    const std::uint64_t watermark = transactionOf(
+        connection.exec("SELECT pg_snapshot_xmin(pg_current_snapshot())::text").text(0, 0));
     PgResult result = connection.exec(std::string("SELECT ") + kHallRowColumns +
-                                          " FROM quarvel_hall.results WHERE arrival > $1"
-                                          " ORDER BY arrival LIMIT " +
-                                          std::to_string(kRowsAtOnce),
-                                      PgParams{std::to_string(last)});
+                                          ", inserted_by::text FROM quarvel_hall.results"
+                                          " WHERE inserted_by >= $1::xid8 ORDER BY arrival",
+                                      PgParams{std::to_string(position.watermark)});
+    connection.exec("COMMIT");
     for (int r = 0; r < result.rows(); ++r) {
         std::vector<std::optional<std::string>> fields;
-        for (int c = 0; c < result.columns(); ++c)
+        for (int c = 0; c + 1 < result.columns(); ++c)
             fields.push_back(result.isNull(r, c) ? std::nullopt
                                                  : std::optional(result.text(r, c)));
+        const std::uint64_t transaction = transactionOf(result.text(r, result.columns() - 1));
+        std::int64_t arrival = 0;
+        if (fields.size() > 13 && fields[13])
+            std::from_chars(fields[13]->data(), fields[13]->data() + fields[13]->size(), arrival);
+        if (!position.seenAbove.emplace(arrival, transaction).second)
+            continue; // read before
         std::string why;
-        std::optional<HallRow> row = hallRowOf(fields, why);
-        if (row) {
-            last = std::max(last, row->arrival);
+        if (std::optional<HallRow> row = hallRowOf(fields, why))
             update.rows.push_back(std::move(*row));
-        } else {
+        else
             update.notes.push_back("服务器发来的一条成绩无法读取 (" + why + ")");
-            // Its place in the order is still passed, so that it is not read again.
-            std::int64_t arrival = 0;
-            if (fields.size() > 13 && fields[13] &&
-                std::from_chars(fields[13]->data(), fields[13]->data() + fields[13]->size(),
-                                arrival).ec == std::errc())
-                last = std::max(last, arrival);
-        }
     }
-    if (result.rows() == kRowsAtOnce)
-        readNew(connection, last, update);
+    position.watermark = std::max(position.watermark, watermark);
+    std::erase_if(position.seenAbove,
+                  [&](const auto& seen) { return seen.second < position.watermark; });
 }
 
 std::vector<std::string> silentSeats(PgConnection& connection)
@@ -85,20 +104,21 @@ bool HallListener::rest(int milliseconds)
 
 void HallListener::run()
 {
-    std::int64_t last = 0;
+    ReadPosition position;
     std::vector<std::string> silent;
     bool first = true;
     std::string problem;
     while (!m_stopping) {
         try {
+            // Behind a whole hall's logins after a restart: waited for, not given up on.
             PgConnection connection(m_conninfo, {{"application_name", "quarvel-board"}},
-                                    {{"connect_timeout", "5"}});
+                                    {{"connect_timeout", "20"}});
             requireHallSchema(connection);
             connection.exec("LISTEN quarvel_hall");
             for (bool announced = true; !m_stopping;) {
                 if (announced) {
                     HallUpdate update;
-                    readNew(connection, last, update);
+                    readNew(connection, position, update);
                     update.silentSeats = silentSeats(connection);
                     if (first || !problem.empty() || !update.rows.empty() ||
                         !update.notes.empty() || update.silentSeats != silent) {

@@ -42,7 +42,11 @@ CREATE TABLE quarvel_hall.results (
   status text NOT NULL CHECK (length(status) <= 20),
   arrived timestamptz NOT NULL DEFAULT clock_timestamp(),
   arrival bigint GENERATED ALWAYS AS IDENTITY UNIQUE,
+  -- The inserting transaction: rows appear in the order their transactions commit, not in
+  -- the order of their arrival numbers, and a reader follows the transactions.
+  inserted_by xid8 NOT NULL DEFAULT pg_current_xact_id(),
   PRIMARY KEY (seat, id));
+CREATE INDEX results_by_transaction ON quarvel_hall.results (inserted_by);
 ALTER TABLE quarvel_hall.results ENABLE ROW LEVEL SECURITY;
 CREATE POLICY seat_inserts_its_own ON quarvel_hall.results FOR INSERT TO quarvel_seat
   WITH CHECK (seat = current_user);

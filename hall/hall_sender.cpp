@@ -46,7 +46,9 @@ std::unique_ptr<PgConnection> connect(const ContestSettings& settings)
                                {"passfile", settings.passwordFile},
                                {"application_name", "quarvel-typing " + settings.seat}},
         // A server that vanishes without a word is noticed within seconds, not minutes.
-        PgConnection::Keywords{{"connect_timeout", "5"},
+        // A login queued behind a whole hall's is waited for rather than given up and tried
+        // again, which would only lengthen the queue.
+        PgConnection::Keywords{{"connect_timeout", "20"},
                                {"keepalives_idle", "5"},
                                {"keepalives_interval", "2"},
                                {"keepalives_count", "3"},
@@ -138,17 +140,19 @@ void HallSender::run()
         bool failed = false;
         const bool reused = connection != nullptr;
         try {
+            // Connected before the first test ends: a hall's PCs do not all come to the
+            // server at the moment their tests finish, and the first send waits for no login.
+            if (!connection)
+                connection = connect(m_settings);
+            status.connected = true;
             std::vector<core::FinishedTest> tests =
                 store::HistoryStore::unsent(m_historyPath, m_settings.sinceUtc, kBatch);
             if (!tests.empty()) {
-                if (!connection)
-                    connection = connect(m_settings);
                 send(*connection, tests);
                 std::vector<std::string> ids;
                 for (const core::FinishedTest& t : tests)
                     ids.push_back(t.id);
                 history.markSent(ids, core::isoUtc(core::SystemUtcClock().unixMilliseconds()));
-                status.connected = true;
             }
             status.waiting = store::HistoryStore::unsentCount(m_historyPath, m_settings.sinceUtc);
             status.problem.clear();

@@ -196,7 +196,8 @@ std::string setAside(const std::string& path)
 namespace {
 
 /** Opens a history to read it, refusing a file that is not one of ours or is too new. */
-void openToRead(Database& db, const std::string& path)
+/** The file's version; 0 for one being made, its first tables not yet committed. */
+std::int64_t openToRead(Database& db, const std::string& path)
 {
     const std::int64_t id = db.integer("PRAGMA application_id");
     const std::int64_t version = db.integer("PRAGMA user_version");
@@ -204,6 +205,7 @@ void openToRead(Database& db, const std::string& path)
         throw SqliteError(SQLITE_NOTADB, "not a history of this program");
     if (version > kHistoryVersion)
         throw core::Exception(core::messages::historyTooNew(ansiPath(path), version));
+    return version;
 }
 
 core::Exception unreadable(const std::string& path, const std::string& reason)
@@ -392,7 +394,8 @@ std::vector<core::FinishedTest> HistoryStore::read(const std::string& path, Deta
 {
     try {
         Database db(path, Database::Mode::ReadOnly);
-        openToRead(db, path);
+        if (openToRead(db, path) == 0)
+            return {};
         const std::string all = std::string(kAllColumns) + " ORDER BY rowid";
         Statement rows(db, detail == Detail::Full
                                ? all.c_str()
@@ -417,7 +420,8 @@ std::vector<core::FinishedTest> HistoryStore::unsent(const std::string& path,
         return {};
     try {
         Database db(path, Database::Mode::ReadOnly);
-        openToRead(db, path);
+        if (openToRead(db, path) == 0)
+            return {};
         // A history from before the contest server knows nothing sent yet.
         const bool anySent =
             db.integer("SELECT count(*) FROM sqlite_master WHERE name = 'hall_sent'") > 0;
@@ -440,7 +444,8 @@ std::int64_t HistoryStore::unsentCount(const std::string& path, const std::strin
         return 0;
     try {
         Database db(path, Database::Mode::ReadOnly);
-        openToRead(db, path);
+        if (openToRead(db, path) == 0)
+            return 0;
         const bool anySent =
             db.integer("SELECT count(*) FROM sqlite_master WHERE name = 'hall_sent'") > 0;
         Statement count(db, anySent ? "SELECT count(*) FROM tests WHERE finished_utc >= ?"
@@ -457,6 +462,14 @@ std::int64_t HistoryStore::unsentCount(const std::string& path, const std::strin
 void HistoryStore::markSent(const std::vector<std::string>& ids, const std::string& sentUtc)
 {
     write([&](Database& db) {
+        // A mark lost to a power cut only sends its test once more, and the server keeps it
+        // once: the mark waits for the next checkpoint to reach the disk, not for the disk.
+        db.execute("PRAGMA synchronous = NORMAL");
+        struct FullAgain
+        {
+            Database& db;
+            ~FullAgain() { sqlite3_exec(db.handle(), "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr); }
+        } fullAgain{db};
         db.execute("BEGIN IMMEDIATE");
         try {
             Statement sent(db, "INSERT OR IGNORE INTO hall_sent VALUES (?, ?)");

@@ -109,7 +109,7 @@ void PgCluster::start()
     for (int attempt = 0;; ++attempt) {
         try {
             run(binaries() + "/pg_ctl -D " + m_data + " -l " + m_folder +
-                "/server.log -w -t 60 start >/dev/null");
+                "/server.log -w -t 60 start >/dev/null 2>&1");
             return;
         } catch (const std::runtime_error&) {
             if (attempt == 20)
@@ -121,7 +121,7 @@ void PgCluster::start()
 
 void PgCluster::stop()
 {
-    run(binaries() + "/pg_ctl -D " + m_data + " -m fast -w stop >/dev/null");
+    run(binaries() + "/pg_ctl -D " + m_data + " -m fast -w stop >/dev/null 2>&1");
 }
 
 void PgCluster::kill()
