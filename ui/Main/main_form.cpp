@@ -1,6 +1,8 @@
 // The main window's own commands, and the one block that binds every event to its handler.
 #include "main_form.h"
 
+#include "hall_link.h"
+
 #include "app/dialogs.h"
 #include "core/errors.h"
 #include "core/integer_text.h"
@@ -99,8 +101,11 @@ TMainForm::TMainForm(const std::string& programFolder, const core::Clock* clock,
     m_elements = std::make_unique<MainFormElements>(*this, *ui, *Timer1);
     m_history = std::make_unique<store::HistoryStore>(m_files->historyPath());
     m_journal = std::make_unique<store::HistoryJournal>(m_files->historyPath());
+    m_hall = new HallLink(*this, programFolder, m_files->historyPath(),
+                          [this] { return m_test && m_test->running(); });
     m_test = std::make_unique<core::TypingTest>(*m_elements, *m_files, *clock, nullptr,
-                                                m_history.get(), nullptr, m_journal.get());
+                                                &m_hall->history(*m_history), nullptr,
+                                                m_journal.get());
     // A logout or a kill -TERM ends the program with the test unfinished: it is saved as it
     // stands, and offered at the next start.
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
@@ -115,7 +120,12 @@ TMainForm::TMainForm(const std::string& programFolder, const core::Clock* clock,
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm()
+{
+    // The test first, then the hall it hands its results to, then the history beneath both.
+    m_test.reset();
+    delete m_hall;
+}
 
 void TMainForm::applyDesignFonts()
 {
@@ -202,6 +212,7 @@ void TMainForm::FormShow()
 {
     m_elements->loadSample(m_files->loadNotice());
     m_test->offerUnfinished();
+    m_hall->showSettingsProblem();
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)

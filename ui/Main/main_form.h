@@ -22,6 +22,7 @@ class TestJournal;
 
 namespace quarvel::ui {
 
+class HallLink;
 class MainFormElements;
 class TUpDown;
 
@@ -78,6 +79,7 @@ private:
     std::unique_ptr<core::TestHistory> m_history;
     std::unique_ptr<core::TestJournal> m_journal;
     std::unique_ptr<MainFormElements> m_elements;
+    HallLink* m_hall = nullptr;
     std::unique_ptr<core::TypingTest> m_test;
     std::string m_programFolder;
     QWidget* m_aboutBox = nullptr;

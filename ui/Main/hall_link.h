@@ -1,0 +1,56 @@
+// The typing window's part in a contest hall: the sender started from Contest.ini, and a
+// small text in the menu bar's corner saying whether the results are sent.
+#pragma once
+
+#include "core/finished_test.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class QLabel;
+class QMainWindow;
+
+namespace quarvel::hall {
+class HallSender;
+class SendingHistory;
+struct HallStatus;
+} // namespace quarvel::hall
+
+namespace quarvel::ui {
+
+class HallLink : public QObject
+{
+    Q_OBJECT
+
+public:
+    /**
+     * Starts sending when `folder` has a Contest.ini; without one nothing is shown and nothing
+     * touches the network. `testRunning` holds a failure's message back until the test ends.
+     */
+    HallLink(QMainWindow& window, const std::string& folder, const std::string& historyPath,
+             std::function<bool()> testRunning);
+    ~HallLink() override;
+
+    /** Where finished tests go: `local`, and then to the server when there is a hall. */
+    core::TestHistory& history(core::TestHistory& local);
+    /** Says once, at the start, why a Contest.ini could not be used. */
+    void showSettingsProblem();
+
+    /** The corner text; null without a hall. */
+    QLabel* statusText() const { return m_label; }
+
+private:
+    void show(const hall::HallStatus& status);
+
+    std::function<bool()> m_testRunning;
+    QLabel* m_label = nullptr;
+    std::string m_settingsProblem;
+    std::string m_problemShown;
+    std::unique_ptr<hall::HallSender> m_sender;
+    std::unique_ptr<hall::SendingHistory> m_history;
+};
+
+} // namespace quarvel::ui
