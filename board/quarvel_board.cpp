@@ -1,8 +1,14 @@
 // quarvel-board: the results board.
 //   quarvel-board [SOURCES...]                                        the board's window
 //   quarvel-board --export FILE.{csv,xlsx,pdf} [--best] [--gbk] [--title TEXT] [SOURCES...]
+//   quarvel-board --hall CONNINFO [--export ...] [SOURCES...]       a contest hall, live
+//   quarvel-board --hall-setup CONNINFO --seats FILE --out FOLDER [--pc-server CONNINFO]
+//                 [--since 2026-12-16T08:00:00Z]
 // Sources are results files (Note.ini) and history databases, merged. The export takes the
 // ranking (each name's latest test per source, or with --best its best), with no window.
+// --hall adds a contest server's results (CONNINFO logs in as the organiser); --hall-setup
+// makes the server's tables and a login per seat, and writes each seat's Contest.ini and
+// password file into FOLDER/<seat>/.
 #include "app/application.h"
 #include "board_row.h"
 #include "csv_export.h"
@@ -14,10 +20,18 @@
 #include "core/errors.h"
 #include "window/board_window.h"
 #include "window/pdf_export.h"
+#include "hall/hall_error.h"
+#include "hall/hall_listener.h"
+#include "hall/hall_setup.h"
+#include "hall/pg_connection.h"
 
 #include <QGuiApplication>
 
+#include <libpq-fe.h>
+
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -30,7 +44,10 @@ int usage()
 {
     std::fprintf(stderr, "用法: quarvel-board [成绩文件或成绩历史...]\n"
                          "      quarvel-board --export 文件.csv|.xlsx|.pdf [--best] [--gbk] "
-                         "[--title 标题] [成绩文件或成绩历史...]\n");
+                         "[--title 标题] [成绩文件或成绩历史...]\n"
+                         "      quarvel-board --hall 连接串 [--export ...] [成绩文件或成绩历史...]\n"
+                         "      quarvel-board --hall-setup 连接串 --seats 座位表 --out 文件夹 "
+                         "[--pc-server 连接串] [--since 时间]\n");
     return 2;
 }
 
@@ -41,7 +58,66 @@ struct Options
     bool best = false;
     bool gbk = false;
     std::vector<std::string> sources;
+    std::string hall;      ///< the organiser's connection string
+    std::string hallSetup; ///< the same, for a set-up
+    std::string seats;
+    std::string out;
+    std::string pcServer;
+    std::string since;
 };
+
+/** The PCs' connection string: the organiser's without its login. */
+std::string withoutLogin(const std::string& conninfo)
+{
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(conninfo.c_str(), &error);
+    if (!options) {
+        std::string why = error ? error : "";
+        PQfreemem(error);
+        throw hall::HallError("连接串无效: " + why);
+    }
+    std::string result;
+    for (const PQconninfoOption* o = options; o->keyword; ++o) {
+        const std::string keyword = o->keyword;
+        if (!o->val || keyword == "user" || keyword == "password" || keyword == "passfile")
+            continue;
+        std::string value;
+        for (const char* c = o->val; *c; ++c) {
+            if (*c == '\\' || *c == '\'')
+                value += '\\';
+            value += *c;
+        }
+        result += (result.empty() ? "" : " ") + keyword + "='" + value + "'";
+    }
+    PQconninfoFree(options);
+    return result;
+}
+
+int setUpHall(const Options& options)
+{
+    if (options.seats.empty() || options.out.empty())
+        return usage();
+    try {
+        std::ifstream list(options.seats, std::ios::binary);
+        if (!list)
+            throw hall::HallError("不能读取座位表 " + options.seats);
+        const std::string text((std::istreambuf_iterator<char>(list)),
+                               std::istreambuf_iterator<char>());
+        hall::PgConnection admin(options.hallSetup);
+        const auto logins = hall::setUpHall(admin, hall::seatsOfList(text));
+        const std::string server =
+            options.pcServer.empty() ? withoutLogin(options.hallSetup) : options.pcServer;
+        for (const hall::SeatLogin& login : logins)
+            hall::writeSeatFiles(options.out, server, options.since, login);
+        std::printf("比赛大厅已建立: %zu 个座位; 每个座位的 Contest.ini 和 Contest.pgpass 在 %s/<座位>/,"
+                    " 请复制到该座位电脑的程序文件夹\n",
+                    logins.size(), options.out.c_str());
+        return 0;
+    } catch (const hall::HallError& error) {
+        std::fprintf(stderr, "quarvel-board: %s\n", error.what());
+        return 1;
+    }
+}
 
 int exportRanking(const Options& options, int argc, char** argv)
 {
@@ -53,6 +129,17 @@ int exportRanking(const Options& options, int argc, char** argv)
     board::BoardData data;
     for (const std::string& source : options.sources)
         board::readSource(source, data);
+    if (!options.hall.empty()) {
+        try {
+            hall::HallUpdate update = hall::readHallOnce(options.hall);
+            for (hall::HallRow& row : update.rows)
+                data.rows.push_back(std::move(row.row));
+            for (const std::string& note : update.notes)
+                std::fprintf(stderr, "quarvel-board: %s\n", note.c_str());
+        } catch (const hall::HallError& error) {
+            data.errors.push_back(error.what());
+        }
+    }
     board::flagNamesInSeveralSources(data);
     for (const std::string& error : data.errors)
         std::fprintf(stderr, "quarvel-board: %s\n", error.c_str());
@@ -100,11 +187,25 @@ int main(int argc, char** argv)
             options.best = true;
         else if (argument == "--gbk")
             options.gbk = true;
+        else if (argument == "--hall" && i + 1 < argc)
+            options.hall = argv[++i];
+        else if (argument == "--hall-setup" && i + 1 < argc)
+            options.hallSetup = argv[++i];
+        else if (argument == "--seats" && i + 1 < argc)
+            options.seats = argv[++i];
+        else if (argument == "--out" && i + 1 < argc)
+            options.out = argv[++i];
+        else if (argument == "--pc-server" && i + 1 < argc)
+            options.pcServer = argv[++i];
+        else if (argument == "--since" && i + 1 < argc)
+            options.since = argv[++i];
         else if (argument.starts_with("--"))
             return usage();
         else
             options.sources.push_back(argument);
     }
+    if (!options.hallSetup.empty())
+        return setUpHall(options);
     if (!options.exportPath.empty())
         return exportRanking(options, argc, argv);
     if (options.best || options.gbk || !options.title.empty())
@@ -113,6 +214,8 @@ int main(int argc, char** argv)
     app::TApplication application(argc, argv);
     board::BoardWindow window;
     window.addSources(options.sources);
+    if (!options.hall.empty())
+        window.showHall(options.hall);
     window.show();
     return application.exec();
 }

@@ -84,6 +84,18 @@ std::vector<std::string> silentSeats(PgConnection& connection)
 
 } // namespace
 
+HallUpdate readHallOnce(const std::string& conninfo)
+{
+    PgConnection connection(conninfo, {{"application_name", "quarvel-board"}},
+                            {{"connect_timeout", "20"}});
+    requireHallSchema(connection);
+    ReadPosition position;
+    HallUpdate update;
+    readNew(connection, position, update);
+    update.silentSeats = silentSeats(connection);
+    return update;
+}
+
 HallListener::HallListener(std::string conninfo, Delivery deliver)
     : m_conninfo(std::move(conninfo)), m_deliver(std::move(deliver)), m_thread([this] { run(); })
 {

@@ -20,6 +20,9 @@ struct HallUpdate
     std::string problem;                  ///< why the server cannot be read now; empty if it can
 };
 
+/** Every row of the hall and its silent seats, read once; throws HallError. */
+HallUpdate readHallOnce(const std::string& conninfo);
+
 /**
  * Reads the hall on a thread of its own: all rows at first, then each new one within a
  * moment of its arrival, reconnecting after a failure. `deliver` runs on that thread.

@@ -11,6 +11,7 @@
 #include "core/ansi_text.h"
 #include "core/errors.h"
 #include "pdf_export.h"
+#include "hall/hall_listener.h"
 #include "store/history_store.h"
 #include "table_pages.h"
 
@@ -133,13 +134,47 @@ void BoardWindow::addSources(const std::vector<std::string>& paths)
     reload();
 }
 
+BoardWindow::~BoardWindow() = default;
+
 void BoardWindow::reload()
 {
     m_data = {};
     for (const std::string& source : m_sources)
         readSource(source, m_data);
+    m_data.rows.insert(m_data.rows.end(), m_hallRows.begin(), m_hallRows.end());
     flagNamesInSeveralSources(m_data);
     refresh();
+}
+
+void BoardWindow::showHall(const std::string& conninfo)
+{
+    setWindowTitle(QStringLiteral("成绩榜 - 比赛大厅"));
+    m_hallNotes = {"正在连接比赛服务器..."};
+    m_hall = std::make_unique<hall::HallListener>(conninfo, [this](hall::HallUpdate update) {
+        // From the listener's thread; dropped once the window is gone.
+        QMetaObject::invokeMethod(
+            this, [this, update = std::move(update)] { takeHallUpdate(update); },
+            Qt::QueuedConnection);
+    });
+    refresh();
+}
+
+void BoardWindow::takeHallUpdate(const hall::HallUpdate& update)
+{
+    for (const hall::HallRow& row : update.rows)
+        m_hallRows.push_back(row.row);
+    m_hallNotes.clear();
+    if (!update.problem.empty())
+        m_hallNotes.push_back(update.problem);
+    if (!update.silentSeats.empty()) {
+        std::string seats;
+        for (const std::string& seat : update.silentSeats)
+            seats += (seats.empty() ? "" : ", ") + seat;
+        m_hallNotes.push_back("尚未上传成绩的座位 (" + std::to_string(update.silentSeats.size()) +
+                              "): " + seats);
+    }
+    m_hallNotes.insert(m_hallNotes.end(), update.notes.begin(), update.notes.end());
+    reload();
 }
 
 void BoardWindow::refresh()
@@ -171,6 +206,8 @@ void BoardWindow::refresh()
         m_model->setLines(history(std::move(rows)));
         break;
     }
+    for (const std::string& note : m_hallNotes)
+        notes << QString::fromStdString(note);
     for (const std::string& error : m_data.errors)
         notes << QString::fromStdString(error);
     for (const UnreadableLine& line : m_data.unreadable)
@@ -255,7 +292,8 @@ void BoardWindow::showTestChart()
         return;
     }
     BoardRow test = *line;
-    if (test.typedEvery10s.empty() && !test.id.empty()) {
+    const bool fromHall = test.source.rfind("大厅 ", 0) == 0; // its curve came with it
+    if (test.typedEvery10s.empty() && !test.id.empty() && !fromHall) {
         try {
             test.typedEvery10s = store::HistoryStore::curveOf(test.source, test.id);
         } catch (const core::Exception& error) {

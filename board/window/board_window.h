@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,11 @@ class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QTableView;
+
+namespace quarvel::hall {
+class HallListener;
+struct HallUpdate;
+} // namespace quarvel::hall
 
 namespace quarvel::board {
 
@@ -24,6 +30,15 @@ class BoardWindow : public QMainWindow
 
 public:
     explicit BoardWindow(QWidget* parent = nullptr);
+    ~BoardWindow() override;
+
+    /**
+     * Shows a contest hall's results beside the sources, live: each new one within a moment
+     * of its arrival. `conninfo` logs in as the organiser.
+     */
+    void showHall(const std::string& conninfo);
+    /** Takes what the hall's listener has read (on the window's thread). */
+    void takeHallUpdate(const hall::HallUpdate& update);
 
     /** Adds sources (results files, histories) and reads them all again. */
     void addSources(const std::vector<std::string>& paths);
@@ -66,6 +81,9 @@ private:
 
     std::vector<std::string> m_sources;
     BoardData m_data;
+    std::vector<BoardRow> m_hallRows;
+    std::vector<std::string> m_hallNotes;
+    std::unique_ptr<hall::HallListener> m_hall;
     BoardModel* m_model;
     QTableView* m_table;
     QComboBox* m_view;

@@ -30,6 +30,7 @@ extern char** environ;
 namespace {
 
 std::string simulatedPc; ///< the helper program that plays a PC which gets killed
+std::string boardProgram; ///< quarvel-board, for its command line
 
 PgConnection seatConnection(const HallPc& pc)
 {
@@ -288,6 +289,41 @@ TEST(HallFaults, AServerStoppedForThirtySecondsMissesNothing)
     }));
 }
 
+TEST(HallCommandLine, TheBoardSetsUpAHallAndExportsItsResults)
+{
+    if (boardProgram.empty())
+        GTEST_SKIP() << "quarvel-board is not given";
+    const std::string database = freshHallDatabase();
+    TempFolder work;
+    work.write("seats.txt", "A01\nA02   # the front row\n\n");
+    const std::string setUp = "'" + boardProgram + "' --hall-setup '" + cluster().admin(database) +
+                              "' --seats " + work.path("seats.txt") + " --out " +
+                              work.path("pcs") + " >" + work.path("setup.log") + " 2>&1";
+    ASSERT_EQ(std::system(setUp.c_str()), 0) << work.read("setup.log");
+
+    // A01's files, copied into its program folder, send its test.
+    HallPc pc;
+    pc.folder.write("Contest.ini", work.read("pcs/A01/Contest.ini"));
+    pc.folder.write("Contest.pgpass", work.read("pcs/A01/Contest.pgpass"));
+    ::chmod(pc.folder.path("Contest.pgpass").c_str(), 0600);
+    pc.settings = *hall::readContestSettings(pc.folder.folder());
+    EXPECT_EQ(pc.settings.seat, "A01");
+    EXPECT_EQ(pc.settings.server.find("postgres"), std::string::npos) << "the organiser's login";
+    store::HistoryStore(pc.history()).append(finishedTest("王五"));
+    {
+        StatusLog log;
+        HallSender sender(pc.settings, pc.history(), log.report());
+        ASSERT_TRUE(eventually([&] { return log.last().waiting == 0; })) << log.last().problem;
+    }
+
+    const std::string exported = "'" + boardProgram + "' --hall '" + cluster().admin(database) +
+                                 "' --export " + work.path("hall.csv") + " 2>" +
+                                 work.path("export.log");
+    ASSERT_EQ(std::system(exported.c_str()), 0) << work.read("export.log");
+    EXPECT_NE(work.read("hall.csv").find("王五"), std::string::npos) << work.read("hall.csv");
+    EXPECT_NE(work.read("hall.csv").find("大厅 A01"), std::string::npos);
+}
+
 /** Runs the helper PC: it stores `tests` tests and sends (or, with `storeOnly`, does not). */
 pid_t startSimulatedPc(const HallPc& pc, int tests, bool storeOnly)
 {
@@ -348,6 +384,8 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     if (argc > 1)
         simulatedPc = argv[1];
+    if (argc > 2)
+        boardProgram = argv[2];
     cluster();
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,103 @@
+// The results board on a contest hall, against a real server: every row shown as it arrives,
+// the seats that have sent nothing named, and what a server must not send made harmless.
+#include "board/window/board_model.h"
+#include "board/window/board_window.h"
+#include "hall/hall_sender.h"
+#include "hall/pg_connection.h"
+#include "store/history_store.h"
+#include "tests/hall/hall_fixture.h"
+#include "tests/ui/window_fixture.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+
+using namespace quarvel;
+
+class HallBoardTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void newRowsAppearLiveAndSilentSeatsAreNamed()
+    {
+        const std::string database = testing::freshHallDatabase();
+        const auto pcs = testing::hallPcs(database, {"A01", "A02", "A03"});
+        store::HistoryStore(pcs[0]->history()).append(testing::finishedTest("张三"));
+        hall::HallSender a01(pcs[0]->settings, pcs[0]->history(), [](const hall::HallStatus&) {});
+
+        board::BoardWindow window;
+        window.viewChoice().setCurrentIndex(2); // every test
+        window.showHall(testing::cluster().admin(database));
+        QTRY_COMPARE_WITH_TIMEOUT(window.model().rowCount(), 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            window.notes().contains(QStringLiteral("尚未上传成绩的座位 (2): A02, A03")), 5000);
+        QCOMPARE(QString::fromStdString(window.model().lines().at(0).name), QStringLiteral("张三"));
+        QVERIFY(QString::fromStdString(window.model().lines().at(0).source)
+                    .startsWith(QStringLiteral("大厅 A01 (到达 ")));
+
+        // A second seat's test: on the board a moment after the server takes it.
+        store::HistoryStore(pcs[1]->history()).append(testing::finishedTest("李四"));
+        QElapsedTimer sinceSent;
+        sinceSent.start();
+        hall::HallSender a02(pcs[1]->settings, pcs[1]->history(), [](const hall::HallStatus&) {});
+        QTRY_COMPARE_WITH_TIMEOUT(window.model().rowCount(), 2, 20000);
+        qInfo("the second seat's test on the board %lld ms after its sender started",
+              static_cast<long long>(sinceSent.elapsed()));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            window.notes().contains(QStringLiteral("尚未上传成绩的座位 (1): A03")), 5000);
+
+        // The board's export takes the hall's rows like any other.
+        testing::TempFolder out;
+        QVERIFY(window.exportTo(QString::fromStdString(out.path("hall.csv"))));
+        QVERIFY(QString::fromUtf8(out.read("hall.csv")).contains(QStringLiteral("李四")));
+    }
+
+    void whatAServerMustNotSendDoesNotUpsetTheBoard()
+    {
+        // A database that takes any bytes as text: a server can send names that are no UTF-8.
+        hall::PgConnection admin(testing::cluster().admin());
+        admin.exec("CREATE DATABASE anybytes ENCODING 'SQL_ASCII' LC_COLLATE 'C' LC_CTYPE 'C'"
+                   " TEMPLATE template0");
+        testing::hallPcs("anybytes", {"B01"});
+        hall::PgConnection server(testing::cluster().admin("anybytes"));
+        const std::string row =
+            "INSERT INTO quarvel_hall.results (seat, id, name, started_utc, finished_utc, minutes,"
+            " sample_digit, sample_sha256, typed_bytes, correct_bytes, wrong_bytes, score,"
+            " chars_typed, chars_correct, speed, accuracy, host, typed_every_10s, status) VALUES"
+            " ($1, gen_random_uuid(), $2, now(), now(), 1, NULL, '', 1, 1, 0, 1, 1, 1, $4, 1,"
+            " 'h', $3, 'finished')";
+        server.exec(row, hall::PgParams{"B01", std::string("\xFF\xFE bad"), "1,x,3", "1"});
+        server.exec(row, hall::PgParams{"B01", std::string(1000, 'a'), std::string(100000, '9'), "1"});
+        server.exec(row, hall::PgParams{"B01", "no speed", "", "NaN"});
+        server.exec(row, hall::PgParams{"no seat", "x", "", "1"});
+
+        board::BoardWindow window;
+        window.viewChoice().setCurrentIndex(2);
+        window.showHall(testing::cluster().admin("anybytes"));
+        QTRY_COMPARE_WITH_TIMEOUT(window.model().rowCount(), 2, 20000);
+        // A name of bytes that are no UTF-8 is shown with replacement marks, a long one cut.
+        QStringList names;
+        for (const board::BoardRow& line : window.model().lines())
+            names << QString::fromStdString(line.name);
+        names.sort();
+        QCOMPARE(names, (QStringList{QString(200, QLatin1Char('a')),
+                                     QStringLiteral("\uFFFD\uFFFD bad")}));
+        // The rows with a speed that is no number, or a seat that is none, are noted, not shown.
+        QCOMPARE(window.notes().count(QStringLiteral("无法读取")), 2);
+    }
+
+    void aHallOfANewerProgramIsRefusedWithAMessage()
+    {
+        const std::string database = testing::freshHallDatabase();
+        testing::hallPcs(database, {"C01"});
+        hall::PgConnection(testing::cluster().admin(database))
+            .exec("UPDATE quarvel_hall.schema_version SET version = 99");
+        board::BoardWindow window;
+        window.showHall(testing::cluster().admin(database));
+        QTRY_VERIFY_WITH_TIMEOUT(window.notes().contains(QStringLiteral("更新版本")), 20000);
+        QCOMPARE(window.model().rowCount(), 0);
+    }
+};
+
+QUARVEL_WINDOW_TEST_MAIN(HallBoardTest)
+#include "hall_board_test.moc"
