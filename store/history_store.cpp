@@ -201,6 +201,9 @@ std::int64_t openToRead(Database& db, const std::string& path)
 {
     const std::int64_t id = db.integer("PRAGMA application_id");
     const std::int64_t version = db.integer("PRAGMA user_version");
+    // An empty file (made ahead, so that a group may write it) is a history with nothing yet.
+    if (id == 0 && version == 0 && db.integer("SELECT count(*) FROM sqlite_master") == 0)
+        return 0;
     if (id != kApplicationId)
         throw SqliteError(SQLITE_NOTADB, "not a history of this program");
     if (version > kHistoryVersion)
@@ -308,7 +311,8 @@ std::optional<core::RunningTest> HistoryStore::unfinished(const std::string& pat
         return std::nullopt;
     try {
         Database db(path, Database::Mode::ReadOnly);
-        openToRead(db, path);
+        if (openToRead(db, path) < 2)
+            return std::nullopt; // made before tests were saved while they ran
         Statement row(db, "SELECT id, name, minutes, sample_digit, sample_sha256, seconds_left,"
                           " typed, typed_bytes, correct_bytes, wrong_bytes, score, chars_typed,"
                           " chars_correct, started_ms, typed_every_10s, resumed"
@@ -343,7 +347,8 @@ std::vector<std::int64_t> HistoryStore::curveOf(const std::string& path, const s
 {
     try {
         Database db(path, Database::Mode::ReadOnly);
-        openToRead(db, path);
+        if (openToRead(db, path) == 0)
+            return {};
         Statement row(db, "SELECT typed_every_10s FROM tests WHERE id = ?");
         row.bind(1, id);
         return row.step() ? splitSeries(row.text(0)) : std::vector<std::int64_t>();

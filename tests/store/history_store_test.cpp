@@ -174,6 +174,22 @@ TEST(HistoryStore, AFileThatIsNotOursIsSetAsideWithItsBytesAndANewHistoryStarted
     }
 }
 
+TEST(HistoryStore, AnEmptyFileMadeAheadIsAnEmptyHistoryAndKeepsItsMode)
+{
+    TempFolder folder;
+    const std::string path = folder.path("History.db");
+    folder.write("History.db", "");
+    std::filesystem::permissions(path, std::filesystem::perms(0664));
+    EXPECT_TRUE(HistoryStore::read(path).empty());
+    EXPECT_FALSE(HistoryStore::unfinished(path));
+    EXPECT_EQ(HistoryStore::unsentCount(path, ""), 0);
+    HistoryStore(path).append(sampleTest("id-1", "a"));
+    EXPECT_EQ(HistoryStore::read(path).size(), 1u);
+    EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms(0664));
+    EXPECT_EQ(std::filesystem::status(path + "-wal").permissions(), std::filesystem::perms(0664))
+        << "another typist of the group could not write the history";
+}
+
 TEST(HistoryStore, AStoreWritesToTheFileItsPathNamesNowNotToOneMovedAway)
 {
     for (const bool replaced : {false, true}) {
