@@ -3,6 +3,7 @@
 #include "core/random_uuid.h"
 #include "core/utc_time.h"
 #include "hall/hall_setup.h"
+#include "tests/support/finished_tests.h"
 
 #include <atomic>
 #include <thread>
@@ -47,24 +48,9 @@ std::vector<std::unique_ptr<HallPc>> hallPcs(const std::string& database,
 
 core::FinishedTest finishedTest(const std::string& name)
 {
-    core::FinishedTest t;
-    t.id = core::randomUuid();
-    t.name = name;
+    core::FinishedTest t = sampleTest(core::randomUuid(), name);
     t.finishedUtc = core::isoUtc(core::SystemUtcClock().unixMilliseconds());
     t.startedUtc = t.finishedUtc;
-    t.minutes = 10;
-    t.sampleDigit = 3;
-    t.sampleSha256 = std::string(64, 'a');
-    t.typedBytes = 1200;
-    t.correctBytes = 1150;
-    t.wrongBytes = 50;
-    t.score = 950;
-    t.charsTyped = 610;
-    t.charsCorrect = 580;
-    t.speed = 58;
-    t.accuracy = 580.0 / 610;
-    t.host = "pc";
-    t.typedEvery10s = {100, 200, 300};
     return t;
 }
 

@@ -8,6 +8,7 @@
 #include "store/history_store.h"
 #include "tests/support/element_model.h"
 #include "tests/support/fake_clocks.h"
+#include "tests/support/finished_tests.h"
 #include "tests/support/temp_folder.h"
 
 #include <sqlite3.h>
@@ -23,32 +24,10 @@
 using namespace quarvel;
 using core::FinishedTest;
 using store::HistoryStore;
+using quarvel::testing::sampleTest;
 using quarvel::testing::TempFolder;
 
 namespace {
-
-FinishedTest sampleTest(const std::string& id, const std::string& name)
-{
-    FinishedTest t;
-    t.id = id;
-    t.name = name;
-    t.startedUtc = "2026-12-16T09:00:00.000Z";
-    t.finishedUtc = "2026-12-16T09:10:00.500Z";
-    t.minutes = 10;
-    t.sampleDigit = 3;
-    t.sampleSha256 = core::sha256Hex("sample");
-    t.typedBytes = 1200;
-    t.correctBytes = 1150;
-    t.wrongBytes = 50;
-    t.score = 950;
-    t.charsTyped = 610;
-    t.charsCorrect = 580;
-    t.speed = 58.0;
-    t.accuracy = 580.0 / 610.0;
-    t.host = "pc-07";
-    t.typedEvery10s = {20, 41, 63};
-    return t;
-}
 
 /** Runs SQL on the file with the sqlite3 library directly, as another program would. */
 void sql(const std::string& path, const char* statements)
