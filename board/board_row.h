@@ -21,7 +21,8 @@ struct BoardRow
     std::string finishedUtc;        ///< ISO 8601; empty for a results file's line
     std::string status = "finished";
     std::string id;                 ///< the history's id; empty for a results file's line
-    std::string source;             ///< the file it came from
+    std::string source;             ///< the file it came from, or the hall's seat
+    std::string arrivedUtc;         ///< the hall server's arrival time; empty for a file's line
     /** The history's ten-second curve, where it has been read (the board reads it for a chart). */
     std::vector<std::int64_t> typedEvery10s;
     /** The name is found in more than one source: shown, flagged, never merged. */

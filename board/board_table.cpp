@@ -71,7 +71,8 @@ std::string cellOf(const BoardRow& row, int place, int column)
     case 9:
         return finishText(row.finishedUtc);
     case 10:
-        return row.source;
+        return row.arrivedUtc.empty() ? row.source
+                                      : row.source + " (到达 " + row.arrivedUtc + ")";
     case 11:
         return remarkOf(row);
     default:

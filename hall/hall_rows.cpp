@@ -124,7 +124,9 @@ std::optional<HallRow> hallRowOf(const std::vector<std::optional<std::string>>& 
     if (!field(5))
         row.sampleDigit = -1;
     row.status = validUtf8(field(11).value_or("finished"), 20);
-    row.source = "大厅 " + seat + " (到达 " + validUtf8(field(12).value_or(""), 30) + ")";
+    // One source per seat, so that a name is flagged only when it comes from several.
+    row.source = "大厅 " + seat;
+    row.arrivedUtc = validUtf8(field(12).value_or(""), 30);
     // The curve is only for a chart: a point that is no number ends it.
     const std::string curve = field(14).value_or("");
     for (std::size_t at = 0; at < curve.size() && row.typedEvery10s.size() < kCurveLimit;) {

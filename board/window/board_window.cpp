@@ -174,7 +174,11 @@ void BoardWindow::takeHallUpdate(const hall::HallUpdate& update)
                               "): " + seats);
     }
     m_hallNotes.insert(m_hallNotes.end(), update.notes.begin(), update.notes.end());
-    reload();
+    // The files are not read again for a new arrival: only what came is added.
+    for (const hall::HallRow& row : update.rows)
+        m_data.rows.push_back(row.row);
+    flagNamesInSeveralSources(m_data);
+    refresh();
 }
 
 void BoardWindow::refresh()

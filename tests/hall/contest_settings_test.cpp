@@ -95,7 +95,8 @@ TEST(HallRows, AGoodRowIsTheBoardsLine)
     EXPECT_EQ(row->row.sampleDigit, 3);
     EXPECT_EQ(*row->row.speed, 58.5);
     EXPECT_EQ(row->arrival, 17);
-    EXPECT_EQ(row->row.source, "大厅 A01 (到达 2026-12-16 09:10:01)");
+    EXPECT_EQ(row->row.source, "大厅 A01");
+    EXPECT_EQ(row->row.arrivedUtc, "2026-12-16 09:10:01");
     EXPECT_EQ(row->row.typedEvery10s, (std::vector<std::int64_t>{100, 200, 300}));
 }
 

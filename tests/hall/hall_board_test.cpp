@@ -32,8 +32,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(
             window.notes().contains(QStringLiteral("尚未上传成绩的座位 (2): A02, A03")), 5000);
         QCOMPARE(QString::fromStdString(window.model().lines().at(0).name), QStringLiteral("张三"));
-        QVERIFY(QString::fromStdString(window.model().lines().at(0).source)
-                    .startsWith(QStringLiteral("大厅 A01 (到达 ")));
+        const QModelIndex source = window.model().index(0, 10);
+        QVERIFY2(window.model().data(source).toString().startsWith(QStringLiteral("大厅 A01 (到达 ")),
+                 qPrintable(window.model().data(source).toString()));
 
         // A second seat's test: on the board a moment after the server takes it.
         store::HistoryStore(pcs[1]->history()).append(testing::finishedTest("李四"));
