@@ -156,9 +156,14 @@ void HallListener::run()
                 }
                 announced = true; // the quiet read, or what the signal announced
             }
-        } catch (const HallError& error) {
-            if (problem != error.what()) {
-                problem = error.what();
+        } catch (const std::exception& error) {
+            // A HallError says what failed; anything else is a server's answer that makes no
+            // sense, which must not end the board either.
+            const std::string what = dynamic_cast<const HallError*>(&error)
+                                         ? std::string(error.what())
+                                         : "比赛服务器的回答无法使用 (" + std::string(error.what()) + ")";
+            if (problem != what) {
+                problem = what;
                 HallUpdate update;
                 update.problem = problem;
                 update.silentSeats = silent;

@@ -5,6 +5,7 @@
 #include "hall_error.h"
 #include "pg_connection.h"
 
+#include <charconv>
 #include <iterator>
 
 namespace quarvel::hall {
@@ -78,7 +79,14 @@ int versionOf(PgConnection& connection)
     if (present.text(0, 0) != "t")
         return 0;
     PgResult version = connection.exec("SELECT max(version) FROM quarvel_hall.schema_version");
-    return version.isNull(0, 0) ? 0 : std::stoi(version.text(0, 0));
+    if (version.rows() != 1 || version.columns() != 1 || version.isNull(0, 0))
+        return 0;
+    const std::string text = version.text(0, 0);
+    int number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error != std::errc() || end != text.data() + text.size())
+        throw HallError("比赛服务器上的成绩表版本无法读取: " + text.substr(0, 40));
+    return number;
 }
 
 [[noreturn]] void refuseNewer(int version)

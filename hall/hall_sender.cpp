@@ -172,6 +172,13 @@ void HallSender::run()
         } catch (const core::Exception& error) {
             failed = true;
             status.problem = core::utf8FromAnsi(error.message());
+        } catch (const std::exception& error) {
+            // Whatever else goes wrong (a server's answer that makes no sense) is a failure
+            // like the others, never the end of the program.
+            connection.reset();
+            failed = true;
+            status.connected = false;
+            status.problem = std::string("比赛服务器的回答无法使用 (") + error.what() + ")";
         }
         if (failed) {
             try {

@@ -23,15 +23,26 @@ public:
 
     int rows() const { return PQntuples(m_result); }
     int columns() const { return PQnfields(m_result); }
-    bool isNull(int row, int column) const { return PQgetisnull(m_result, row, column) != 0; }
-    /** The field's bytes as the server sent them, whatever they are. */
+    /** A field outside the result counts as NULL: a server may send fewer than asked. */
+    bool isNull(int row, int column) const
+    {
+        return !has(row, column) || PQgetisnull(m_result, row, column) != 0;
+    }
+    /** The field's bytes as the server sent them, whatever they are; empty outside the result. */
     std::string text(int row, int column) const
     {
+        if (!has(row, column))
+            return {};
         return std::string(PQgetvalue(m_result, row, column),
                            static_cast<std::size_t>(PQgetlength(m_result, row, column)));
     }
 
 private:
+    bool has(int row, int column) const
+    {
+        return row >= 0 && column >= 0 && row < rows() && column < columns();
+    }
+
     PGresult* m_result;
 };
 
