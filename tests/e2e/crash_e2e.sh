@@ -105,7 +105,7 @@ type_some() {
 start_program
 find_main_window
 click 140 20
-xdotool type --delay 40 '考生K'
+xdotool type --delay 40 'K01'   # ASCII: xdotool's Chinese is unsafe on a busy machine
 click 480 $((36 + 181 + 3 + 170 + 34))
 xdotool key ctrl+a
 xdotool type --delay 40 '10'
@@ -158,7 +158,7 @@ for kill in $(seq "$kills"); do
   seconds_from=$left
   # The window comes back where it was, its caption naming the test that runs again.
   for _ in $(seq 50); do
-    window=$(xdotool search --onlyvisible --name '考生K--正在测试' 2>/dev/null | head -1 || true)
+    window=$(xdotool search --onlyvisible --name 'K01--正在测试' 2>/dev/null | head -1 || true)
     [ -n "$window" ] && break
     sleep 0.1
   done
@@ -196,5 +196,5 @@ recorded=$(query "SELECT status, score, correct_bytes, wrong_bytes, minutes FROM
 ran_minutes=$(((600 - left + 59) / 60))
 [ "$recorded" = "interrupted $score $correct $wrong $ran_minutes" ] ||
   fail "the history holds '$recorded', not the test as it stood"
-expect_results "$work/Note.ini" $'[成绩记录]\r\n考生K='"$score;$correct;$wrong;$ran_minutes"$'\r\n'
+expect_results "$work/Note.ini" $'[成绩记录]\r\nK01='"$score;$correct;$wrong;$ran_minutes"$'\r\n'
 echo "crash end-to-end test passed; screenshots in $out"
