@@ -74,24 +74,28 @@ PgResult PgConnection::exec(const std::string& sql, const PgParams& params)
                                 values.data(), nullptr, nullptr, 0));
 }
 
-std::string PgConnection::identifier(const std::string& name) const
+namespace {
+
+/** libpq's quoted text, freed; a null one is libpq's failure, reported. */
+std::string taken(PGconn* conn, char* quoted)
 {
-    char* quoted = PQescapeIdentifier(m_conn, name.c_str(), name.size());
     if (quoted == nullptr)
-        throw HallError("比赛服务器拒绝了请求 (" + std::string(PQerrorMessage(m_conn)) + ")");
+        throw HallError("比赛服务器拒绝了请求 (" + std::string(PQerrorMessage(conn)) + ")");
     std::string result = quoted;
     PQfreemem(quoted);
     return result;
 }
 
+} // namespace
+
+std::string PgConnection::identifier(const std::string& name) const
+{
+    return taken(m_conn, PQescapeIdentifier(m_conn, name.c_str(), name.size()));
+}
+
 std::string PgConnection::literal(const std::string& text) const
 {
-    char* quoted = PQescapeLiteral(m_conn, text.c_str(), text.size());
-    if (quoted == nullptr)
-        throw HallError("比赛服务器拒绝了请求 (" + std::string(PQerrorMessage(m_conn)) + ")");
-    std::string result = quoted;
-    PQfreemem(quoted);
-    return result;
+    return taken(m_conn, PQescapeLiteral(m_conn, text.c_str(), text.size()));
 }
 
 } // namespace quarvel::hall

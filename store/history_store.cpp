@@ -393,6 +393,16 @@ constexpr const char* kAllColumns =
     " typed_bytes, correct_bytes, wrong_bytes, score, chars_typed, chars_correct, speed,"
     " accuracy, host, typed_every_10s, status FROM tests";
 
+/** The condition on the tests that wait for the contest server, finished at or after `?`. */
+std::string unsentTests(Database& db)
+{
+    // A history from before the contest server knows nothing sent yet.
+    const bool anySent =
+        db.integer("SELECT count(*) FROM sqlite_master WHERE name = 'hall_sent'") > 0;
+    return std::string(" WHERE finished_utc >= ?") +
+           (anySent ? " AND id NOT IN (SELECT id FROM hall_sent)" : "");
+}
+
 } // namespace
 
 std::vector<core::FinishedTest> HistoryStore::read(const std::string& path, Detail detail)
@@ -427,13 +437,7 @@ std::vector<core::FinishedTest> HistoryStore::unsent(const std::string& path,
         Database db(path, Database::Mode::ReadOnly);
         if (openToRead(db, path) == 0)
             return {};
-        // A history from before the contest server knows nothing sent yet.
-        const bool anySent =
-            db.integer("SELECT count(*) FROM sqlite_master WHERE name = 'hall_sent'") > 0;
-        const std::string sql =
-            std::string(kAllColumns) + " WHERE finished_utc >= ?" +
-            (anySent ? " AND id NOT IN (SELECT id FROM hall_sent)" : "") +
-            " ORDER BY rowid LIMIT ?";
+        const std::string sql = std::string(kAllColumns) + unsentTests(db) + " ORDER BY rowid LIMIT ?";
         Statement rows(db, sql.c_str());
         rows.bind(1, sinceUtc);
         rows.bind(2, std::int64_t{limit});
@@ -451,11 +455,8 @@ std::int64_t HistoryStore::unsentCount(const std::string& path, const std::strin
         Database db(path, Database::Mode::ReadOnly);
         if (openToRead(db, path) == 0)
             return 0;
-        const bool anySent =
-            db.integer("SELECT count(*) FROM sqlite_master WHERE name = 'hall_sent'") > 0;
-        Statement count(db, anySent ? "SELECT count(*) FROM tests WHERE finished_utc >= ?"
-                                      " AND id NOT IN (SELECT id FROM hall_sent)"
-                                    : "SELECT count(*) FROM tests WHERE finished_utc >= ?");
+        const std::string sql = "SELECT count(*) FROM tests" + unsentTests(db);
+        Statement count(db, sql.c_str());
         count.bind(1, sinceUtc);
         count.step();
         return count.integer(0);
