@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QTextCursor>
+#include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -118,10 +119,14 @@ void Paste10KB(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 2);
 }
 
-/** The same middle edit in a bare QTextEdit holding the same text: Qt's own part of the cost. */
-void BareQTextEditDeleteInTheMiddle(benchmark::State& state)
+/**
+ * The same middle edit in a bare Qt box holding the same text: Qt's own part of the cost. The
+ * typing box is a QPlainTextEdit; a QTextEdit lays out every paragraph after the change.
+ */
+template <typename Box>
+void BareBoxDeleteInTheMiddle(benchmark::State& state)
 {
-    QTextEdit box;
+    Box box;
     box.resize(644, 170);
     box.show();
     QString typed = QString::fromStdString(
@@ -191,7 +196,11 @@ BENCHMARK(AppendAndDelete)->Apply(Lengths)->Unit(benchmark::kMicrosecond);
 BENCHMARK(DeleteInTheMiddle)->Apply(Lengths)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Paste10KB)->Apply(Lengths)->Unit(benchmark::kMicrosecond);
 BENCHMARK(TickOfRunningTest)->Arg(0)->Arg(50L << 10)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BareQTextEditDeleteInTheMiddle)
+BENCHMARK(BareBoxDeleteInTheMiddle<QPlainTextEdit>)
+    ->Args({0, 10L << 10})
+    ->Args({0, 100L << 10})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BareBoxDeleteInTheMiddle<QTextEdit>)
     ->Args({0, 10L << 10})
     ->Args({0, 100L << 10})
     ->Unit(benchmark::kMicrosecond);

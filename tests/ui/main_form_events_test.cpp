@@ -26,7 +26,7 @@ using namespace quarvel;
 namespace {
 
 /** The colour of the character at a document position of the box, as it is drawn. */
-QColor colourAt(QTextEdit* box, int position)
+QColor colourAt(QPlainTextEdit* box, int position)
 {
     for (const QTextEdit::ExtraSelection& drawn : box->extraSelections())
         if (position >= drawn.cursor.selectionStart() && position < drawn.cursor.selectionEnd())
@@ -37,7 +37,7 @@ QColor colourAt(QTextEdit* box, int position)
 }
 
 /** Positions coloured red from the start of the box; -1 when the rest is not all black. */
-int redCharacters(QTextEdit* box)
+int redCharacters(QPlainTextEdit* box)
 {
     const int count = box->document()->characterCount() - 1;
     int red = 0;
@@ -77,7 +77,7 @@ void type(QWidget* box, const QString& text)
 }
 
 /** The point sizes the box draws its characters in. */
-QSet<int> drawnPointSizes(QTextEdit* box)
+QSet<int> drawnPointSizes(QPlainTextEdit* box)
 {
     QSet<int> sizes;
     for (QTextBlock block = box->document()->begin(); block.isValid(); block = block.next())

@@ -92,7 +92,7 @@ private slots:
         QVERIFY(!f.RichEdit2->isReadOnly());
         QCOMPARE(f.RichEdit1->font().pointSize(), 12);
         QCOMPARE(f.RichEdit1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-        QCOMPARE(f.RichEdit1->lineWrapMode(), QTextEdit::WidgetWidth);
+        QCOMPARE(f.RichEdit1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
         QCOMPARE(f.RichEdit1->contextMenuPolicy(), Qt::PreventContextMenu);
         QVERIFY(!form->Timer1->isActive());
         QCOMPARE(form->Timer1->interval(), 1000);

@@ -163,7 +163,7 @@ void TMainForm::bindEvents()
 {
     connect(ui->Button1, &QPushButton::clicked, this, &TMainForm::Button1Click);
     ui->RichEdit1->OnKeyPress = [this](char& key) { RichEdit1KeyPress(key); };
-    connect(ui->RichEdit2, &QTextEdit::textChanged, this, &TMainForm::RichEdit2Change);
+    connect(ui->RichEdit2, &QPlainTextEdit::textChanged, this, &TMainForm::RichEdit2Change);
     connect(ui->MaskEdit1, &QLineEdit::textChanged, this, &TMainForm::MaskEdit1Change);
     ui->UpDown2->OnChanging = [this](bool& allow, int to) {
         UpDown2Changing(ui->UpDown2, allow, to);

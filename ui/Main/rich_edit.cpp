@@ -65,13 +65,12 @@ private:
 
 } // namespace
 
-TRichEdit::TRichEdit(QWidget* parent) : QTextEdit(parent)
+TRichEdit::TRichEdit(QWidget* parent) : QPlainTextEdit(parent)
 {
-    setLineWrapMode(QTextEdit::WidgetWidth);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTabChangesFocus(true);
-    setAcceptRichText(false);
     setContextMenuPolicy(Qt::PreventContextMenu);
     // A preferred input method (the original named Sogou Pinyin) cannot be chosen by a
     // program on a Linux desktop; the desktop's own input method serves every box.
@@ -227,7 +226,7 @@ void TRichEdit::keyPressEvent(QKeyEvent* event)
             return;
         }
     }
-    QTextEdit::keyPressEvent(event);
+    QPlainTextEdit::keyPressEvent(event);
 }
 
 void TRichEdit::inputMethodEvent(QInputMethodEvent* event)
@@ -243,13 +242,13 @@ void TRichEdit::inputMethodEvent(QInputMethodEvent* event)
         OnKeyPress(key);
         return;
     }
-    QTextEdit::inputMethodEvent(event);
+    QPlainTextEdit::inputMethodEvent(event);
 }
 
 void TRichEdit::discardPreedit()
 {
     QInputMethodEvent clear; // no pre-edit, no commit: what was open disappears
-    QTextEdit::inputMethodEvent(&clear);
+    QPlainTextEdit::inputMethodEvent(&clear);
     if (hasFocus())
         QGuiApplication::inputMethod()->reset();
 }
@@ -277,7 +276,7 @@ QMimeData* TRichEdit::createMimeDataFromSelection() const
 {
     if (!m_exportsSelection)
         return new QMimeData; // nothing of the box reaches a clipboard or a drag
-    return QTextEdit::createMimeDataFromSelection();
+    return QPlainTextEdit::createMimeDataFromSelection();
 }
 
 void TRichEdit::contextMenuEvent(QContextMenuEvent* event)

@@ -4,7 +4,7 @@
 #include "ansi_mirror.h"
 #include "core/rich_text.h"
 
-#include <QTextEdit>
+#include <QPlainTextEdit>
 
 #include <functional>
 #include <vector>
@@ -15,7 +15,7 @@ namespace quarvel::ui {
  * The sample box and the typing box. Paragraphs are separated by CR LF in its text; word
  * wrap is on, there are no scroll bars and no context menu, and Tab moves the focus on.
  */
-class TRichEdit : public QTextEdit
+class TRichEdit : public QPlainTextEdit
 {
     Q_OBJECT
 
