@@ -12,11 +12,11 @@ runs=${2:-9}
 out=$(mktemp -d)
 cleanup() {
   [ -n "${pid:-}" ] && kill -9 "$pid" 2>/dev/null || true
-  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null || true
+  stop_xvfb
   rm -rf "$out"
 }
-trap cleanup EXIT
 . "$(dirname "$0")/../tests/e2e/x_session.sh"
+trap cleanup EXIT
 start_xvfb
 
 declare -A command=(

@@ -35,12 +35,12 @@ EOF
 
 cleanup() {
   if [ -n "${app:-}" ]; then kill -9 "$app" 2>/dev/null; wait "$app" 2>/dev/null; fi || true
-  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null || true
+  stop_xvfb
   rm -rf "$out"
 }
+. "$(dirname "$0")/../tests/e2e/x_session.sh"
 trap cleanup EXIT
 
-. "$(dirname "$0")/../tests/e2e/x_session.sh"
 start_xvfb
 LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb "$folder/quarvel-typing" >"$out/program.log" 2>&1 &
 app=$!

@@ -23,11 +23,11 @@
 #include "hall/hall_error.h"
 #include "hall/hall_listener.h"
 #include "hall/hall_setup.h"
+#include "hall/libpq.h"
 #include "hall/pg_connection.h"
 
 #include <QGuiApplication>
 
-#include <libpq-fe.h>
 
 #include <cstdio>
 #include <fstream>
@@ -70,10 +70,10 @@ struct Options
 std::string withoutLogin(const std::string& conninfo)
 {
     char* error = nullptr;
-    PQconninfoOption* options = PQconninfoParse(conninfo.c_str(), &error);
+    PQconninfoOption* options = hall::libpq().PQconninfoParse(conninfo.c_str(), &error);
     if (!options) {
         std::string why = error ? error : "";
-        PQfreemem(error);
+        hall::libpq().PQfreemem(error);
         throw hall::HallError("连接串无效: " + why);
     }
     std::string result;
@@ -89,7 +89,7 @@ std::string withoutLogin(const std::string& conninfo)
         }
         result += (result.empty() ? "" : " ") + keyword + "='" + value + "'";
     }
-    PQconninfoFree(options);
+    hall::libpq().PQconninfoFree(options);
     return result;
 }
 

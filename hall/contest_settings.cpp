@@ -4,7 +4,7 @@
 
 #include "hall_error.h"
 
-#include <libpq-fe.h>
+#include "libpq.h"
 
 #include <cctype>
 #include <fstream>
@@ -36,13 +36,13 @@ std::string trimmed(const std::string& text)
 void checkConnectionString(const std::string& server)
 {
     char* error = nullptr;
-    PQconninfoOption* options = PQconninfoParse(server.c_str(), &error);
+    PQconninfoOption* options = libpq().PQconninfoParse(server.c_str(), &error);
     if (options == nullptr) {
         const std::string why = error ? trimmed(error) : "out of memory";
-        PQfreemem(error);
+        libpq().PQfreemem(error);
         refuse("Server", "不是有效的连接串: " + why);
     }
-    std::unique_ptr<PQconninfoOption, decltype(&PQconninfoFree)> kept(options, PQconninfoFree);
+    std::unique_ptr<PQconninfoOption, decltype(libpq().PQconninfoFree)> kept(options, libpq().PQconninfoFree);
     for (const PQconninfoOption* option = options; option->keyword; ++option) {
         if (option->val == nullptr)
             continue;

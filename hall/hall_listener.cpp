@@ -144,14 +144,14 @@ void HallListener::run()
                 announced = false;
                 for (int waited = 0; waited < kQuietReadMs && !announced && !m_stopping;
                      waited += 200) {
-                    pollfd socket{PQsocket(connection.handle()), POLLIN, 0};
+                    pollfd socket{libpq().PQsocket(connection.handle()), POLLIN, 0};
                     if (::poll(&socket, 1, 200) < 0)
                         break;
-                    if (PQconsumeInput(connection.handle()) == 0)
-                        throw HallError(connectionFailure(PQerrorMessage(connection.handle())));
-                    while (PGnotify* notify = PQnotifies(connection.handle())) {
+                    if (libpq().PQconsumeInput(connection.handle()) == 0)
+                        throw HallError(connectionFailure(libpq().PQerrorMessage(connection.handle())));
+                    while (PGnotify* notify = libpq().PQnotifies(connection.handle())) {
                         announced = true;
-                        PQfreemem(notify);
+                        libpq().PQfreemem(notify);
                     }
                 }
                 announced = true; // the quiet read, or what the signal announced

@@ -119,7 +119,7 @@ void migrateHall(PgConnection& admin)
         }
         admin.exec("COMMIT");
     } catch (...) {
-        PQclear(PQexec(admin.handle(), "ROLLBACK"));
+        libpq().PQclear(libpq().PQexec(admin.handle(), "ROLLBACK"));
         throw;
     }
 }

@@ -79,7 +79,7 @@ void send(PgConnection& connection, const std::vector<core::FinishedTest>& tests
                          t.host, series(t.typedEvery10s), t.status});
         connection.exec("COMMIT");
     } catch (...) {
-        PQclear(PQexec(connection.handle(), "ROLLBACK"));
+        libpq().PQclear(libpq().PQexec(connection.handle(), "ROLLBACK"));
         throw;
     }
 }

@@ -106,12 +106,12 @@ std::vector<SeatLogin> setUpHall(PgConnection& admin, const std::vector<std::str
     try {
         for (const std::string& seat : seats) {
             SeatLogin login{seat, randomPassword()};
-            char* verifier = PQencryptPasswordConn(admin.handle(), login.password.c_str(),
+            char* verifier = libpq().PQencryptPasswordConn(admin.handle(), login.password.c_str(),
                                                    seat.c_str(), "scram-sha-256");
             if (verifier == nullptr)
-                throw HallError("不能为座位 " + seat + " 生成密码: " + PQerrorMessage(admin.handle()));
+                throw HallError("不能为座位 " + seat + " 生成密码: " + libpq().PQerrorMessage(admin.handle()));
             const std::string hashed = verifier;
-            PQfreemem(verifier);
+            libpq().PQfreemem(verifier);
             const std::string role = admin.identifier(seat);
             PgResult exists = admin.exec("SELECT 1 FROM pg_roles WHERE rolname = $1", PgParams{seat});
             admin.exec((exists.rows() ? "ALTER ROLE " : "CREATE ROLE ") + role +
@@ -123,7 +123,7 @@ std::vector<SeatLogin> setUpHall(PgConnection& admin, const std::vector<std::str
         }
         admin.exec("COMMIT");
     } catch (...) {
-        PQclear(PQexec(admin.handle(), "ROLLBACK"));
+        libpq().PQclear(libpq().PQexec(admin.handle(), "ROLLBACK"));
         throw;
     }
     return logins;

@@ -23,45 +23,45 @@ PgConnection::PgConnection(const std::string& conninfo, const Keywords& override
     }
     keywords.push_back(nullptr);
     values.push_back(nullptr);
-    m_conn = PQconnectdbParams(keywords.data(), values.data(), 1);
+    m_conn = libpq().PQconnectdbParams(keywords.data(), values.data(), 1);
     if (m_conn == nullptr)
         throw HallError(connectionFailure("out of memory"));
-    if (PQstatus(m_conn) != CONNECTION_OK) {
-        const std::string message = PQerrorMessage(m_conn);
-        PQfinish(m_conn);
+    if (libpq().PQstatus(m_conn) != CONNECTION_OK) {
+        const std::string message = libpq().PQerrorMessage(m_conn);
+        libpq().PQfinish(m_conn);
         m_conn = nullptr;
         throw HallError(connectionFailure(message));
     }
     // The server's notices ("already a member" and the like) are no one's business here.
-    PQsetNoticeProcessor(m_conn, [](void*, const char*) {}, nullptr);
+    libpq().PQsetNoticeProcessor(m_conn, [](void*, const char*) {}, nullptr);
 }
 
 PgConnection::~PgConnection()
 {
-    PQfinish(m_conn);
+    libpq().PQfinish(m_conn);
 }
 
 PgResult PgConnection::checked(PGresult* raw)
 {
     PgResult result(raw);
-    const ExecStatusType status = PQresultStatus(raw);
+    const ExecStatusType status = libpq().PQresultStatus(raw);
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
         m_lastState.clear();
         return result;
     }
-    const char* state = raw ? PQresultErrorField(raw, PG_DIAG_SQLSTATE) : nullptr;
+    const char* state = raw ? libpq().PQresultErrorField(raw, PG_DIAG_SQLSTATE) : nullptr;
     m_lastState = state ? state : "";
-    std::string message = PQerrorMessage(m_conn);
+    std::string message = libpq().PQerrorMessage(m_conn);
     while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
         message.pop_back();
-    if (PQstatus(m_conn) != CONNECTION_OK)
+    if (libpq().PQstatus(m_conn) != CONNECTION_OK)
         throw HallError(connectionFailure(message));
     throw HallError("比赛服务器拒绝了请求 (" + message + ")");
 }
 
 PgResult PgConnection::exec(const std::string& sql)
 {
-    return checked(PQexec(m_conn, sql.c_str()));
+    return checked(libpq().PQexec(m_conn, sql.c_str()));
 }
 
 PgResult PgConnection::exec(const std::string& sql, const PgParams& params)
@@ -70,7 +70,7 @@ PgResult PgConnection::exec(const std::string& sql, const PgParams& params)
     values.reserve(params.size());
     for (const auto& param : params)
         values.push_back(param ? param->c_str() : nullptr);
-    return checked(PQexecParams(m_conn, sql.c_str(), static_cast<int>(values.size()), nullptr,
+    return checked(libpq().PQexecParams(m_conn, sql.c_str(), static_cast<int>(values.size()), nullptr,
                                 values.data(), nullptr, nullptr, 0));
 }
 
@@ -80,9 +80,9 @@ namespace {
 std::string taken(PGconn* conn, char* quoted)
 {
     if (quoted == nullptr)
-        throw HallError("比赛服务器拒绝了请求 (" + std::string(PQerrorMessage(conn)) + ")");
+        throw HallError("比赛服务器拒绝了请求 (" + std::string(libpq().PQerrorMessage(conn)) + ")");
     std::string result = quoted;
-    PQfreemem(quoted);
+    libpq().PQfreemem(quoted);
     return result;
 }
 
@@ -90,12 +90,12 @@ std::string taken(PGconn* conn, char* quoted)
 
 std::string PgConnection::identifier(const std::string& name) const
 {
-    return taken(m_conn, PQescapeIdentifier(m_conn, name.c_str(), name.size()));
+    return taken(m_conn, libpq().PQescapeIdentifier(m_conn, name.c_str(), name.size()));
 }
 
 std::string PgConnection::literal(const std::string& text) const
 {
-    return taken(m_conn, PQescapeLiteral(m_conn, text.c_str(), text.size()));
+    return taken(m_conn, libpq().PQescapeLiteral(m_conn, text.c_str(), text.size()));
 }
 
 } // namespace quarvel::hall

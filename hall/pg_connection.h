@@ -1,7 +1,7 @@
 // One connection to the contest server through libpq, and the results of its statements.
 #pragma once
 
-#include <libpq-fe.h>
+#include "libpq.h"
 
 #include <optional>
 #include <string>
@@ -15,26 +15,26 @@ class PgResult
 {
 public:
     explicit PgResult(PGresult* result) : m_result(result) {}
-    ~PgResult() { PQclear(m_result); }
+    ~PgResult() { libpq().PQclear(m_result); }
     PgResult(PgResult&& other) noexcept : m_result(std::exchange(other.m_result, nullptr)) {}
     PgResult(const PgResult&) = delete;
     PgResult& operator=(const PgResult&) = delete;
     PgResult& operator=(PgResult&&) = delete;
 
-    int rows() const { return PQntuples(m_result); }
-    int columns() const { return PQnfields(m_result); }
+    int rows() const { return libpq().PQntuples(m_result); }
+    int columns() const { return libpq().PQnfields(m_result); }
     /** A field outside the result counts as NULL: a server may send fewer than asked. */
     bool isNull(int row, int column) const
     {
-        return !has(row, column) || PQgetisnull(m_result, row, column) != 0;
+        return !has(row, column) || libpq().PQgetisnull(m_result, row, column) != 0;
     }
     /** The field's bytes as the server sent them, whatever they are; empty outside the result. */
     std::string text(int row, int column) const
     {
         if (!has(row, column))
             return {};
-        return std::string(PQgetvalue(m_result, row, column),
-                           static_cast<std::size_t>(PQgetlength(m_result, row, column)));
+        return std::string(libpq().PQgetvalue(m_result, row, column),
+                           static_cast<std::size_t>(libpq().PQgetlength(m_result, row, column)));
     }
 
 private:

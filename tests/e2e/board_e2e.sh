@@ -11,12 +11,12 @@ work=$(mktemp -d)
 
 cleanup() {
   if [ -n "${app:-}" ]; then kill -9 "$app" 2>/dev/null; wait "$app" 2>/dev/null; fi || true
-  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null || true
+  stop_xvfb
   rm -rf "$work"
 }
+. "$(dirname "$0")/x_session.sh"
 trap cleanup EXIT
 
-. "$(dirname "$0")/x_session.sh"
 start_xvfb
 
 # Two PCs' files: pc1's results file, pc2's history with a ten-minute test of 王五.

@@ -24,12 +24,12 @@ scratch=$(mktemp -d)
 
 cleanup() {
   if [ -n "${app:-}" ]; then kill -9 "$app" 2>/dev/null; wait "$app" 2>/dev/null; fi || true
-  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null || true
+  stop_xvfb
   rm -rf "$work" "$scratch"
 }
+. "$(dirname "$0")/x_session.sh"
 trap cleanup EXIT
 
-. "$(dirname "$0")/x_session.sh"
 start_xvfb
 
 now() { date +%s.%N; }

@@ -17,13 +17,13 @@ cleanup() {
   # fcitx5 saves its settings as it ends: it is waited for before its folder goes.
   [ -n "${fcitx:-}" ] && { kill "$fcitx" 2>/dev/null; wait "$fcitx" 2>/dev/null; } || true
   [ -n "${DBUS_PID:-}" ] && kill "$DBUS_PID" 2>/dev/null || true
-  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null || true
+  stop_xvfb
   rm -rf "$work" 2>/dev/null || true
   exit "$status"
 }
+. "$(dirname "$0")/x_session.sh"
 trap cleanup EXIT
 
-. "$(dirname "$0")/x_session.sh"
 start_xvfb
 
 # A session bus and fcitx5 of their own, with keyboard-us and pinyin and no cloud look-ups.

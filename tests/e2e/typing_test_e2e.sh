@@ -23,15 +23,15 @@ mv "$folder"/History.db* "$history_backup"/ 2>/dev/null || true
 cleanup() {
   [ -n "${app:-}" ] && kill -9 "$app" 2>/dev/null || true
   pkill -f "xclip -selection" 2>/dev/null || true
-  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null || true
+  stop_xvfb
   rm -f "$folder/Note.ini" "$folder"/History.db*
   if [ -n "$backup" ]; then mv "$backup" "$folder/Note.ini"; fi
   mv "$history_backup"/* "$folder"/ 2>/dev/null || true
   rmdir "$history_backup" 2>/dev/null || true
 }
+. "$(dirname "$0")/x_session.sh"
 trap cleanup EXIT
 
-. "$(dirname "$0")/x_session.sh"
 start_xvfb
 
 rm -f "$folder/Note.ini"

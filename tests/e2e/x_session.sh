@@ -2,14 +2,32 @@
 # coordinates, the finish awaited, and the results file compared byte for byte.
 # Sourced by the tests; expects $out (the folder for logs and screenshots).
 
-# Xvfb picks a free display itself and writes its number once it accepts connections.
+# Xvfb picks a free display itself and writes its number once it accepts connections. An X
+# server on its way out can still remove the socket of a new one that took its number, so the
+# new server is looked at before it is used, and started again if it cannot be reached.
 start_xvfb() {
-  rm -f "$out/display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$out/display" 2>"$out/xvfb.log" &
-  xvfb=$!
-  for _ in $(seq 300); do [ -s "$out/display" ] && break; sleep 0.1; done
-  [ -s "$out/display" ] || { echo "Xvfb did not start"; cat "$out/xvfb.log"; exit 1; }
-  export DISPLAY=":$(head -1 "$out/display")"
+  local attempt
+  for attempt in 1 2 3; do
+    rm -f "$out/display"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$out/display" 2>"$out/xvfb.log" &
+    xvfb=$!
+    for _ in $(seq 300); do [ -s "$out/display" ] && break; sleep 0.1; done
+    [ -s "$out/display" ] || { echo "Xvfb did not start"; cat "$out/xvfb.log"; exit 1; }
+    export DISPLAY=":$(head -1 "$out/display")"
+    xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
+    stop_xvfb
+  done
+  echo "Xvfb on $DISPLAY cannot be reached"
+  cat "$out/xvfb.log"
+  exit 1
+}
+
+# Stops the X server and waits until it is gone, so that it frees its display number whole.
+stop_xvfb() {
+  [ -n "${xvfb:-}" ] || return 0
+  kill "$xvfb" 2>/dev/null || true
+  wait "$xvfb" 2>/dev/null || true
+  xvfb=""
 }
 
 # Waits for the main window; sets $window, its geometry and the menu bar's height $menu.

@@ -14,7 +14,7 @@ work=$(mktemp -d)
 installed=""
 cleanup() {
   if [ -n "${app:-}" ]; then kill -9 "$app" 2>/dev/null; wait "$app" 2>/dev/null; fi || true
-  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null || true
+  stop_xvfb
   if [ -n "$installed" ]; then
     dpkg -r quarvel-typing >/dev/null 2>&1 || true
     rm -rf /opt/quarvel-typing
@@ -23,6 +23,7 @@ cleanup() {
   fi
   rm -rf "$work" "${runtime:-}"
 }
+. "$(dirname "$0")/../e2e/x_session.sh"
 trap cleanup EXIT
 fail() { echo "$1"; exit 1; }
 
@@ -44,8 +45,8 @@ grep -qx 'Name=Quarvel打字测试软件' "$work/entry" || fail "the menu entry 
 grep -qx 'Exec=/opt/quarvel-typing/quarvel-typing' "$work/entry" || fail "the menu entry starts nothing"
 info=$(dpkg-deb -I "$deb")
 grep -q 'Depends:.*libqt6widgets6' <<<"$info" || fail "the package names no libraries"
+grep -q 'Depends:.*libpq5' <<<"$info" || fail "the package does not name libpq5, which the hall opens"
 
-. "$(dirname "$0")/../e2e/x_session.sh"
 start_xvfb
 
 # run_test FOLDER USER NAME: a one-minute test with the program of FOLDER, run as USER.

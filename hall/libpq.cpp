@@ -1,0 +1,81 @@
+// Opening libpq by its soname and looking up each call once.
+#include "libpq.h"
+
+#include "hall_error.h"
+
+#include <dlfcn.h>
+
+#include <optional>
+#include <string>
+
+namespace quarvel::hall {
+namespace {
+
+/** libpq's major version is part of its soname: a libpq of another one is another library. */
+constexpr const char* kLibraryName = "libpq.so.5";
+
+struct Opened
+{
+    Libpq calls{};
+    std::string failure; ///< empty when every call was found
+};
+
+template <typename Call>
+void find(void* library, const char* name, Call& call, std::string& failure)
+{
+    call = reinterpret_cast<Call>(::dlsym(library, name));
+    if (call == nullptr && failure.empty())
+        failure = std::string("PostgreSQL 客户端库 ") + kLibraryName + " 缺少 " + name;
+}
+
+Opened open()
+{
+    Opened opened;
+    void* library = ::dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+        const char* why = ::dlerror();
+        opened.failure = std::string("找不到 PostgreSQL 客户端库 ") + kLibraryName +
+                         " (请安装 libpq5): " + (why ? why : "");
+        return opened;
+    }
+    // Opened once for the whole run and never closed: its calls are held from many threads.
+    Libpq& c = opened.calls;
+    std::string& f = opened.failure;
+    find(library, "PQconnectdbParams", c.PQconnectdbParams, f);
+    find(library, "PQstatus", c.PQstatus, f);
+    find(library, "PQerrorMessage", c.PQerrorMessage, f);
+    find(library, "PQfinish", c.PQfinish, f);
+    find(library, "PQsetNoticeProcessor", c.PQsetNoticeProcessor, f);
+    find(library, "PQsocket", c.PQsocket, f);
+    find(library, "PQconsumeInput", c.PQconsumeInput, f);
+    find(library, "PQnotifies", c.PQnotifies, f);
+    find(library, "PQexec", c.PQexec, f);
+    find(library, "PQexecParams", c.PQexecParams, f);
+    find(library, "PQresultStatus", c.PQresultStatus, f);
+    find(library, "PQresultErrorField", c.PQresultErrorField, f);
+    find(library, "PQclear", c.PQclear, f);
+    find(library, "PQntuples", c.PQntuples, f);
+    find(library, "PQnfields", c.PQnfields, f);
+    find(library, "PQgetisnull", c.PQgetisnull, f);
+    find(library, "PQgetvalue", c.PQgetvalue, f);
+    find(library, "PQgetlength", c.PQgetlength, f);
+    find(library, "PQescapeLiteral", c.PQescapeLiteral, f);
+    find(library, "PQescapeIdentifier", c.PQescapeIdentifier, f);
+    find(library, "PQencryptPasswordConn", c.PQencryptPasswordConn, f);
+    find(library, "PQconninfoParse", c.PQconninfoParse, f);
+    find(library, "PQconninfoFree", c.PQconninfoFree, f);
+    find(library, "PQfreemem", c.PQfreemem, f);
+    return opened;
+}
+
+} // namespace
+
+const Libpq& libpq()
+{
+    static const Opened opened = open(); // thread-safe, once
+    if (!opened.failure.empty())
+        throw HallError(opened.failure);
+    return opened.calls;
+}
+
+} // namespace quarvel::hall
