@@ -1,6 +1,8 @@
-// Code page 936 conversions through iconv.
+// Code page 936 conversions: tables made at build time, iconv for other encodings.
 #include "ansi_text.h"
 
+#include "code_page_tables.h"
+#include "gb18030_layout.h"
 #include "unicode_text.h"
 
 #include <cerrno>
@@ -50,26 +52,12 @@ private:
     iconv_t m_cd;
 };
 
-constexpr std::string_view kReplacementAnsi = "\x84\x31\xA4\x37"; // U+FFFD in GB18030
-
 std::string utf8Of(char32_t cp)
 {
     std::string utf8;
     appendUtf8(utf8, cp);
     return utf8;
 }
-
-/** Position of a four-byte GB18030 code in the linear order of such codes. */
-std::uint32_t fourByteIndex(std::string_view code)
-{
-    const auto b = [&](std::size_t k) {
-        return static_cast<std::uint32_t>(static_cast<unsigned char>(code[k]));
-    };
-    return (((b(0) - 0x81) * 10 + (b(1) - 0x30)) * 126 + (b(2) - 0x81)) * 10 + (b(3) - 0x30);
-}
-
-/** The first four-byte code beyond the BMP, 0x90 0x30 0x81 0x30, is U+10000; the rest follow. */
-constexpr std::uint32_t kSupplementaryStart = (((0x90 - 0x81) * 10 + 0) * 126 + 0) * 10 + 0;
 
 AnsiString gb18030Supplementary(char32_t cp)
 {
@@ -86,9 +74,9 @@ AnsiString gb18030Supplementary(char32_t cp)
 }
 
 /**
- * Every keystroke converts the whole typed text, so the common case runs on tables built
- * once from iconv: the code page 936 form of each BMP character, and the character of each
- * two-byte code. Characters beyond the BMP, and bytes that form no code, still go to iconv.
+ * Every keystroke converts what it typed, so the common case runs on tables: the code page 936
+ * form of each BMP character, and the character of each two-byte and four-byte code. They are
+ * made from iconv when the program is built; characters beyond the BMP follow a formula.
  */
 class Tables
 {
@@ -100,7 +88,12 @@ public:
     }
 
     /** Bytes of a BMP code point: up to four, low byte first; the length in the top byte. */
-    std::uint64_t encode(char32_t cp) const { return m_encode[cp]; }
+    std::uint64_t encode(char32_t cp) const
+    {
+        const std::uint32_t packed = code_page::kCodeOfCharacter[cp];
+        const std::uint64_t length = packed < 0x100 ? 1 : packed < 0x10000 ? 2 : 4;
+        return (length << 56) | packed;
+    }
     /** The code point of a four-byte code, 0 when it forms none. */
     char32_t decodeFourBytes(std::string_view code) const
     {
@@ -114,61 +107,13 @@ public:
         if (index >= kSupplementaryStart)
             return index - kSupplementaryStart < 0x100000 ? 0x10000 + (index - kSupplementaryStart)
                                                           : 0;
-        return index < m_decodeFour.size() ? m_decodeFour[index] : 0;
+        return index < code_page::kFourByteCodes ? code_page::kCharacterOfFourByteCode[index] : 0;
     }
     /** The code point of a two-byte code, 0 when it forms none. */
     char16_t decode(unsigned char lead, unsigned char trail) const
     {
-        return m_decode[(lead - 0x81) * 192 + (trail - 0x40)];
+        return code_page::kCharacterOfTwoByteCode[(lead - 0x81) * 192 + (trail - 0x40)];
     }
-
-private:
-    Tables() : m_encode(0x10000), m_decode(126 * 192)
-    {
-        Converter gbk("CP936", "UTF-8");
-        Converter wide("GB18030", "UTF-8");
-        for (char32_t cp = 0; cp < 0x10000; ++cp) {
-            if (cp >= 0xD800 && cp <= 0xDFFF)
-                continue;
-            const std::string utf8 = utf8Of(cp);
-            AnsiString ansi;
-            std::string_view in = utf8;
-            if (!gbk.convert(in, ansi) || !in.empty()) {
-                ansi.clear();
-                in = utf8;
-                if (!wide.convert(in, ansi) || !in.empty())
-                    ansi = kReplacementAnsi;
-            }
-            std::uint64_t packed = 0;
-            for (std::size_t k = 0; k < ansi.size() && k < 4; ++k)
-                packed |= std::uint64_t{static_cast<unsigned char>(ansi[k])} << (8 * k);
-            m_encode[cp] = (std::uint64_t{ansi.size()} << 56) | packed;
-            if (ansi.size() == 4 && ansi != kReplacementAnsi) {
-                const std::uint32_t index = fourByteIndex(ansi);
-                if (index >= m_decodeFour.size())
-                    m_decodeFour.resize(index + 1);
-                m_decodeFour[index] = static_cast<char16_t>(cp);
-            }
-        }
-        m_decodeFour[fourByteIndex(kReplacementAnsi)] = 0xFFFD;
-        // Each two-byte code decodes as GB18030 decodes it.
-        Converter decoder("UTF-16LE", "GB18030");
-        for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
-            for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
-                const char code[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-                std::string_view in(code, 2);
-                std::string unit;
-                if (decoder.convert(in, unit) && in.empty() && unit.size() == 2)
-                    m_decode[(lead - 0x81) * 192 + (trail - 0x40)] =
-                        static_cast<char16_t>(static_cast<unsigned char>(unit[0]) |
-                                              (static_cast<unsigned char>(unit[1]) << 8));
-            }
-        }
-    }
-
-    std::vector<std::uint64_t> m_encode;
-    std::vector<char16_t> m_decode;
-    std::vector<char16_t> m_decodeFour;
 };
 
 /** UTF-8 to code page 936: ASCII copied, BMP characters from the table, the rest by formula. */
