@@ -2,24 +2,16 @@
 # coordinates, the finish awaited, and the results file compared byte for byte.
 # Sourced by the tests; expects $out (the folder for logs and screenshots).
 
-# Xvfb picks a free display itself and writes its number once it accepts connections. An X
-# server on its way out can still remove the socket of a new one that took its number, so the
-# new server is looked at before it is used, and started again if it cannot be reached.
+# Xvfb picks a free display itself and writes its number once it accepts connections. It never
+# resets: by default an X server resets when its last client leaves, and refuses the program
+# started right after one was killed.
 start_xvfb() {
-  local attempt
-  for attempt in 1 2 3; do
-    rm -f "$out/display"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$out/display" 2>"$out/xvfb.log" &
-    xvfb=$!
-    for _ in $(seq 300); do [ -s "$out/display" ] && break; sleep 0.1; done
-    [ -s "$out/display" ] || { echo "Xvfb did not start"; cat "$out/xvfb.log"; exit 1; }
-    export DISPLAY=":$(head -1 "$out/display")"
-    xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
-    stop_xvfb
-  done
-  echo "Xvfb on $DISPLAY cannot be reached"
-  cat "$out/xvfb.log"
-  exit 1
+  rm -f "$out/display"
+  Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$out/display" 2>"$out/xvfb.log" &
+  xvfb=$!
+  for _ in $(seq 300); do [ -s "$out/display" ] && break; sleep 0.1; done
+  [ -s "$out/display" ] || { echo "Xvfb did not start"; cat "$out/xvfb.log"; exit 1; }
+  export DISPLAY=":$(head -1 "$out/display")"
 }
 
 # Stops the X server and waits until it is gone, so that it frees its display number whole.
