@@ -19,11 +19,15 @@ cleanup() {
 trap cleanup EXIT
 start_xvfb
 
+# The bare window again, showing the program's notice: the glyphs of that much Chinese text are
+# a cost of their own, which this start tells apart from the rest of the program's.
+iconv -f GB18030 -t UTF-8 "$build/program/zvNote.txt" >"$out/notice.txt"
 declare -A command=(
   [bare]="$build/bench/bare_window"
+  [notice]="$build/bench/bare_window $out/notice.txt"
   [quarvel]="$build/program/quarvel-typing"
 )
-names=(bare quarvel)
+names=(bare notice quarvel)
 if command -v tipp10 >/dev/null; then
   command[tipp10]=$(command -v tipp10)
   names+=(tipp10)

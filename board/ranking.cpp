@@ -32,11 +32,12 @@ bool ranksBefore(const BoardRow& a, const BoardRow& b)
     return finishesEarlier(a, b);
 }
 
-std::vector<BoardRow> filtered(const std::vector<BoardRow>& rows, const RowFilter& filter)
+std::vector<std::size_t> filteredRows(const std::vector<BoardRow>& rows, const RowFilter& filter)
 {
-    std::vector<BoardRow> kept;
+    std::vector<std::size_t> kept;
     kept.reserve(rows.size());
-    for (const BoardRow& row : rows) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const BoardRow& row = rows[i];
         const std::string_view date = std::string_view(row.finishedUtc).substr(0, 10);
         if (!date.empty() && !filter.fromDate.empty() && date < filter.fromDate)
             continue;
@@ -46,18 +47,62 @@ std::vector<BoardRow> filtered(const std::vector<BoardRow>& rows, const RowFilte
             continue;
         if (!filter.nameContains.empty() && row.name.find(filter.nameContains) == std::string::npos)
             continue;
-        kept.push_back(row);
+        kept.push_back(i);
     }
     return kept;
 }
 
-namespace {
+std::vector<std::size_t> rankingOrder(const std::vector<BoardRow>& rows,
+                                      const std::vector<std::size_t>& kept, RankBy by)
+{
+    std::map<std::pair<std::string_view, std::string_view>, std::size_t> chosen;
+    for (const std::size_t i : kept) {
+        const BoardRow& row = rows[i];
+        const auto [held, isNew] = chosen.try_emplace({row.name, row.source}, i);
+        if (isNew)
+            continue;
+        const BoardRow& before = rows[held->second];
+        if (by == RankBy::Best ? ranksBefore(row, before) : !finishesEarlier(row, before))
+            held->second = i; // the latest finish; among equals, the one read last
+    }
+    std::vector<std::size_t> at;
+    at.reserve(chosen.size());
+    for (const auto& [key, i] : chosen)
+        at.push_back(i);
+    std::sort(at.begin(), at.end()); // the order read, before the board's order
+    return historyOrder(rows, std::move(at));
+}
 
-/** The rows at the given places, in the board's order; the rows are moved, not copied. */
-std::vector<BoardRow> inBoardOrder(std::vector<BoardRow>& rows, std::vector<std::size_t> at)
+std::vector<std::size_t> historyOrder(const std::vector<BoardRow>& rows, std::vector<std::size_t> at)
 {
     std::stable_sort(at.begin(), at.end(),
                      [&](std::size_t a, std::size_t b) { return ranksBefore(rows[a], rows[b]); });
+    return at;
+}
+
+std::vector<int> places(const std::vector<BoardRow>& rows, const std::vector<std::size_t>& order)
+{
+    std::vector<int> result(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        result[i] = i > 0 && sameRank(rows[order[i]], rows[order[i - 1]])
+                        ? result[i - 1]
+                        : static_cast<int>(i + 1);
+    return result;
+}
+
+namespace {
+
+std::vector<std::size_t> everyRow(std::size_t count)
+{
+    std::vector<std::size_t> at(count);
+    for (std::size_t i = 0; i < count; ++i)
+        at[i] = i;
+    return at;
+}
+
+/** The rows at the given places, in that order; the rows are moved, not copied. */
+std::vector<BoardRow> taken(std::vector<BoardRow>& rows, const std::vector<std::size_t>& at)
+{
     std::vector<BoardRow> lines;
     lines.reserve(at.size());
     for (const std::size_t i : at)
@@ -67,41 +112,27 @@ std::vector<BoardRow> inBoardOrder(std::vector<BoardRow>& rows, std::vector<std:
 
 } // namespace
 
+std::vector<BoardRow> filtered(const std::vector<BoardRow>& rows, const RowFilter& filter)
+{
+    std::vector<BoardRow> kept;
+    for (const std::size_t i : filteredRows(rows, filter))
+        kept.push_back(rows[i]);
+    return kept;
+}
+
 std::vector<BoardRow> ranking(std::vector<BoardRow> rows, RankBy by)
 {
-    std::map<std::pair<std::string_view, std::string_view>, std::size_t> chosen;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const BoardRow& row = rows[i];
-        const auto [kept, isNew] = chosen.try_emplace({row.name, row.source}, i);
-        if (isNew)
-            continue;
-        const BoardRow& before = rows[kept->second];
-        if (by == RankBy::Best ? ranksBefore(row, before) : !finishesEarlier(row, before))
-            kept->second = i; // the latest finish; among equals, the one read last
-    }
-    std::vector<std::size_t> at;
-    at.reserve(chosen.size());
-    for (const auto& [key, i] : chosen)
-        at.push_back(i);
-    std::sort(at.begin(), at.end()); // the order read, before the board's order
-    return inBoardOrder(rows, std::move(at));
+    return taken(rows, rankingOrder(rows, everyRow(rows.size()), by));
 }
 
 std::vector<BoardRow> history(std::vector<BoardRow> rows)
 {
-    std::vector<std::size_t> at(rows.size());
-    for (std::size_t i = 0; i < at.size(); ++i)
-        at[i] = i;
-    return inBoardOrder(rows, std::move(at));
+    return taken(rows, historyOrder(rows, everyRow(rows.size())));
 }
 
 std::vector<int> places(const std::vector<BoardRow>& ordered)
 {
-    std::vector<int> result(ordered.size());
-    for (std::size_t i = 0; i < ordered.size(); ++i)
-        result[i] = i > 0 && sameRank(ordered[i], ordered[i - 1]) ? result[i - 1]
-                                                                 : static_cast<int>(i + 1);
-    return result;
+    return places(ordered, everyRow(ordered.size()));
 }
 
 } // namespace quarvel::board

@@ -43,4 +43,16 @@ std::vector<BoardRow> history(std::vector<BoardRow> rows);
 /** The place of each line of an ordered list: equal lines share a place, as in 1, 2, 2, 4. */
 std::vector<int> places(const std::vector<BoardRow>& ordered);
 
+// The same as places in `rows`, for a board that orders its lines without copying them.
+
+/** Where in `rows` the rows are that the filter lets through, in the order read. */
+std::vector<std::size_t> filteredRows(const std::vector<BoardRow>& rows, const RowFilter& filter);
+/** Of the rows at `kept`, one per name and source, in the board's order. */
+std::vector<std::size_t> rankingOrder(const std::vector<BoardRow>& rows,
+                                      const std::vector<std::size_t>& kept, RankBy by);
+/** The rows at `at` in the board's order. */
+std::vector<std::size_t> historyOrder(const std::vector<BoardRow>& rows, std::vector<std::size_t> at);
+/** The place of each of the rows at `order`, which is in the board's order. */
+std::vector<int> places(const std::vector<BoardRow>& rows, const std::vector<std::size_t>& order);
+
 } // namespace quarvel::board

@@ -97,26 +97,26 @@ void readResultsFile(const std::string& path, BoardData& data)
 void readHistoryFile(const std::string& path, BoardData& data)
 {
     try {
-        // Curves are read when a chart needs one: they are most of a history's bytes.
-        std::vector<core::FinishedTest> tests =
-            store::HistoryStore::read(path, store::HistoryStore::Detail::Summary);
-        data.rows.reserve(data.rows.size() + tests.size());
-        for (core::FinishedTest& test : tests) {
-            BoardRow row;
-            row.name = std::move(test.name);
-            row.score = test.score;
-            row.correct = test.correctBytes;
-            row.wrong = test.wrongBytes;
-            row.minutes = test.minutes;
-            row.speed = test.speed;
-            row.accuracy = test.accuracy;
-            row.sampleDigit = test.sampleDigit;
-            row.finishedUtc = std::move(test.finishedUtc);
-            row.status = std::move(test.status);
-            row.id = std::move(test.id);
-            row.source = path;
-            data.rows.push_back(std::move(row));
-        }
+        // Curves are read when a chart needs one: they are most of a history's bytes. Each test
+        // becomes its line as it is read, with no list of tests in between.
+        store::HistoryStore::forEach(
+            path, store::HistoryStore::Detail::Summary,
+            [&](std::size_t count) { data.rows.reserve(data.rows.size() + count); },
+            [&](core::FinishedTest&& test) {
+                BoardRow& row = data.rows.emplace_back();
+                row.name = std::move(test.name);
+                row.score = test.score;
+                row.correct = test.correctBytes;
+                row.wrong = test.wrongBytes;
+                row.minutes = test.minutes;
+                row.speed = test.speed;
+                row.accuracy = test.accuracy;
+                row.sampleDigit = test.sampleDigit;
+                row.finishedUtc = std::move(test.finishedUtc);
+                row.status = std::move(test.status);
+                row.id = std::move(test.id);
+                row.source = path;
+            });
     } catch (const core::Exception& error) {
         data.errors.push_back(core::utf8FromAnsi(error.message()));
     }

@@ -360,9 +360,9 @@ std::vector<std::int64_t> HistoryStore::curveOf(const std::string& path, const s
 namespace {
 
 /** Every row the statement selects, its columns in the order of the tests table. */
-std::vector<core::FinishedTest> testsOf(Statement& rows)
+/** Hands every test the statement gives to `take`. */
+template <typename Take> void eachTest(Statement& rows, Take&& take)
 {
-    std::vector<core::FinishedTest> tests;
     while (rows.step()) {
         core::FinishedTest t;
         t.id = rows.text(0);
@@ -383,9 +383,14 @@ std::vector<core::FinishedTest> testsOf(Statement& rows)
         t.host = rows.text(15);
         t.typedEvery10s = splitSeries(rows.text(16));
         t.status = rows.text(17);
-        tests.push_back(std::move(t));
+        take(std::move(t));
     }
-    return tests;
+}
+
+/** Appends every test the statement gives to `tests`. */
+void appendTests(Statement& rows, std::vector<core::FinishedTest>& tests)
+{
+    eachTest(rows, [&](core::FinishedTest&& t) { tests.push_back(std::move(t)); });
 }
 
 constexpr const char* kAllColumns =
@@ -407,10 +412,22 @@ std::string unsentTests(Database& db)
 
 std::vector<core::FinishedTest> HistoryStore::read(const std::string& path, Detail detail)
 {
+    std::vector<core::FinishedTest> tests;
+    // Reserved ahead: a history of 100,000 tests grown by doubling moved 66 MB about.
+    forEach(
+        path, detail, [&](std::size_t count) { tests.reserve(count); },
+        [&](core::FinishedTest&& test) { tests.push_back(std::move(test)); });
+    return tests;
+}
+
+void HistoryStore::forEach(const std::string& path, Detail detail,
+                           const std::function<void(std::size_t count)>& expect,
+                           const std::function<void(core::FinishedTest&& test)>& take)
+{
     try {
         Database db(path, Database::Mode::ReadOnly);
         if (openToRead(db, path) == 0)
-            return {};
+            return;
         const std::string all = std::string(kAllColumns) + " ORDER BY rowid";
         Statement rows(db, detail == Detail::Full
                                ? all.c_str()
@@ -418,11 +435,8 @@ std::vector<core::FinishedTest> HistoryStore::read(const std::string& path, Deta
                                  " typed_bytes, correct_bytes, wrong_bytes, score, chars_typed,"
                                  " chars_correct, speed, accuracy, '', '', status"
                                  " FROM tests ORDER BY rowid");
-        std::vector<core::FinishedTest> tests;
-        tests.reserve(static_cast<std::size_t>(db.integer("SELECT count(*) FROM tests")));
-        for (core::FinishedTest& t : testsOf(rows))
-            tests.push_back(std::move(t));
-        return tests;
+        expect(static_cast<std::size_t>(db.integer("SELECT count(*) FROM tests")));
+        eachTest(rows, take);
     } catch (const SqliteError& error) {
         throw unreadable(path, error.what());
     }
@@ -441,7 +455,9 @@ std::vector<core::FinishedTest> HistoryStore::unsent(const std::string& path,
         Statement rows(db, sql.c_str());
         rows.bind(1, sinceUtc);
         rows.bind(2, std::int64_t{limit});
-        return testsOf(rows);
+        std::vector<core::FinishedTest> tests;
+        appendTests(rows, tests);
+        return tests;
     } catch (const SqliteError& error) {
         throw unreadable(path, error.what());
     }

@@ -56,6 +56,13 @@ public:
     /** Every test of a history file, oldest first; throws core::Exception when it cannot read. */
     static std::vector<core::FinishedTest> read(const std::string& path,
                                                 Detail detail = Detail::Full);
+    /**
+     * The same, one test at a time, for a reader that keeps them in a form of its own: `expect`
+     * first hears how many tests follow, then `take` gets each, oldest first.
+     */
+    static void forEach(const std::string& path, Detail detail,
+                        const std::function<void(std::size_t count)>& expect,
+                        const std::function<void(core::FinishedTest&& test)>& take);
 
     /**
      * Up to `limit` tests of the file that no contest server has taken yet, finished at or

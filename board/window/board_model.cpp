@@ -1,4 +1,5 @@
 // Sorting moves the lines and their places together; 名次 stays the board's own.
+// The lines stay where their owner keeps them: the model orders places in them, never copies.
 #include "board_model.h"
 
 #include "board/board_table.h"
@@ -14,15 +15,40 @@ namespace quarvel::board {
 
 void BoardModel::setLines(std::vector<BoardRow> ordered)
 {
+    m_owned = std::move(ordered);
+    std::vector<std::size_t> order(m_owned.size());
+    std::iota(order.begin(), order.end(), 0);
+    setLines(m_owned, std::move(order));
+}
+
+void BoardModel::setLines(const std::vector<BoardRow>& rows, std::vector<std::size_t> order)
+{
     beginResetModel();
-    m_places = board::places(ordered);
-    m_lines = std::move(ordered);
+    if (&rows != &m_owned)
+        m_owned.clear();
+    m_rows = &rows;
+    m_places = board::places(rows, order);
+    m_order = std::move(order);
     endResetModel();
+}
+
+std::vector<BoardRow> BoardModel::lines() const
+{
+    std::vector<BoardRow> shown;
+    shown.reserve(m_order.size());
+    for (const std::size_t i : m_order)
+        shown.push_back((*m_rows)[i]);
+    return shown;
+}
+
+const BoardRow& BoardModel::line(int row) const
+{
+    return (*m_rows)[m_order.at(static_cast<std::size_t>(row))];
 }
 
 int BoardModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(m_lines.size());
+    return parent.isValid() ? 0 : static_cast<int>(m_order.size());
 }
 
 int BoardModel::columnCount(const QModelIndex& parent) const
@@ -35,7 +61,7 @@ QVariant BoardModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= rowCount())
         return {};
     const auto row = static_cast<std::size_t>(index.row());
-    const BoardRow& line = m_lines[row];
+    const BoardRow& line = (*m_rows)[m_order[row]];
     switch (role) {
     case Qt::DisplayRole:
         return QString::fromStdString(cellOf(line, m_places[row], index.column()));
@@ -63,10 +89,10 @@ QVariant BoardModel::headerData(int section, Qt::Orientation orientation, int ro
 
 void BoardModel::sort(int column, Qt::SortOrder order)
 {
-    std::vector<std::size_t> at(m_lines.size());
+    std::vector<std::size_t> at(m_order.size());
     std::iota(at.begin(), at.end(), 0);
     const auto key = [&](std::size_t i) -> std::pair<double, std::string> {
-        const BoardRow& r = m_lines[i];
+        const BoardRow& r = (*m_rows)[m_order[i]];
         switch (column) {
         case 0: return {static_cast<double>(m_places[i]), {}};
         case 2: return {static_cast<double>(r.score), {}};
@@ -87,15 +113,15 @@ void BoardModel::sort(int column, Qt::SortOrder order)
         return order == Qt::AscendingOrder ? keys[a] < keys[b] : keys[b] < keys[a];
     });
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    std::vector<BoardRow> lines;
+    std::vector<std::size_t> orderNow;
     std::vector<int> placesNow;
-    lines.reserve(at.size());
+    orderNow.reserve(at.size());
     placesNow.reserve(at.size());
     for (const std::size_t i : at) {
-        lines.push_back(std::move(m_lines[i]));
+        orderNow.push_back(m_order[i]);
         placesNow.push_back(m_places[i]);
     }
-    m_lines = std::move(lines);
+    m_order = std::move(orderNow);
     m_places = std::move(placesNow);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }

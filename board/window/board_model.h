@@ -18,11 +18,16 @@ public:
 
     /** Shows the lines, in the board's order, each with its place. */
     void setLines(std::vector<BoardRow> ordered);
+    /**
+     * Shows the rows at `order` (in the board's order) without copying them: `rows` must stay
+     * as it is until the next setLines.
+     */
+    void setLines(const std::vector<BoardRow>& rows, std::vector<std::size_t> order);
 
     /** The lines in the order shown now (after a sort by a column): what an export takes. */
-    const std::vector<BoardRow>& lines() const { return m_lines; }
+    std::vector<BoardRow> lines() const;
     const std::vector<int>& places() const { return m_places; }
-    const BoardRow& line(int row) const { return m_lines.at(static_cast<std::size_t>(row)); }
+    const BoardRow& line(int row) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -32,7 +37,9 @@ public:
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
 private:
-    std::vector<BoardRow> m_lines;
+    std::vector<BoardRow> m_owned; ///< the lines given by value, when they were
+    const std::vector<BoardRow>* m_rows = &m_owned;
+    std::vector<std::size_t> m_order; ///< the lines shown, as places in *m_rows
     std::vector<int> m_places; ///< each line's place in the board's order, kept through sorts
 };
 

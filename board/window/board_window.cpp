@@ -138,6 +138,7 @@ BoardWindow::~BoardWindow() = default;
 
 void BoardWindow::reload()
 {
+    m_model->setLines({}); // it shows places in the rows about to be read anew
     m_data = {};
     for (const std::string& source : m_sources)
         readSource(source, m_data);
@@ -198,16 +199,17 @@ void BoardWindow::refresh()
         filter.sampleDigit = m_sample->currentIndex() - 1;
     filter.nameContains = m_name->text().trimmed().toStdString();
 
-    std::vector<BoardRow> rows = filtered(m_data.rows, filter);
+    // The model orders places in the rows read: 100,000 lines are never copied to be shown.
+    std::vector<std::size_t> kept = filteredRows(m_data.rows, filter);
     switch (m_view->currentIndex()) {
     case 0:
-        m_model->setLines(ranking(std::move(rows), RankBy::Latest));
+        m_model->setLines(m_data.rows, rankingOrder(m_data.rows, kept, RankBy::Latest));
         break;
     case 1:
-        m_model->setLines(ranking(std::move(rows), RankBy::Best));
+        m_model->setLines(m_data.rows, rankingOrder(m_data.rows, kept, RankBy::Best));
         break;
     default:
-        m_model->setLines(history(std::move(rows)));
+        m_model->setLines(m_data.rows, historyOrder(m_data.rows, std::move(kept)));
         break;
     }
     for (const std::string& note : m_hallNotes)
