@@ -14,8 +14,9 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <map>
-#include <set>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace quarvel::board {
 namespace {
@@ -135,11 +136,17 @@ void readSource(const std::string& path, BoardData& data)
 
 void flagNamesInSeveralSources(BoardData& data)
 {
-    std::map<std::string, std::set<std::string>> sourcesOfName;
-    for (const BoardRow& row : data.rows)
-        sourcesOfName[row.name].insert(row.source);
+    // Views into the rows, which stay where they are: no name or source is copied.
+    std::unordered_map<std::string_view, std::string_view> firstSource;
+    std::unordered_set<std::string_view> inSeveral;
+    firstSource.reserve(data.rows.size());
+    for (const BoardRow& row : data.rows) {
+        const auto [first, isNew] = firstSource.try_emplace(row.name, row.source);
+        if (!isNew && first->second != row.source)
+            inSeveral.insert(row.name);
+    }
     for (BoardRow& row : data.rows)
-        row.inSeveralSources = sourcesOfName[row.name].size() > 1;
+        row.inSeveralSources = inSeveral.contains(row.name);
 }
 
 } // namespace quarvel::board
