@@ -276,10 +276,16 @@ void BoardWindow::printView()
     QPrinter printer;
     printer.setPageOrientation(QPageLayout::Landscape);
     QPrintDialog dialog(&printer, this);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    if (!paintTablePages(printer, m_title->text(), m_model->lines(), m_model->places()))
-        app::ShowMessage(QStringLiteral("无法打印"));
+    if (dialog.exec() == QDialog::Accepted)
+        printTo(printer);
+}
+
+bool BoardWindow::printTo(QPrinter& printer)
+{
+    if (paintTablePages(printer, m_title->text(), m_model->lines(), m_model->places()))
+        return true;
+    app::ShowMessage(QStringLiteral("无法打印"));
+    return false;
 }
 
 const BoardRow* BoardWindow::selectedLine() const

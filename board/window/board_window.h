@@ -13,6 +13,7 @@
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
+class QPrinter;
 class QTableView;
 
 namespace quarvel::hall {
@@ -50,6 +51,11 @@ public:
      * `gbk`), .xlsx or .pdf file; a failure or an unknown kind shows a message.
      */
     bool exportTo(const QString& path, bool gbk = false);
+    /**
+     * Prints the current view on the printer as the system's print dialog set it up: the title
+     * line and the column titles on every page, page numbers; a failure shows a message.
+     */
+    bool printTo(QPrinter& printer);
 
     BoardModel& model() { return *m_model; }
     QTableView& table() { return *m_table; }

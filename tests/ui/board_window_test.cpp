@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPrinter>
+#include <QProcess>
 #include <QTableView>
 
 using namespace quarvel;
@@ -157,6 +159,51 @@ private slots:
         QVERIFY(!window.exportTo(QString::fromStdString(pc1.path("out.txt"))));
         QCOMPARE(testing::presenter().messages.size(), 2);
         QVERIFY(testing::presenter().messages[0].contains(QStringLiteral("无法写入导出文件")));
+    }
+
+    void printsEveryPageWithItsTitlesOrSaysWhyNot()
+    {
+        testing::ProgramFolder pc;
+        {
+            store::HistoryStore history(pc.path("History.db"));
+            for (int i = 0; i < 120; ++i)
+                history.append(historyTest("p" + std::to_string(i), "考生" + std::to_string(i),
+                                           i, "2026-12-16T09:00:00.000Z", 1));
+        }
+        board::BoardWindow window;
+        window.viewChoice().setCurrentIndex(2);
+        window.addSources({pc.path("History.db")});
+        window.contestTitle().setText(QStringLiteral("打字比赛 2026-12-16"));
+
+        // What the print dialog's printer is when "print to file" is chosen, read back by
+        // poppler, which did not write it.
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pc.path("printed.pdf")));
+        QVERIFY(window.printTo(printer));
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral("pdftotext"),
+                        {QString::fromStdString(pc.path("printed.pdf")), QStringLiteral("-")});
+        QVERIFY(pdftotext.waitForFinished(30000));
+        const QStringList pages =
+            QString::fromUtf8(pdftotext.readAllStandardOutput()).split(QLatin1Char('\f'),
+                                                                       Qt::SkipEmptyParts);
+        QVERIFY2(pages.size() >= 2, "120 lines fill more than one page");
+        for (int p = 0; p < pages.size(); ++p) {
+            QVERIFY(pages[p].contains(QStringLiteral("打字比赛 2026-12-16")));
+            QVERIFY(pages[p].contains(QStringLiteral("名次")));
+            QVERIFY(pages[p].contains(
+                QStringLiteral("第 %1 页 / 共 %2 页").arg(p + 1).arg(pages.size())));
+        }
+        QVERIFY(pages.first().contains(QStringLiteral("考生119")));
+        QVERIFY(pages.last().contains(QStringLiteral("考生0")));
+        QVERIFY(testing::presenter().messages.isEmpty());
+
+        QPrinter nowhere(QPrinter::HighResolution);
+        nowhere.setOutputFormat(QPrinter::PdfFormat);
+        nowhere.setOutputFileName(QString::fromStdString(pc.path("no/folder/printed.pdf")));
+        QVERIFY(!window.printTo(nowhere));
+        QCOMPARE(testing::presenter().messages, QStringList{QStringLiteral("无法打印")});
     }
 
     void droppedFilesBecomeSources()
