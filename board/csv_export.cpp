@@ -34,7 +34,7 @@ void appendLine(std::string& out, const std::vector<std::string>& fields)
 
 } // namespace
 
-std::string csvOf(const std::vector<BoardRow>& lines, const std::vector<int>& places,
+std::string csvOf(const BoardLines& lines, const std::vector<int>& places,
                   CsvEncoding encoding)
 {
     std::string utf8;

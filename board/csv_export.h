@@ -1,7 +1,7 @@
 // The board's current view as CSV, for spreadsheet programs.
 #pragma once
 
-#include "board_row.h"
+#include "board_lines.h"
 
 #include <string>
 #include <vector>
@@ -18,7 +18,7 @@ enum class CsvEncoding
  * The lines with their places (one for each line, as the board shows them) as CSV (RFC 4180:
  * CR LF, fields quoted where needed).
  */
-std::string csvOf(const std::vector<BoardRow>& lines, const std::vector<int>& places,
+std::string csvOf(const BoardLines& lines, const std::vector<int>& places,
                   CsvEncoding encoding);
 
 } // namespace quarvel::board

@@ -20,7 +20,7 @@ bool isNumberColumn(std::size_t column)
 
 } // namespace
 
-void writeXlsx(const std::string& path, const std::vector<BoardRow>& lines,
+void writeXlsx(const std::string& path, const BoardLines& lines,
                const std::vector<int>& places)
 {
     writeExportFileWith(path, [&](const std::string& scratch) {

@@ -1,7 +1,7 @@
 // The board's current view as an Excel workbook.
 #pragma once
 
-#include "board_row.h"
+#include "board_lines.h"
 
 #include <string>
 #include <vector>
@@ -12,7 +12,7 @@ namespace quarvel::board {
  * Writes the lines with their places to an XLSX file at `path` (whole or not at all): numbers
  * as numbers, the title row bold and frozen. Throws core::Exception when it cannot.
  */
-void writeXlsx(const std::string& path, const std::vector<BoardRow>& lines,
+void writeXlsx(const std::string& path, const BoardLines& lines,
                const std::vector<int>& places);
 
 } // namespace quarvel::board

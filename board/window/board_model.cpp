@@ -32,15 +32,6 @@ void BoardModel::setLines(const std::vector<BoardRow>& rows, std::vector<std::si
     endResetModel();
 }
 
-std::vector<BoardRow> BoardModel::lines() const
-{
-    std::vector<BoardRow> shown;
-    shown.reserve(m_order.size());
-    for (const std::size_t i : m_order)
-        shown.push_back((*m_rows)[i]);
-    return shown;
-}
-
 const BoardRow& BoardModel::line(int row) const
 {
     return (*m_rows)[m_order.at(static_cast<std::size_t>(row))];

@@ -1,7 +1,7 @@
 // The board's lines for a table view: no widget per line, cells made as they are shown.
 #pragma once
 
-#include "board/board_row.h"
+#include "board/board_lines.h"
 
 #include <QAbstractTableModel>
 
@@ -25,7 +25,7 @@ public:
     void setLines(const std::vector<BoardRow>& rows, std::vector<std::size_t> order);
 
     /** The lines in the order shown now (after a sort by a column): what an export takes. */
-    std::vector<BoardRow> lines() const;
+    BoardLines lines() const { return {*m_rows, m_order}; }
     const std::vector<int>& places() const { return m_places; }
     const BoardRow& line(int row) const;
 

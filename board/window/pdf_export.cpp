@@ -10,7 +10,7 @@
 
 namespace quarvel::board {
 
-void writePdf(const std::string& path, const QString& title, const std::vector<BoardRow>& lines,
+void writePdf(const std::string& path, const QString& title, const BoardLines& lines,
               const std::vector<int>& places)
 {
     writeExportFileWith(path, [&](const std::string& scratch) {

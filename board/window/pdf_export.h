@@ -1,7 +1,7 @@
 // The board's current view as a PDF file.
 #pragma once
 
-#include "board/board_row.h"
+#include "board/board_lines.h"
 
 #include <QString>
 
@@ -11,7 +11,7 @@
 namespace quarvel::board {
 
 /** Writes the table's pages to a PDF at `path` (A4 landscape), whole or not at all. */
-void writePdf(const std::string& path, const QString& title, const std::vector<BoardRow>& lines,
+void writePdf(const std::string& path, const QString& title, const BoardLines& lines,
               const std::vector<int>& places);
 
 } // namespace quarvel::board

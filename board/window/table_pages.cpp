@@ -30,7 +30,7 @@ QFont tableFont(int points, bool bold = false)
 } // namespace
 
 bool paintTablePages(QPagedPaintDevice& device, const QString& title,
-                     const std::vector<BoardRow>& lines, const std::vector<int>& places)
+                     const BoardLines& lines, const std::vector<int>& places)
 {
     QPainter painter;
     if (!painter.begin(&device))

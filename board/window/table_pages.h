@@ -1,7 +1,7 @@
 // The board's table laid out on pages: for PDF and for the printer alike.
 #pragma once
 
-#include "board/board_row.h"
+#include "board/board_lines.h"
 
 #include <QString>
 
@@ -17,6 +17,6 @@ namespace quarvel::board {
  * "第 N 页 / 共 M 页" at the foot. Returns false when the device could not be painted on.
  */
 bool paintTablePages(QPagedPaintDevice& device, const QString& title,
-                     const std::vector<BoardRow>& lines, const std::vector<int>& places);
+                     const BoardLines& lines, const std::vector<int>& places);
 
 } // namespace quarvel::board

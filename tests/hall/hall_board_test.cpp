@@ -31,7 +31,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(window.model().rowCount(), 1, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(
             window.notes().contains(QStringLiteral("尚未上传成绩的座位 (2): A02, A03")), 5000);
-        QCOMPARE(QString::fromStdString(window.model().lines().at(0).name), QStringLiteral("张三"));
+        QCOMPARE(QString::fromStdString(window.model().line(0).name), QStringLiteral("张三"));
         const QModelIndex source = window.model().index(0, 10);
         QVERIFY2(window.model().data(source).toString().startsWith(QStringLiteral("大厅 A01 (到达 ")),
                  qPrintable(window.model().data(source).toString()));
@@ -78,8 +78,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(window.model().rowCount(), 2, 20000);
         // A name of bytes that are no UTF-8 is shown with replacement marks, a long one cut.
         QStringList names;
-        for (const board::BoardRow& line : window.model().lines())
-            names << QString::fromStdString(line.name);
+        for (int row = 0; row < window.model().rowCount(); ++row)
+            names << QString::fromStdString(window.model().line(row).name);
         names.sort();
         QCOMPARE(names, (QStringList{QString(200, QLatin1Char('a')),
                                      QStringLiteral("\uFFFD\uFFFD bad")}));
