@@ -73,7 +73,8 @@ std::vector<std::size_t> rankingOrder(const std::vector<BoardRow>& rows,
     return historyOrder(rows, std::move(at));
 }
 
-std::vector<std::size_t> historyOrder(const std::vector<BoardRow>& rows, std::vector<std::size_t> at)
+std::vector<std::size_t> historyOrder(const std::vector<BoardRow>& rows,
+                                      std::vector<std::size_t> at)
 {
     std::stable_sort(at.begin(), at.end(),
                      [&](std::size_t a, std::size_t b) { return ranksBefore(rows[a], rows[b]); });
@@ -84,9 +85,8 @@ std::vector<int> places(const std::vector<BoardRow>& rows, const std::vector<std
 {
     std::vector<int> result(order.size());
     for (std::size_t i = 0; i < order.size(); ++i)
-        result[i] = i > 0 && sameRank(rows[order[i]], rows[order[i - 1]])
-                        ? result[i - 1]
-                        : static_cast<int>(i + 1);
+        result[i] = i > 0 && sameRank(rows[order[i]], rows[order[i - 1]]) ? result[i - 1]
+                                                                          : static_cast<int>(i + 1);
     return result;
 }
 

@@ -51,7 +51,8 @@ std::vector<std::size_t> filteredRows(const std::vector<BoardRow>& rows, const R
 std::vector<std::size_t> rankingOrder(const std::vector<BoardRow>& rows,
                                       const std::vector<std::size_t>& kept, RankBy by);
 /** The rows at `at` in the board's order. */
-std::vector<std::size_t> historyOrder(const std::vector<BoardRow>& rows, std::vector<std::size_t> at);
+std::vector<std::size_t> historyOrder(const std::vector<BoardRow>& rows,
+                                      std::vector<std::size_t> at);
 /** The place of each of the rows at `order`, which is in the board's order. */
 std::vector<int> places(const std::vector<BoardRow>& rows, const std::vector<std::size_t>& order);
 

@@ -42,7 +42,8 @@ void checkConnectionString(const std::string& server)
         libpq().PQfreemem(error);
         refuse("Server", "不是有效的连接串: " + why);
     }
-    std::unique_ptr<PQconninfoOption, decltype(libpq().PQconninfoFree)> kept(options, libpq().PQconninfoFree);
+    std::unique_ptr<PQconninfoOption, decltype(libpq().PQconninfoFree)> kept(
+        options, libpq().PQconninfoFree);
     for (const PQconninfoOption* option = options; option->keyword; ++option) {
         if (option->val == nullptr)
             continue;
@@ -132,16 +133,18 @@ std::optional<ContestSettings> readContestSettings(const std::string& folder)
     checkConnectionString(settings.server);
     settings.seat = required("Seat");
     if (!isSeatName(settings.seat))
-        refuse("Seat", "\"" + settings.seat + "\" 无效: 以字母开头, 只用字母, 数字和 _, 最多 40 个");
+        refuse("Seat",
+               "\"" + settings.seat + "\" 无效: 以字母开头, 只用字母, 数字和 _, 最多 40 个");
     const auto passwordFile = keys.find("PasswordFile");
-    settings.passwordFile =
-        passwordFile == keys.end() || passwordFile->second.empty() ? "Contest.pgpass"
-                                                                   : passwordFile->second;
+    settings.passwordFile = passwordFile == keys.end() || passwordFile->second.empty()
+                                ? "Contest.pgpass"
+                                : passwordFile->second;
     if (settings.passwordFile.front() != '/')
         settings.passwordFile = folder + settings.passwordFile;
     if (const auto since = keys.find("Since"); since != keys.end() && !since->second.empty()) {
         if (!isUtcTime(since->second))
-            refuse("Since", "\"" + since->second + "\" 无效: 请写成 2026-12-16 或 2026-12-16T08:00:00Z");
+            refuse("Since",
+                   "\"" + since->second + "\" 无效: 请写成 2026-12-16 或 2026-12-16T08:00:00Z");
         settings.sinceUtc = since->second;
     }
     return settings;

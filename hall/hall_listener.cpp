@@ -52,8 +52,7 @@ void readNew(PgConnection& connection, ReadPosition& position, HallUpdate& updat
     for (int r = 0; r < result.rows(); ++r) {
         std::vector<std::optional<std::string>> fields;
         for (int c = 0; c + 1 < result.columns(); ++c)
-            fields.push_back(result.isNull(r, c) ? std::nullopt
-                                                 : std::optional(result.text(r, c)));
+            fields.push_back(result.isNull(r, c) ? std::nullopt : std::optional(result.text(r, c)));
         const std::uint64_t transaction = transactionOf(result.text(r, result.columns() - 1));
         std::int64_t arrival = 0;
         if (fields.size() > 13 && fields[13])
@@ -148,7 +147,8 @@ void HallListener::run()
                     if (::poll(&socket, 1, 200) < 0)
                         break;
                     if (libpq().PQconsumeInput(connection.handle()) == 0)
-                        throw HallError(connectionFailure(libpq().PQerrorMessage(connection.handle())));
+                        throw HallError(
+                            connectionFailure(libpq().PQerrorMessage(connection.handle())));
                     while (PGnotify* notify = libpq().PQnotifies(connection.handle())) {
                         announced = true;
                         libpq().PQfreemem(notify);
@@ -159,9 +159,10 @@ void HallListener::run()
         } catch (const std::exception& error) {
             // A HallError says what failed; anything else is a server's answer that makes no
             // sense, which must not end the board either.
-            const std::string what = dynamic_cast<const HallError*>(&error)
-                                         ? std::string(error.what())
-                                         : "比赛服务器的回答无法使用 (" + std::string(error.what()) + ")";
+            const std::string what =
+                dynamic_cast<const HallError*>(&error)
+                    ? std::string(error.what())
+                    : "比赛服务器的回答无法使用 (" + std::string(error.what()) + ")";
             if (problem != what) {
                 problem = what;
                 HallUpdate update;

@@ -20,8 +20,7 @@ namespace {
 
 std::string randomPassword()
 {
-    static constexpr char kAlphabet[] =
-        "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
+    static constexpr char kAlphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
     unsigned char bytes[24];
     std::size_t got = 0;
     while (got < sizeof bytes) {
@@ -96,7 +95,8 @@ std::vector<SeatLogin> setUpHall(PgConnection& admin, const std::vector<std::str
     std::set<std::string> seen;
     for (const std::string& seat : seats) {
         if (!isSeatName(seat))
-            throw HallError("座位名 \"" + seat + "\" 无效: 以字母开头, 只用字母, 数字和 _, 最多 40 个");
+            throw HallError("座位名 \"" + seat +
+                            "\" 无效: 以字母开头, 只用字母, 数字和 _, 最多 40 个");
         if (!seen.insert(seat).second)
             throw HallError("座位名 \"" + seat + "\" 在座位表里出现了两次");
     }
@@ -107,13 +107,15 @@ std::vector<SeatLogin> setUpHall(PgConnection& admin, const std::vector<std::str
         for (const std::string& seat : seats) {
             SeatLogin login{seat, randomPassword()};
             char* verifier = libpq().PQencryptPasswordConn(admin.handle(), login.password.c_str(),
-                                                   seat.c_str(), "scram-sha-256");
+                                                           seat.c_str(), "scram-sha-256");
             if (verifier == nullptr)
-                throw HallError("不能为座位 " + seat + " 生成密码: " + libpq().PQerrorMessage(admin.handle()));
+                throw HallError("不能为座位 " + seat +
+                                " 生成密码: " + libpq().PQerrorMessage(admin.handle()));
             const std::string hashed = verifier;
             libpq().PQfreemem(verifier);
             const std::string role = admin.identifier(seat);
-            PgResult exists = admin.exec("SELECT 1 FROM pg_roles WHERE rolname = $1", PgParams{seat});
+            PgResult exists =
+                admin.exec("SELECT 1 FROM pg_roles WHERE rolname = $1", PgParams{seat});
             admin.exec((exists.rows() ? "ALTER ROLE " : "CREATE ROLE ") + role +
                        " LOGIN PASSWORD " + admin.literal(hashed));
             admin.exec("GRANT " + admin.identifier(kSeatGroup) + " TO " + role);

@@ -33,7 +33,8 @@ PgConnection::PgConnection(const std::string& conninfo, const Keywords& override
         throw HallError(connectionFailure(message));
     }
     // The server's notices ("already a member" and the like) are no one's business here.
-    libpq().PQsetNoticeProcessor(m_conn, [](void*, const char*) {}, nullptr);
+    libpq().PQsetNoticeProcessor(
+        m_conn, [](void*, const char*) {}, nullptr);
 }
 
 PgConnection::~PgConnection()
@@ -70,8 +71,8 @@ PgResult PgConnection::exec(const std::string& sql, const PgParams& params)
     values.reserve(params.size());
     for (const auto& param : params)
         values.push_back(param ? param->c_str() : nullptr);
-    return checked(libpq().PQexecParams(m_conn, sql.c_str(), static_cast<int>(values.size()), nullptr,
-                                values.data(), nullptr, nullptr, 0));
+    return checked(libpq().PQexecParams(m_conn, sql.c_str(), static_cast<int>(values.size()),
+                                        nullptr, values.data(), nullptr, nullptr, 0));
 }
 
 namespace {
