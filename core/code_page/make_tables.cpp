@@ -17,25 +17,39 @@ using quarvel::core::kReplacementAnsi;
 
 namespace {
 
-/** The whole input converted, or nothing when iconv cannot convert all of it. */
-std::string converted(const char* to, const char* from, const std::string& in)
+/** One iconv descriptor for the whole run: opening one for each character took 18 s. */
+class Converter
 {
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
-        std::fprintf(stderr, "iconv cannot convert %s to %s\n", from, to);
-        std::exit(1);
+public:
+    Converter(const char* to, const char* from) : m_cd(iconv_open(to, from))
+    {
+        if (m_cd == reinterpret_cast<iconv_t>(-1)) {
+            std::fprintf(stderr, "iconv cannot convert %s to %s\n", from, to);
+            std::exit(1);
+        }
     }
-    char buffer[16];
-    char* src = const_cast<char*>(in.data());
-    std::size_t srcLeft = in.size();
-    char* dst = buffer;
-    std::size_t dstLeft = sizeof buffer;
-    const std::size_t rc = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-    iconv_close(cd);
-    if (rc == static_cast<std::size_t>(-1) || srcLeft != 0)
-        return {};
-    return std::string(buffer, static_cast<std::size_t>(dst - buffer));
-}
+    ~Converter() { iconv_close(m_cd); }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    /** The whole input converted, or nothing when iconv cannot convert all of it. */
+    std::string operator()(const std::string& in)
+    {
+        iconv(m_cd, nullptr, nullptr, nullptr, nullptr); // each character from the initial state
+        char buffer[16];
+        char* src = const_cast<char*>(in.data());
+        std::size_t srcLeft = in.size();
+        char* dst = buffer;
+        std::size_t dstLeft = sizeof buffer;
+        const std::size_t rc = iconv(m_cd, &src, &srcLeft, &dst, &dstLeft);
+        if (rc == static_cast<std::size_t>(-1) || srcLeft != 0)
+            return {};
+        return std::string(buffer, static_cast<std::size_t>(dst - buffer));
+    }
+
+private:
+    iconv_t m_cd;
+};
 
 std::string utf32le(char32_t cp)
 {
@@ -62,14 +76,17 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: make_tables <output.cpp>\n");
         return 2;
     }
+    Converter toGbk("CP936", "UTF-32LE");
+    Converter toGb18030("GB18030", "UTF-32LE");
+    Converter fromGb18030("UTF-16LE", "GB18030");
     std::vector<std::uint32_t> codeOfCharacter(0x10000, 0);
     std::vector<char16_t> fourByte;
     for (char32_t cp = 0; cp < 0x10000; ++cp) {
         if (cp >= 0xD800 && cp <= 0xDFFF)
             continue; // a surrogate is no character; a pair is converted by formula
-        std::string code = converted("CP936", "UTF-32LE", utf32le(cp));
+        std::string code = toGbk(utf32le(cp));
         if (code.empty())
-            code = converted("GB18030", "UTF-32LE", utf32le(cp));
+            code = toGb18030(utf32le(cp));
         if (code.empty() || code.size() > 4)
             code = std::string(kReplacementAnsi);
         std::uint32_t packed = 0;
@@ -93,7 +110,7 @@ int main(int argc, char** argv)
     for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
         for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
             const std::string code = {static_cast<char>(lead), static_cast<char>(trail)};
-            const std::string unit = converted("UTF-16LE", "GB18030", code);
+            const std::string unit = fromGb18030(code);
             if (unit.size() == 2)
                 twoByte[(lead - 0x81) * 192 + (trail - 0x40)] = static_cast<char16_t>(
                     static_cast<unsigned char>(unit[0]) |
