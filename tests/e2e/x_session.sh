@@ -2,12 +2,10 @@
 # coordinates, the finish awaited, and the results file compared byte for byte.
 # Sourced by the tests; expects $out (the folder for logs and screenshots).
 
-# Xvfb picks a free display itself and writes its number once it accepts connections. It never
-# resets: by default an X server resets when its last client leaves, and refuses the program
-# started right after one was killed.
+# Xvfb picks a free display itself and writes its number once it accepts connections.
 start_xvfb() {
   rm -f "$out/display"
-  Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$out/display" 2>"$out/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$out/display" 2>"$out/xvfb.log" &
   xvfb=$!
   for _ in $(seq 300); do [ -s "$out/display" ] && break; sleep 0.1; done
   [ -s "$out/display" ] || { echo "Xvfb did not start"; cat "$out/xvfb.log"; exit 1; }
