@@ -128,8 +128,12 @@ void HallListener::run()
             connection.exec("LISTEN quarvel_hall");
             for (bool announced = true; !m_stopping;) {
                 if (announced) {
+                    // The position moves on only once the rows read are delivered: a connection
+                    // lost between the read and the delivery loses the update, so the next read
+                    // must take its rows again.
+                    ReadPosition next = position;
                     HallUpdate update;
-                    readNew(connection, position, update);
+                    readNew(connection, next, update);
                     update.silentSeats = silentSeats(connection);
                     if (first || !problem.empty() || !update.rows.empty() ||
                         !update.notes.empty() || update.silentSeats != silent) {
@@ -138,6 +142,7 @@ void HallListener::run()
                         silent = update.silentSeats;
                         m_deliver(std::move(update));
                     }
+                    position = std::move(next);
                 }
                 // Waits for a signal, waking often enough to stop when asked.
                 announced = false;
