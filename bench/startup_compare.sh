@@ -12,17 +12,12 @@ runs=${2:-9}
 out=$(mktemp -d)
 cleanup() {
   [ -n "${pid:-}" ] && kill -9 "$pid" 2>/dev/null || true
-  [ -n "${keeper:-}" ] && kill "$keeper" 2>/dev/null || true
   stop_xvfb
   rm -rf "$out"
 }
 . "$(dirname "$0")/../tests/e2e/x_session.sh"
 trap cleanup EXIT
 start_xvfb
-# A client that stays: an X server resets when its last client leaves, and a program started
-# during the reset waits for it or is refused, which would count in its start.
-xprop -root -spy >/dev/null 2>&1 &
-keeper=$!
 
 # The bare window again, showing the program's notice: the glyphs of that much Chinese text are
 # a cost of their own, which this start tells apart from the rest of the program's.

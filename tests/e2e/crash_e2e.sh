@@ -169,7 +169,7 @@ for kill in $(seq "$kills"); do
     fail "resumed with other text or counters"
   [ "$left2" -le "$left" ] && [ "$left2" -ge $((left - 1)) ] || fail "resumed at $left2 of $left seconds"
   click 300 300
-  xdotool key End
+  xdotool key ctrl+End   # the end of the whole text, however many lines it wraps to
   [ "$kill" -eq 1 ] && import -window root "$out/crash-resumed.png"
 done
 echo "$kills kills ($aimed aimed at a save): the store whole and the test resumed each time"

@@ -2,7 +2,9 @@
 # coordinates, the finish awaited, and the results file compared byte for byte.
 # Sourced by the tests; expects $out (the folder for logs and screenshots).
 
-# Xvfb picks a free display itself and writes its number once it accepts connections.
+# Xvfb picks a free display itself and writes its number once it accepts connections. One
+# client stays connected for the whole test: an X server resets when its last client leaves,
+# and refuses a program started during the reset (as the tests do right after a kill).
 start_xvfb() {
   rm -f "$out/display"
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$out/display" 2>"$out/xvfb.log" &
@@ -10,10 +12,14 @@ start_xvfb() {
   for _ in $(seq 300); do [ -s "$out/display" ] && break; sleep 0.1; done
   [ -s "$out/display" ] || { echo "Xvfb did not start"; cat "$out/xvfb.log"; exit 1; }
   export DISPLAY=":$(head -1 "$out/display")"
+  xprop -root -spy >/dev/null 2>&1 &
+  xkeeper=$!
 }
 
 # Stops the X server and waits until it is gone, so that it frees its display number whole.
 stop_xvfb() {
+  [ -n "${xkeeper:-}" ] && kill "$xkeeper" 2>/dev/null || true
+  xkeeper=""
   [ -n "${xvfb:-}" ] || return 0
   kill "$xvfb" 2>/dev/null || true
   wait "$xvfb" 2>/dev/null || true
@@ -35,7 +41,15 @@ find_main_window() {
 }
 
 # click X Y [BUTTON]: a click at a place of the client area as the design gives it.
-click() { xdotool mousemove --sync $((X + $1)) $((Y + menu + $2)) click "${3:-1}"; sleep 0.3; }
+click() {
+  local x=$((X + $1)) y=$((Y + menu + $2))
+  # --sync waits until the pointer has moved, which it never does when it is there already.
+  if [ "$(xdotool getmouselocation | cut -d' ' -f1,2)" != "x:$x y:$y" ]; then
+    xdotool mousemove --sync "$x" "$y"
+  fi
+  xdotool click "${3:-1}"
+  sleep 0.3
+}
 
 # start_test NAME MINUTES: the name and the minutes typed into their boxes, then "开始".
 start_test() {
