@@ -18,9 +18,6 @@ public:
     /** Makes `mainWindow` the main window: once it has closed, the event loop ends. */
     void setMainWindow(QWidget* mainWindow);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     QWidget* m_mainWindow = nullptr;
 };

@@ -74,8 +74,10 @@ public:
     }
     void error(const QString& text) override
     {
-        QMessageBox box(QMessageBox::Critical, applicationTitle(), text, QMessageBox::Ok);
+        QMessageBox box(QMessageBox::Critical, applicationTitle(), text);
         box.setObjectName("ErrorBox");
+        // "OK" as the program has always said it, not as Qt's translation would.
+        box.setDefaultButton(box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole));
         box.exec();
     }
     int choice(const QString& text, const QStringList& choices) override

@@ -6,6 +6,9 @@
 #include "ui/About/about_box.h"
 #include "ui/Main/main_form.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 int main(int argc, char** argv)
 {
     quarvel::app::TApplication application(argc, argv);
@@ -21,6 +24,11 @@ int main(int argc, char** argv)
     application.setMainWindow(&MainForm);
     quarvel::app::quitOnTerminationSignals(&application);
     MainForm.show();
-    application.exec();
-    return 0;
+    const int status = application.exec();
+    // The program ends here and now. Whatever a test left running is in the journal (written
+    // as the loop ended), every record is written before its finish returns, and a contest
+    // sender still waiting on a server that does not answer is not waited for: what it had
+    // not yet marked sent goes at the next start, and the server takes each test once.
+    std::fflush(nullptr);
+    std::_Exit(status);
 }

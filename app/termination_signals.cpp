@@ -31,7 +31,9 @@ void quitOnTerminationSignals(QObject* owner)
         char buffer[16];
         while (::read(signalSocket[1], buffer, sizeof buffer) > 0) {
         }
-        QCoreApplication::quit();
+        // exit(), not quit(): a logout ends the program without asking, whatever runs; a
+        // running test is saved as the loop ends and offered at the next start.
+        QCoreApplication::exit(0);
     });
     struct sigaction action
     {

@@ -28,6 +28,7 @@ struct FinishedTest
     std::string host;              ///< the PC's host name
     std::vector<std::int64_t> typedEvery10s; ///< bytes typed at each ten seconds of the test
     std::string status = "finished"; ///< "finished"; later kinds mark tests broken off
+    std::int64_t refusedCommits = 0; ///< input-method commits refused as too long to be typing
 };
 
 /** Where finished tests go besides the results file. */

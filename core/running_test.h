@@ -29,6 +29,7 @@ struct RunningTest
     std::int64_t startedUtc = 0; ///< milliseconds since 1970, UTC
     std::vector<std::int64_t> typedEvery10s;
     bool resumed = false; ///< it was broken off once and taken up again
+    std::int64_t refusedCommits = 0; ///< input-method commits too long to be typing
 };
 
 /** Where a running test is saved, every second, beside the history. */
@@ -40,8 +41,13 @@ public:
     virtual void save(const RunningTest& test) = 0;
     /** Waits until every save is written; throws core::Exception for one that failed. */
     virtual void flush() = 0;
-    /** The test that was running when the program last ended, if it never finished. */
+    /**
+     * The test that was running when the program last ended, if it never finished and no
+     * other copy of the program runs it now; from then on this program holds it.
+     */
     virtual std::optional<RunningTest> unfinished() = 0;
+    /** The test held has ended (finished, recorded or discarded): another may take its place. */
+    virtual void release() {}
 };
 
 } // namespace quarvel::core

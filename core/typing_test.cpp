@@ -72,6 +72,7 @@ void TypingTest::Button1Click()
     e.clearTypedText();
     m_testId = randomUuid();
     m_resumed = false;
+    m_refusedCommits = 0;
     m_totalSeconds = minutes * 60;
     m_startedUtc = m_utc.unixMilliseconds();
     m_typedEvery10s.clear();
@@ -148,6 +149,8 @@ void TypingTest::Timer1Timer()
         // The history comes after the results file and never stands in the finish's way.
         if (m_history)
             errors.run([&] { m_history->append(finishedTest(name)); });
+        if (m_journal)
+            m_journal->release();
 
         e.setEnabled(SwitchElement::Timer1, false);
         e.setEnabled(SwitchElement::UpDown1, true);
@@ -184,12 +187,13 @@ FinishedTest TypingTest::finishedTest(const AnsiString& name) const
     test.charsTyped = characters.typed;
     test.charsCorrect = characters.correct;
     test.speed = test.minutes > 0 ? static_cast<double>(characters.correct) / test.minutes : 0;
-    test.accuracy = characters.typed > 0
-                        ? static_cast<double>(characters.correct) / static_cast<double>(characters.typed)
-                        : 0;
+    test.accuracy = characters.typed > 0 ? static_cast<double>(characters.correct) /
+                                               static_cast<double>(characters.typed)
+                                         : 0;
     test.host = hostName();
     test.typedEvery10s = m_typedEvery10s;
     test.status = m_resumed ? "resumed" : "finished";
+    test.refusedCommits = m_refusedCommits;
     return test;
 }
 
@@ -214,6 +218,7 @@ RunningTest TypingTest::runningTest() const
     test.startedUtc = m_startedUtc;
     test.typedEvery10s = m_typedEvery10s;
     test.resumed = m_resumed;
+    test.refusedCommits = m_refusedCommits;
     return test;
 }
 
@@ -223,6 +228,11 @@ void TypingTest::saveRunningNow()
         return;
     m_journal->save(runningTest());
     m_journal->flush();
+}
+
+void TypingTest::stopRunning()
+{
+    m_elements.setEnabled(SwitchElement::Timer1, false);
 }
 
 } // namespace quarvel::core

@@ -53,6 +53,18 @@ public:
      */
     void saveRunningNow();
     /**
+     * Stops the running test's clock without finishing it: the program ends, and the test
+     * stays in the journal as it was last saved, to be offered at the next start.
+     */
+    void stopRunning();
+    /**
+     * An input-method commit too long to be typing was kept out of the typing box: the
+     * test counts it, and its history row says how many.
+     */
+    void refuseCommit() { ++m_refusedCommits; }
+    /** How many commits the running (or last) test refused. */
+    std::int64_t refusedCommits() const { return m_refusedCommits; }
+    /**
      * At start: a test the journal holds unfinished is offered to be recorded as it stood,
      * resumed, or discarded; whichever, the history keeps it, marked.
      */
@@ -97,6 +109,7 @@ private:
     TestJournal* m_journal;
     std::string m_testId;  ///< the running test's UUID
     bool m_resumed = false; ///< it was broken off and taken up again
+    std::int64_t m_refusedCommits = 0;
 };
 
 } // namespace quarvel::core

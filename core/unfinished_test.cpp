@@ -37,15 +37,16 @@ FinishedTest historyRow(const RunningTest& test, const char* status)
     row.score = test.score;
     row.charsTyped = test.charsTyped;
     row.charsCorrect = test.charsCorrect;
-    row.speed = secondsRun > 0 ? static_cast<double>(test.charsCorrect) * 60 /
-                                     static_cast<double>(secondsRun)
-                               : 0;
+    row.speed = secondsRun > 0
+                    ? static_cast<double>(test.charsCorrect) * 60 / static_cast<double>(secondsRun)
+                    : 0;
     row.accuracy = test.charsTyped > 0 ? static_cast<double>(test.charsCorrect) /
                                              static_cast<double>(test.charsTyped)
                                        : 0;
     row.host = hostName();
     row.typedEvery10s = test.typedEvery10s;
     row.status = status;
+    row.refusedCommits = test.refusedCommits;
     return row;
 }
 
@@ -66,8 +67,8 @@ void TypingTest::offerUnfinished()
     const bool sampleKept = test.sampleDigit >= 0 && !test.sampleSha256.empty() &&
                             m_files.sampleDigest(test.sampleDigit) == test.sampleSha256;
     for (;;) {
-        const int chosen = e.askChoice(offer, {messages::recordChoice(), messages::resumeChoice(),
-                                              messages::discardChoice()});
+        const int chosen = e.askChoice(
+            offer, {messages::recordChoice(), messages::resumeChoice(), messages::discardChoice()});
         if (chosen == 0) {
             recordInterrupted(test);
             return;
@@ -96,6 +97,7 @@ void TypingTest::resume(const RunningTest& test)
                                         test.name + messages::testingMark());
     m_testId = test.id;
     m_resumed = true;
+    m_refusedCommits = test.refusedCommits;
     m_sampleDigit = test.sampleDigit;
     m_sampleSha256 = test.sampleSha256;
     m_totalSeconds = test.minutes * 60;
@@ -120,6 +122,7 @@ void TypingTest::recordInterrupted(const RunningTest& test)
         errors.run([&] { m_files.storeRecord(test.name, record); }, test.name + "=" + record);
     if (m_history)
         errors.run([&] { m_history->append(historyRow(test, "interrupted")); });
+    m_journal->release();
     errors.rethrow();
 }
 
@@ -128,6 +131,7 @@ void TypingTest::discard(const RunningTest& test)
     // Kept in the history as discarded, never silently deleted.
     if (m_history)
         m_history->append(historyRow(test, "discarded"));
+    m_journal->release();
 }
 
 } // namespace quarvel::core

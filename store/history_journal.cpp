@@ -22,6 +22,9 @@ HistoryJournal::~HistoryJournal()
 
 void HistoryJournal::save(const core::RunningTest& test)
 {
+    // A test begun here is held from its first save, so that no other copy takes it up.
+    if (!m_held || m_held->id() != test.id)
+        m_held = RunningTestLock::take(m_path, test.id);
     {
         const std::lock_guard lock(m_mutex);
         m_waiting = test;
@@ -43,7 +46,18 @@ void HistoryJournal::flush()
 std::optional<core::RunningTest> HistoryJournal::unfinished()
 {
     flush();
-    return HistoryStore::unfinished(m_path);
+    return HistoryStore::unfinished(m_path, [this](const std::string& id) {
+        std::unique_ptr<RunningTestLock> lock = RunningTestLock::take(m_path, id);
+        if (!lock)
+            return false; // another copy runs it now
+        m_held = std::move(lock);
+        return true;
+    });
+}
+
+void HistoryJournal::release()
+{
+    m_held.reset();
 }
 
 void HistoryJournal::writeSaves()

@@ -3,6 +3,7 @@
 
 #include "core/running_test.h"
 #include "history_store.h"
+#include "running_test_lock.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -28,6 +29,7 @@ public:
     void save(const core::RunningTest& test) override;
     void flush() override;
     std::optional<core::RunningTest> unfinished() override;
+    void release() override;
 
 private:
     void writeSaves();
@@ -41,6 +43,8 @@ private:
     bool m_stopping = false;
     std::optional<core::AnsiString> m_failure;
     std::thread m_writer;
+    /** The running test this process holds; on the window's thread only. */
+    std::unique_ptr<RunningTestLock> m_held;
 };
 
 } // namespace quarvel::store

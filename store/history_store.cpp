@@ -7,12 +7,12 @@
 #include "core/utc_time.h"
 #include "sqlite_database.h"
 
+#include <charconv>
 #include <cstdio>
-#include <sys/stat.h>
 #include <filesystem>
 #include <functional>
-#include <charconv>
 #include <string_view>
+#include <sys/stat.h>
 
 namespace quarvel::store {
 namespace {
@@ -63,6 +63,9 @@ constexpr const char* kMigrations[] = {
     " resumed INTEGER NOT NULL);",
     // 2 to 3: the tests a contest server has taken; the others wait to be sent.
     "CREATE TABLE hall_sent (id TEXT PRIMARY KEY NOT NULL, sent_utc TEXT NOT NULL);",
+    // 3 to 4: the input-method commits each test refused as too long to be typing.
+    "ALTER TABLE tests ADD COLUMN refused_commits INTEGER NOT NULL DEFAULT 0;"
+    "ALTER TABLE running_tests ADD COLUMN refused_commits INTEGER NOT NULL DEFAULT 0;",
 };
 static_assert(std::size(kMigrations) == kHistoryVersion);
 
@@ -135,7 +138,7 @@ void insert(Database& db, const core::FinishedTest& t)
     try {
         // The same test arriving twice (copied back, sent again) is kept once.
         Statement row(db, "INSERT OR IGNORE INTO tests VALUES "
-                          "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+                          "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
         row.bind(1, t.id);
         row.bind(2, t.name);
         row.bind(3, t.startedUtc);
@@ -157,6 +160,7 @@ void insert(Database& db, const core::FinishedTest& t)
         row.bind(16, t.host);
         row.bind(17, joinSeries(t.typedEvery10s));
         row.bind(18, t.status);
+        row.bind(19, t.refusedCommits);
         row.step();
         // The test has ended: it is no longer one to be taken up again.
         Statement ended(db, "DELETE FROM running_tests WHERE id = ?");
@@ -183,8 +187,8 @@ std::string setAside(const std::string& path)
     std::error_code error;
     fs::rename(path, target, error);
     if (error)
-        throw core::Exception(core::messages::historyNotWritten(
-            ansiPath(path), core::ansiFromUtf8(error.message())));
+        throw core::Exception(
+            core::messages::historyNotWritten(ansiPath(path), core::ansiFromUtf8(error.message())));
     for (const char* suffix : {"-wal", "-shm"})
         if (fs::exists(path + suffix, error))
             fs::rename(path + suffix, target + suffix, error);
@@ -228,7 +232,9 @@ HistoryStore::~HistoryStore() = default;
 Database& HistoryStore::connection()
 {
     // A file set aside, replaced or deleted since: the path is opened again.
-    struct stat now {};
+    struct stat now
+    {
+    };
     if (m_open && (::stat(m_path.c_str(), &now) != 0 || now.st_dev != m_openDevice ||
                    now.st_ino != m_openInode))
         m_open.reset();
@@ -284,7 +290,7 @@ void HistoryStore::saveRunning(const core::RunningTest& t)
     write([&](Database& db) {
         // One statement, one transaction: the row is there whole, or as it was before.
         Statement row(db, "INSERT OR REPLACE INTO running_tests VALUES "
-                          "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+                          "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
         row.bind(1, t.id);
         row.bindBlob(2, t.name);
         row.bind(3, std::int64_t{t.minutes});
@@ -301,47 +307,59 @@ void HistoryStore::saveRunning(const core::RunningTest& t)
         row.bind(14, t.startedUtc);
         row.bind(15, joinSeries(t.typedEvery10s));
         row.bind(16, std::int64_t{t.resumed ? 1 : 0});
+        row.bind(17, t.refusedCommits);
         row.step();
     });
 }
 
-std::optional<core::RunningTest> HistoryStore::unfinished(const std::string& path)
+std::optional<core::RunningTest>
+HistoryStore::unfinished(const std::string& path,
+                         const std::function<bool(const std::string& id)>& claim)
 {
     if (!std::filesystem::exists(path))
         return std::nullopt;
     try {
         Database db(path, Database::Mode::ReadOnly);
-        if (openToRead(db, path) < 2)
+        const std::int64_t version = openToRead(db, path);
+        if (version < 2)
             return std::nullopt; // made before tests were saved while they ran
-        Statement row(db, "SELECT id, name, minutes, sample_digit, sample_sha256, seconds_left,"
-                          " typed, typed_bytes, correct_bytes, wrong_bytes, score, chars_typed,"
-                          " chars_correct, started_ms, typed_every_10s, resumed"
-                          " FROM running_tests ORDER BY rowid DESC LIMIT 1");
-        if (!row.step())
-            return std::nullopt;
-        core::RunningTest t;
-        t.id = row.text(0);
-        t.name = row.text(1);
-        t.minutes = static_cast<std::int32_t>(row.integer(2));
-        t.sampleDigit = static_cast<int>(row.integer(3));
-        t.sampleSha256 = row.text(4);
-        t.secondsLeft = static_cast<std::int32_t>(row.integer(5));
-        t.typed = row.text(6);
-        t.typedBytes = row.integer(7);
-        t.correctBytes = row.integer(8);
-        t.wrongBytes = row.integer(9);
-        t.score = row.integer(10);
-        t.charsTyped = row.integer(11);
-        t.charsCorrect = row.integer(12);
-        t.startedUtc = row.integer(13);
-        t.typedEvery10s = splitSeries(row.text(14));
-        t.resumed = row.integer(15) != 0;
-        return t;
+        const std::string sql =
+            "SELECT id, name, minutes, sample_digit, sample_sha256, seconds_left,"
+            " typed, typed_bytes, correct_bytes, wrong_bytes, score, chars_typed,"
+            " chars_correct, started_ms, typed_every_10s, resumed, " +
+            std::string(version >= 4 ? "refused_commits" : "0") +
+            " FROM running_tests ORDER BY rowid DESC";
+        Statement row(db, sql.c_str());
+        // The newest first; one that another copy of the program runs right now is passed by.
+        while (row.step()) {
+            const std::string id = row.text(0);
+            if (claim && !claim(id))
+                continue;
+            core::RunningTest t;
+            t.id = id;
+            t.name = row.text(1);
+            t.minutes = static_cast<std::int32_t>(row.integer(2));
+            t.sampleDigit = static_cast<int>(row.integer(3));
+            t.sampleSha256 = row.text(4);
+            t.secondsLeft = static_cast<std::int32_t>(row.integer(5));
+            t.typed = row.text(6);
+            t.typedBytes = row.integer(7);
+            t.correctBytes = row.integer(8);
+            t.wrongBytes = row.integer(9);
+            t.score = row.integer(10);
+            t.charsTyped = row.integer(11);
+            t.charsCorrect = row.integer(12);
+            t.startedUtc = row.integer(13);
+            t.typedEvery10s = splitSeries(row.text(14));
+            t.resumed = row.integer(15) != 0;
+            t.refusedCommits = row.integer(16);
+            return t;
+        }
+        return std::nullopt;
     } catch (const SqliteError& error) {
         throw unreadable(path, error.what());
     }
 }
-
 
 std::vector<std::int64_t> HistoryStore::curveOf(const std::string& path, const std::string& id)
 {
@@ -383,6 +401,7 @@ template <typename Take> void eachTest(Statement& rows, Take&& take)
         t.host = rows.text(15);
         t.typedEvery10s = splitSeries(rows.text(16));
         t.status = rows.text(17);
+        t.refusedCommits = rows.integer(18);
         take(std::move(t));
     }
 }
@@ -393,10 +412,19 @@ void appendTests(Statement& rows, std::vector<core::FinishedTest>& tests)
     eachTest(rows, [&](core::FinishedTest&& t) { tests.push_back(std::move(t)); });
 }
 
-constexpr const char* kAllColumns =
-    "SELECT id, name, started_utc, finished_utc, minutes, sample_digit, sample_sha256,"
-    " typed_bytes, correct_bytes, wrong_bytes, score, chars_typed, chars_correct, speed,"
-    " accuracy, host, typed_every_10s, status FROM tests";
+/** A history read as it is, never migrated: one older than the count of refusals has none. */
+std::string refusedCommitsColumn(std::int64_t version)
+{
+    return version >= 4 ? "refused_commits" : "0";
+}
+
+std::string allColumns(std::int64_t version)
+{
+    return "SELECT id, name, started_utc, finished_utc, minutes, sample_digit, sample_sha256,"
+           " typed_bytes, correct_bytes, wrong_bytes, score, chars_typed, chars_correct, speed,"
+           " accuracy, host, typed_every_10s, status, " +
+           refusedCommitsColumn(version) + " FROM tests";
+}
 
 /** The condition on the tests that wait for the contest server, finished at or after `?`. */
 std::string unsentTests(Database& db)
@@ -426,15 +454,15 @@ void HistoryStore::forEach(const std::string& path, Detail detail,
 {
     try {
         Database db(path, Database::Mode::ReadOnly);
-        if (openToRead(db, path) == 0)
+        const std::int64_t version = openToRead(db, path);
+        if (version == 0)
             return;
-        const std::string all = std::string(kAllColumns) + " ORDER BY rowid";
-        Statement rows(db, detail == Detail::Full
-                               ? all.c_str()
-                               : "SELECT id, name, '', finished_utc, minutes, sample_digit, '',"
-                                 " typed_bytes, correct_bytes, wrong_bytes, score, chars_typed,"
-                                 " chars_correct, speed, accuracy, '', '', status"
-                                 " FROM tests ORDER BY rowid");
+        const std::string all = allColumns(version) + " ORDER BY rowid";
+        const std::string brief = "SELECT id, name, '', finished_utc, minutes, sample_digit, '',"
+                                  " typed_bytes, correct_bytes, wrong_bytes, score, chars_typed,"
+                                  " chars_correct, speed, accuracy, '', '', status, " +
+                                  refusedCommitsColumn(version) + " FROM tests ORDER BY rowid";
+        Statement rows(db, detail == Detail::Full ? all.c_str() : brief.c_str());
         expect(static_cast<std::size_t>(db.integer("SELECT count(*) FROM tests")));
         eachTest(rows, take);
     } catch (const SqliteError& error) {
@@ -449,9 +477,10 @@ std::vector<core::FinishedTest> HistoryStore::unsent(const std::string& path,
         return {};
     try {
         Database db(path, Database::Mode::ReadOnly);
-        if (openToRead(db, path) == 0)
+        const std::int64_t version = openToRead(db, path);
+        if (version == 0)
             return {};
-        const std::string sql = std::string(kAllColumns) + unsentTests(db) + " ORDER BY rowid LIMIT ?";
+        const std::string sql = allColumns(version) + unsentTests(db) + " ORDER BY rowid LIMIT ?";
         Statement rows(db, sql.c_str());
         rows.bind(1, sinceUtc);
         rows.bind(2, std::int64_t{limit});
@@ -490,7 +519,10 @@ void HistoryStore::markSent(const std::vector<std::string>& ids, const std::stri
         struct FullAgain
         {
             Database& db;
-            ~FullAgain() { sqlite3_exec(db.handle(), "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr); }
+            ~FullAgain()
+            {
+                sqlite3_exec(db.handle(), "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
+            }
         } fullAgain{db};
         db.execute("BEGIN IMMEDIATE");
         try {

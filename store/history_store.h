@@ -17,7 +17,7 @@ namespace quarvel::store {
 class Database;
 
 /** The schema this program writes and reads; an older file is migrated forward on open. */
-constexpr int kHistoryVersion = 3;
+constexpr int kHistoryVersion = 4;
 
 /**
  * Appends each test in its own transaction (WAL, synchronous FULL), waiting up to five seconds
@@ -42,8 +42,13 @@ public:
 
     /** Saves the running test in its one transaction, replacing its previous save. */
     void saveRunning(const core::RunningTest& test);
-    /** The latest running test of the file that never ended; none where there is no file. */
-    static std::optional<core::RunningTest> unfinished(const std::string& path);
+    /**
+     * The latest running test of the file that never ended and that `claim` takes (every one
+     * when no claim is given); none where there is no file.
+     */
+    static std::optional<core::RunningTest>
+    unfinished(const std::string& path,
+               const std::function<bool(const std::string& id)>& claim = {});
 
     /** How much of each test read() takes. */
     enum class Detail

@@ -2,6 +2,8 @@
 #include "main_form.h"
 
 #include "hall_link.h"
+#include "locked_box_guard.h"
+#include "read_only_accessible.h"
 
 #include "app/dialogs.h"
 #include "core/errors.h"
@@ -15,12 +17,13 @@
 #include "ui/resources/window_resources.h"
 #include "ui_main_form.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
-#include <QProcess>
 #include <QMenu>
+#include <QProcess>
 #include <QScreen>
 #include <QSplitter>
 #include <QTimer>
@@ -61,6 +64,8 @@ TMainForm::TMainForm(const std::string& programFolder, const core::Clock* clock,
     : QMainWindow(parent), ui(std::make_unique<Ui::TMainForm>())
 {
     registerWindowResources();
+    // Before any box exists: an interface made for a box is kept for as long as the box lives.
+    installReadOnlyAccessibility();
     ui->setupUi(this);
     setWindowIcon(QIcon(QStringLiteral(":/quarvel/icon.xpm")));
     applyDesignFonts();
@@ -73,6 +78,9 @@ TMainForm::TMainForm(const std::string& programFolder, const core::Clock* clock,
     // clipboard history, so that no route leads from it to the typing box.
     ui->RichEdit1->setExportsSelection(false);
     ui->RichEdit1->setPasteAllowed(false);
+    // Locked during a test for every route in, not for keys alone.
+    LockedBoxGuard::guard(ui->Edit1);
+    LockedBoxGuard::guard(ui->MaskEdit1);
     ui->N1->actions().at(1)->setObjectName(QStringLiteral("N4"));
 
     // The splitter gives all new height to the typing box.
@@ -103,9 +111,9 @@ TMainForm::TMainForm(const std::string& programFolder, const core::Clock* clock,
     m_journal = std::make_unique<store::HistoryJournal>(m_files->historyPath());
     m_hall = new HallLink(*this, programFolder, m_files->historyPath(),
                           [this] { return m_test && m_test->running(); });
-    m_test = std::make_unique<core::TypingTest>(*m_elements, *m_files, *clock, nullptr,
-                                                &m_hall->history(*m_history), nullptr,
-                                                m_journal.get());
+    m_test =
+        std::make_unique<core::TypingTest>(*m_elements, *m_files, *clock, nullptr,
+                                           &m_hall->history(*m_history), nullptr, m_journal.get());
     // A logout or a kill -TERM ends the program with the test unfinished: it is saved as it
     // stands, and offered at the next start.
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
@@ -163,6 +171,7 @@ void TMainForm::bindEvents()
 {
     connect(ui->Button1, &QPushButton::clicked, this, &TMainForm::Button1Click);
     ui->RichEdit1->OnKeyPress = [this](char& key) { RichEdit1KeyPress(key); };
+    ui->RichEdit2->OnCommitRefused = [this] { RichEdit2CommitRefused(); };
     connect(ui->RichEdit2, &QPlainTextEdit::textChanged, this, &TMainForm::RichEdit2Change);
     connect(ui->MaskEdit1, &QLineEdit::textChanged, this, &TMainForm::MaskEdit1Change);
     ui->UpDown2->OnChanging = [this](bool& allow, int to) {
@@ -217,15 +226,20 @@ void TMainForm::FormShow()
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
-    if (m_test->running() &&
-        m_elements->askChoice(core::messages::confirmQuitDuringTest(),
-                              {core::messages::quitChoice(),
-                               core::messages::keepTestingChoice()}) != 0) {
+    if (m_test->running() && m_elements->askChoice(core::messages::confirmQuitDuringTest(),
+                                                   {core::messages::quitChoice(),
+                                                    core::messages::keepTestingChoice()}) != 0) {
         event->ignore();
         return;
     }
-    // Quitting now: the test stays unfinished in the journal, to be offered at the next start.
-    m_test->saveRunningNow();
+    // Quitting now: the test stays unfinished in the journal, to be offered at the next start,
+    // and its clock stops here, so that nothing of it can finish behind a closed window.
+    try {
+        m_test->saveRunningNow();
+    } catch (const std::exception& error) {
+        app::reportError(error); // the save of the second before stands; the close goes on
+    }
+    m_test->stopRunning();
     QMainWindow::closeEvent(event);
 }
 
@@ -239,6 +253,14 @@ void TMainForm::RichEdit1KeyPress(char& key)
     if (key == 3 || key == 22 || key == 24)
         app::ShowMessage(toQt(core::messages::contestGuard()));
     core::Abort();
+}
+
+void TMainForm::RichEdit2CommitRefused()
+{
+    if (!m_test->running())
+        return;
+    m_test->refuseCommit();
+    QApplication::beep();
 }
 
 void TMainForm::RichEdit2Change()

@@ -48,6 +48,8 @@ public:
     void Button1Click();
     void RichEdit1KeyPress(char& key);
     void RichEdit2Change();
+    /** An input-method commit too long to be typing was kept out of the typing box. */
+    void RichEdit2CommitRefused();
     void MaskEdit1Change();
     void UpDown2Changing(TUpDown* sender, bool& allowChange, int newPosition);
     void Timer1Timer();

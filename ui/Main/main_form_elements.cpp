@@ -2,11 +2,13 @@
 #include "main_form_elements.h"
 
 #include "app/dialogs.h"
+#include "locked_box_guard.h"
 #include "ui/qt_ansi.h"
 #include "ui_main_form.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QInputMethod>
 #include <QMimeData>
 #include <QTextCursor>
 #include <QTimer>
@@ -173,8 +175,10 @@ void MainFormElements::setFocus(core::FocusElement element)
 
 void MainFormElements::setInputLocked(bool locked)
 {
-    m_form.Edit1->setReadOnly(locked);
-    m_form.MaskEdit1->setReadOnly(locked);
+    for (QLineEdit* box : {m_form.Edit1, m_form.MaskEdit1}) {
+        box->setReadOnly(locked);
+        LockedBoxGuard::lockChanged(box);
+    }
     m_form.RichEdit2->setPasteAllowed(!locked);
 }
 
@@ -227,6 +231,8 @@ bool MainFormElements::typingReadOnly() const
 void MainFormElements::setTypingReadOnly(bool readOnly)
 {
     m_form.RichEdit2->setReadOnly(readOnly);
+    if (m_form.RichEdit2->hasFocus())
+        QGuiApplication::inputMethod()->update(Qt::ImEnabled);
     // Locked first: an input method commits its open text when it is reset (fcitx5 does),
     // and the locked box drops that commit.
     if (readOnly)

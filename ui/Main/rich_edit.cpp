@@ -1,6 +1,7 @@
 // Byte positions of code page 936 mapped onto the document's characters.
 #include "rich_edit.h"
 
+#include "core/input_commit.h"
 #include "ui/qt_ansi.h"
 
 #include <QGuiApplication>
@@ -242,7 +243,24 @@ void TRichEdit::inputMethodEvent(QInputMethodEvent* event)
         OnKeyPress(key);
         return;
     }
+    if (OnCommitRefused && !event->commitString().isEmpty() &&
+        !core::commitIsTyping(static_cast<std::size_t>(event->commitString().toUcs4().size()))) {
+        // Refused whole: a part of a prepared text is as little typed as all of it.
+        QInputMethodEvent withoutCommit(event->preeditString(), event->attributes());
+        QPlainTextEdit::inputMethodEvent(&withoutCommit);
+        event->accept();
+        OnCommitRefused();
+        return;
+    }
     QPlainTextEdit::inputMethodEvent(event);
+}
+
+QVariant TRichEdit::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    // A box that takes no input-method text says so, and no candidate window opens over it.
+    if (query == Qt::ImEnabled && (isReadOnly() || OnKeyPress))
+        return false;
+    return QPlainTextEdit::inputMethodQuery(query);
 }
 
 void TRichEdit::discardPreedit()

@@ -63,10 +63,16 @@ public:
      * a handler that throws keeps it out of the box.
      */
     std::function<void(char& key)> OnKeyPress;
+    /**
+     * Where set, an input-method commit longer than typing commits is kept out of the box
+     * whole, and this is raised instead.
+     */
+    std::function<void()> OnCommitRefused;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;

@@ -1,0 +1,91 @@
+// flock on a file per running test: a lock dies with its process, which is what tells a test
+// broken off by a crash from one another copy of the program is running.
+#include "running_test_lock.h"
+
+#include "core/sha256.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quarvel::store {
+namespace {
+
+/** A test's id is a UUID of ours; anything else (a row made by hand) is named by its digest. */
+bool plainId(const std::string& id)
+{
+    if (id.empty() || id.size() > 64)
+        return false;
+    for (const char c : id)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+              c == '-'))
+            return false;
+    return true;
+}
+
+bool sameFile(int fd, const std::string& path)
+{
+    struct stat opened
+    {
+    };
+    struct stat named
+    {
+    };
+    return ::fstat(fd, &opened) == 0 && ::stat(path.c_str(), &named) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+} // namespace
+
+std::string RunningTestLock::pathFor(const std::string& historyPath, const std::string& id)
+{
+    return historyPath + ".running-" + (plainId(id) ? id : core::sha256Hex(id).substr(0, 32));
+}
+
+std::unique_ptr<RunningTestLock> RunningTestLock::take(const std::string& historyPath,
+                                                       const std::string& id)
+{
+    const std::string path = pathFor(historyPath, id);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        // Readable by every typist of a shared folder, so that each can tell whether it is held.
+        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (fd < 0 && errno == EACCES)
+            fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW); // another typist's
+        if (fd < 0) {
+            // No file, and none can be made: no one can hold this test either.
+            if (errno == ENOENT || errno == EROFS)
+                return std::unique_ptr<RunningTestLock>(new RunningTestLock(id, path, -1));
+            return nullptr;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return nullptr; // a live process holds it
+        }
+        // The file may have been removed by the holder letting go between the open and the
+        // lock: a lock on a removed file holds nothing, so it is taken again.
+        if (sameFile(fd, path)) {
+            ::fchmod(fd, 0644);
+            return std::unique_ptr<RunningTestLock>(new RunningTestLock(id, path, fd));
+        }
+        ::close(fd);
+    }
+    return nullptr;
+}
+
+RunningTestLock::RunningTestLock(std::string id, std::string path, int fd)
+    : m_id(std::move(id)), m_path(std::move(path)), m_fd(fd)
+{
+}
+
+RunningTestLock::~RunningTestLock()
+{
+    if (m_fd < 0)
+        return;
+    // Removed while still locked: whoever opens it now finds it gone and makes a new one.
+    ::unlink(m_path.c_str());
+    ::close(m_fd);
+}
+
+} // namespace quarvel::store
