@@ -39,6 +39,9 @@ public:
     /** Says once, at the start, why a Contest.ini could not be used. */
     void showSettingsProblem();
 
+    /** Whether this PC belongs to a contest hall (it has a Contest.ini, usable or not). */
+    bool contestPc() const { return m_label != nullptr; }
+
     /** The corner text; null without a hall. */
     QLabel* statusText() const { return m_label; }
 

@@ -4,9 +4,11 @@
 #include "hall_link.h"
 #include "locked_box_guard.h"
 #include "read_only_accessible.h"
+#include "typing_aids.h"
 
 #include "app/dialogs.h"
 #include "core/errors.h"
+#include "core/input_commit.h"
 #include "core/integer_text.h"
 #include "core/messages.h"
 #include "core/typing_test.h"
@@ -245,6 +247,17 @@ void TMainForm::closeEvent(QCloseEvent* event)
 
 void TMainForm::Button1Click()
 {
+    // On a contest PC the typist and the supervisor hear, before every test, of an input
+    // method that can put a prepared text in at once; such a commit is refused all the same.
+    if (m_hall->contestPc() && !m_test->running()) {
+        const QStringList features = preparedTextFeatures();
+        if (!features.isEmpty())
+            app::ShowMessage(QStringLiteral("本机输入法的%1功能开着, 它能把事先准备的文字一次输入. "
+                                            "比赛中一次输入超过 %2 个字不计成绩; "
+                                            "请监考老师按比赛说明关闭这些功能.")
+                                 .arg(features.join(QStringLiteral("、")))
+                                 .arg(core::kLongestInputMethodCommit));
+    }
     m_test->Button1Click();
 }
 

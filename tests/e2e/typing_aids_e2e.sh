@@ -1,0 +1,44 @@
+#!/bin/bash
+# What a contest PC tells of its input method, asked of a real fcitx5 over a session bus: its
+# clipboard history and quick phrase on as fcitx5 comes, both off once its settings say so,
+# and nothing said where no input method runs.
+#   typing_aids_e2e.sh <typing_aids_probe> <folder for logs>
+set -euo pipefail
+
+probe=$1
+out=$2
+mkdir -p "$out"
+work=$(mktemp -d)
+cleanup() {
+  local status=$?
+  stop_fcitx5
+  stop_xvfb
+  rm -rf "$work" 2>/dev/null || true
+  exit "$status"
+}
+. "$(dirname "$0")/x_session.sh"
+. "$(dirname "$0")/fcitx5_session.sh"
+trap cleanup EXIT
+start_xvfb
+
+expect() {
+  local found
+  found=$("$probe" 2>>"$out/probe.log")
+  [ "$found" = "$2" ] || { echo "$1: the program found '$found', not '$2'"; exit 1; }
+}
+
+start_fcitx5
+expect "fcitx5 as it comes" "剪贴板,快速输入"
+stop_fcitx5
+
+# The contest set-up of docs/contest.md: both addons off in fcitx5's own settings.
+mkdir -p "$work/config/fcitx5"
+printf '[Behavior/DisabledAddons]\n0=clipboard\n1=quickphrase\n' >"$work/config/fcitx5/config"
+start_fcitx5
+expect "fcitx5 set up for a contest" ""
+stop_fcitx5
+
+start_fcitx5 >/dev/null
+stop_fcitx5
+expect "no input method" ""
+echo "typing-aids test passed"
