@@ -16,16 +16,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
-#include <filesystem>
 #include <thread>
 
 using namespace quarvel;
 using core::FinishedTest;
-using store::HistoryStore;
 using quarvel::testing::sampleTest;
 using quarvel::testing::TempFolder;
+using store::HistoryStore;
 
 namespace {
 
@@ -89,11 +89,30 @@ TEST(HistoryStore, KeepsEveryFieldAndEachTestOnce)
     EXPECT_EQ(t.host, "pc-07");
     EXPECT_EQ(t.typedEvery10s, expected.typedEvery10s);
     EXPECT_EQ(t.status, "finished");
+    EXPECT_EQ(t.refusedCommits, 2);
     EXPECT_EQ(tests[1].sampleDigit, -1);
     EXPECT_TRUE(tests[1].typedEvery10s.empty());
 
     EXPECT_EQ(pragma(path, "user_version"), std::to_string(store::kHistoryVersion));
     EXPECT_EQ(pragma(path, "application_id"), std::to_string(0x51545950));
+}
+
+TEST(HistoryStore, AHistoryFromBeforeRefusedCommitsWereCountedIsReadAndMigrated)
+{
+    TempFolder folder;
+    const std::string path = folder.path("History.db");
+    HistoryStore(path).append(sampleTest("id-1", "张三"));
+    // As the version before wrote it: no count of refused commits.
+    sql(path, "ALTER TABLE tests DROP COLUMN refused_commits;"
+              "ALTER TABLE running_tests DROP COLUMN refused_commits; PRAGMA user_version = 3;");
+    EXPECT_EQ(HistoryStore::read(path).at(0).refusedCommits, 0) << "read as it is, unchanged";
+    EXPECT_EQ(pragma(path, "user_version"), "3");
+    HistoryStore(path).append(sampleTest("id-2", "李四"));
+    const std::vector<FinishedTest> tests = HistoryStore::read(path);
+    ASSERT_EQ(tests.size(), 2u);
+    EXPECT_EQ(tests[0].refusedCommits, 0);
+    EXPECT_EQ(tests[1].refusedCommits, 2);
+    EXPECT_EQ(pragma(path, "user_version"), std::to_string(store::kHistoryVersion));
 }
 
 TEST(HistoryStore, TheFileIsInWriteAheadMode)
@@ -114,7 +133,9 @@ TEST(HistoryStore, AFileThatIsNotOursIsSetAsideWithItsBytesAndANewHistoryStarted
 {
     const NotOursCase cases[] = {
         {"bytes that are no database",
-         [](const std::string& path) { std::ofstream(path, std::ios::binary) << std::string(5000, 'x'); }},
+         [](const std::string& path) {
+             std::ofstream(path, std::ios::binary) << std::string(5000, 'x');
+         }},
         {"a damaged database (header kept, pages overwritten)",
          [](const std::string& path) {
              sql(path, "PRAGMA application_id = 1364482384; CREATE TABLE t(x); "
@@ -123,7 +144,8 @@ TEST(HistoryStore, AFileThatIsNotOursIsSetAsideWithItsBytesAndANewHistoryStarted
              file.seekp(100);
              file << std::string(3000, '\xFF');
          }},
-        {"another program's database", [](const std::string& path) {
+        {"another program's database",
+         [](const std::string& path) {
              sql(path, "CREATE TABLE contacts(name TEXT); INSERT INTO contacts VALUES ('x');");
          }},
     };
@@ -145,7 +167,8 @@ TEST(HistoryStore, AFileThatIsNotOursIsSetAsideWithItsBytesAndANewHistoryStarted
         std::string setAside;
         for (const auto& entry : std::filesystem::directory_iterator(folder.path("")))
             if (entry.path().filename().string().starts_with("History.db.set-aside-") &&
-                !entry.path().string().ends_with("-wal") && !entry.path().string().ends_with("-shm"))
+                !entry.path().string().ends_with("-wal") &&
+                !entry.path().string().ends_with("-shm"))
                 setAside = entry.path().filename().string();
         ASSERT_FALSE(setAside.empty());
         EXPECT_EQ(folder.read(setAside), before);
@@ -243,8 +266,7 @@ TEST(HistoryStore, AWriterWaitsForAnotherAndGivesUpWithAClearMessage)
         HistoryStore(path, 200).append(sampleTest("id-2", "c"));
         FAIL() << "no error";
     } catch (const core::Exception& error) {
-        EXPECT_EQ(error.message(),
-                  core::messages::historyNotWritten(path, "database is locked"));
+        EXPECT_EQ(error.message(), core::messages::historyNotWritten(path, "database is locked"));
     }
     sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(other);

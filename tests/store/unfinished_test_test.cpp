@@ -6,6 +6,7 @@
 #include "core/typing_test.h"
 #include "store/history_journal.h"
 #include "store/history_store.h"
+#include "store/running_test_lock.h"
 #include "tests/support/element_model.h"
 #include "tests/support/fake_clocks.h"
 #include "tests/support/temp_folder.h"
@@ -143,7 +144,8 @@ TEST_F(UnfinishedTest, ASampleChangedSinceIsRefusedForResumingButCanBeRecorded)
     runAndBreakOff();
     folder.write("Text/Text4.txt", "changed");
     const auto next = restart({1, 0, 1}); // resume: refused; then record, not into Note.ini
-    EXPECT_EQ(next->model.messages, std::vector<core::AnsiString>{core::messages::sampleChangedSinceTest()});
+    EXPECT_EQ(next->model.messages,
+              std::vector<core::AnsiString>{core::messages::sampleChangedSinceTest()});
     EXPECT_FALSE(next->test.running());
     EXPECT_EQ(history().at(0).status, "interrupted");
 }
@@ -177,3 +179,39 @@ TEST_F(UnfinishedTest, AFinishedTestIsNeverOffered)
 }
 
 } // namespace
+
+TEST_F(UnfinishedTest, ATestALiveCopyRunsIsNeverOfferedAndIsOnceItsOwnerIsGone)
+{
+    // A copy of the program running a test on the folder, another started beside it.
+    auto running = std::make_unique<Program>(folder);
+    running->model.setText(TextElement::Edit1, "A01");
+    running->model.setText(TextElement::MaskEdit1, "1");
+    running->test.Button1Click();
+    running->ticks.now = 1000;
+    running->test.Timer1Timer();
+    running->journal.flush();
+
+    const auto beside = restart({});
+    EXPECT_TRUE(beside->model.questions.empty()) << "the live test is not offered";
+    EXPECT_FALSE(beside->journal.unfinished());
+
+    // Its owner gone, the test is offered to the next start, to one copy only.
+    running.reset();
+    const auto next = restart({1}); // resumed
+    EXPECT_EQ(next->model.questions.size(), 1u);
+    EXPECT_TRUE(next->test.running());
+    const auto third = restart({});
+    EXPECT_TRUE(third->model.questions.empty()) << "taken up by one copy, offered to no other";
+}
+
+TEST(RunningTestLock, AnIdMadeByHandNamesNoFileElsewhere)
+{
+    const std::string history = "/srv/pc/History.db";
+    for (const std::string& id :
+         std::vector<std::string>{"../../etc/passwd", "a/b", "", std::string(100, 'a'), "x y"}) {
+        const std::string path = store::RunningTestLock::pathFor(history, id);
+        EXPECT_EQ(path.rfind("/srv/pc/History.db.running-", 0), 0u) << id;
+        EXPECT_EQ(path.find('/', std::string("/srv/pc/").size()), std::string::npos) << id;
+    }
+    EXPECT_EQ(store::RunningTestLock::pathFor(history, "0f8e-11"), history + ".running-0f8e-11");
+}

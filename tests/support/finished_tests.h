@@ -28,6 +28,7 @@ inline core::FinishedTest sampleTest(const std::string& id, const std::string& n
     t.accuracy = 580.0 / 610.0;
     t.host = "pc-07";
     t.typedEvery10s = {20, 41, 63};
+    t.refusedCommits = 2;
     return t;
 }
 

@@ -7,7 +7,11 @@
 #include "ui_main_form.h"
 #include "window_fixture.h"
 
+#include "store/history_store.h"
+
 #include <QDialog>
+#include <QEventLoop>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -164,6 +168,46 @@ private slots:
         about.show();
         QTest::mouseClick(about.form().OKButton, Qt::LeftButton);
         QVERIFY(!about.isVisible());
+    }
+
+    void aQuitConfirmedDuringATestEndsTheProgramAndLeavesTheTestUnfinished()
+    {
+        // The confirmation runs an event loop of its own while it is open, as a box on a
+        // desktop does: the program ends all the same once the quit is confirmed.
+        testing::ProgramFolder folder;
+        ui::TMainForm form(folder.folder());
+        auto* application = static_cast<app::TApplication*>(QCoreApplication::instance());
+        application->setMainWindow(&form);
+        form.show();
+        form.form().Edit1->setText(QStringLiteral("Q1"));
+        form.form().MaskEdit1->setText(QStringLiteral("1"));
+        QTest::mouseClick(form.form().Button1, Qt::LeftButton);
+        QVERIFY(form.Timer1->isActive());
+        testing::presenter().clear();
+        testing::presenter().answers = {0}; // 退出
+        testing::presenter().whileAsking = [] {
+            QEventLoop open;
+            QTimer::singleShot(50, &open, &QEventLoop::quit);
+            open.exec();
+        };
+        QTimer::singleShot(0, &form, [&] { form.form().N5->trigger(); });
+        bool ended = true;
+        QTimer::singleShot(10000, application, [&] {
+            ended = false;
+            QCoreApplication::exit(1);
+        });
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(ended);
+        testing::presenter().clear();
+        QVERIFY2(!form.Timer1->isActive(), "nothing of the test runs on behind the closed window");
+        QVERIFY(!QFileInfo::exists(QString::fromStdString(folder.path("Note.ini"))));
+        QVERIFY(store::HistoryStore::unfinished(folder.path("History.db")).has_value());
+    }
+
+    void qtsOwnTextsAreChineseAndTheProgramsOwnStayAsTheyAre()
+    {
+        QCOMPARE(QCoreApplication::translate("QLineEdit", "&Copy"), QStringLiteral("复制(&C)"));
+        QCOMPARE(app::applicationTitle(), QStringLiteral("Quarvel打字测试软件 V1.0"));
     }
 
     void exitEntryEndsTheProgram()

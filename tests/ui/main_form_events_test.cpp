@@ -1,6 +1,7 @@
 // The main window driven through its widgets: a whole test, live scoring and colouring in the
 // real rich-text boxes, the arrows, the key guard and the clipboard guard.
 #include "core/errors.h"
+#include "core/input_commit.h"
 #include "core/typing_test.h"
 #include "store/history_store.h"
 #include "ui/Main/main_form.h"
@@ -9,6 +10,7 @@
 #include "ui_main_form.h"
 #include "window_fixture.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QDropEvent>
 #include <QImage>
@@ -467,6 +469,101 @@ private slots:
         QCoreApplication::sendEvent(f.RichEdit2, &commit);
         QCOMPARE(f.RichEdit2->toPlainText(), QString());
         QCOMPARE(f.srzs->text(), QStringLiteral("0"));
+    }
+
+    void lockedNameAndMinutesBoxesAreShutToInputMethodsAndDrops()
+    {
+        auto& f = form->form();
+        f.Edit1->setText("V1");
+        f.MaskEdit1->setText("1");
+        QTest::mouseClick(f.Button1, Qt::LeftButton);
+        for (QLineEdit* box : {f.Edit1, f.MaskEdit1}) {
+            const QString before = box->text();
+            QInputMethodQueryEvent asked(Qt::ImEnabled);
+            QCoreApplication::sendEvent(box, &asked);
+            QVERIFY2(!asked.value(Qt::ImEnabled).toBool(), "no input method, no candidate window");
+            QInputMethodEvent preedit(QStringLiteral("zhangsan"), {});
+            QCoreApplication::sendEvent(box, &preedit);
+            QInputMethodEvent commit;
+            commit.setCommitString(QStringLiteral("李斯5"), -box->cursorPosition(), 99);
+            QCoreApplication::sendEvent(box, &commit);
+            auto* dragged = new QMimeData;
+            dragged->setText(QStringLiteral("5"));
+            QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, dragged, Qt::LeftButton, {});
+            QCoreApplication::sendEvent(box, &dropped);
+            delete dragged;
+            QCOMPARE(box->text(), before);
+        }
+        QCOMPARE(f.SetTime->text(), QStringLiteral("60"));
+        tickUntilFinished();
+        QVERIFY(testing::presenter().errors.isEmpty());
+        QCOMPARE(folder->read("Note.ini"), testing::ansiBytes("[成绩记录]\r\nV1=0;0;0;1\r\n"));
+        QCOMPARE(store::HistoryStore::read(folder->path("History.db")).at(0).minutes, 1);
+
+        // Between tests the name box takes input-method text again.
+        QInputMethodQueryEvent asked(Qt::ImEnabled);
+        QCoreApplication::sendEvent(f.Edit1, &asked);
+        QVERIFY(asked.value(Qt::ImEnabled).toBool());
+        type(f.Edit1, QStringLiteral("张三"));
+        QCOMPARE(f.Edit1->text(), QStringLiteral("张三"));
+    }
+
+    void aCommitTooLongToBeTypingIsRefusedWholeAndCounted()
+    {
+        auto& f = form->form();
+        const int longest = static_cast<int>(core::kLongestInputMethodCommit);
+        folder->writeAnsi("Text/Text0.txt", QString(2 * longest + 2, QChar(0x5B57))); // 字…
+        f.Edit1->setText("A01");
+        f.MaskEdit1->setText("1");
+        QTest::mouseClick(f.Button1, Qt::LeftButton);
+        const auto commit = [&](const QString& text) {
+            QInputMethodEvent event;
+            event.setCommitString(text);
+            QCoreApplication::sendEvent(f.RichEdit2, &event);
+        };
+        commit(QString(longest + 1, QChar(0x5B57)));
+        QCOMPARE(f.RichEdit2->toPlainText(), QString());
+        QCOMPARE(f.srzs->text(), QStringLiteral("0"));
+        commit(QString(longest, QChar(0x5B57))); // the longest a typist's sentence commits
+        QCOMPARE(f.srzs->text(), QString::number(2 * longest));
+        commit(QString(3 * longest, QChar(0x5B57)));
+        QCOMPARE(f.srzs->text(), QString::number(2 * longest));
+        tickUntilFinished();
+        QCOMPARE(
+            folder->read("Note.ini"),
+            testing::ansiBytes(QStringLiteral("[成绩记录]\r\nA01=%1;%1;0;1\r\n").arg(2 * longest)));
+        const auto rows = store::HistoryStore::read(folder->path("History.db"));
+        QCOMPARE(rows.at(0).refusedCommits, 2);
+
+        // The count is the test's own: the next starts from none.
+        f.Edit1->setText("A02");
+        QTest::mouseClick(f.Button1, Qt::LeftButton);
+        tickUntilFinished();
+        QCOMPARE(store::HistoryStore::read(folder->path("History.db")).at(1).refusedCommits, 0);
+    }
+
+    void accessibilityReadsEveryBoxAndWritesNone()
+    {
+        auto& f = form->form();
+        f.Edit1->setText("V1");
+        f.MaskEdit1->setText("1");
+        QTest::mouseClick(f.Button1, Qt::LeftButton);
+        type(f.RichEdit2, QStringLiteral("ab"));
+        for (QWidget* box : std::initializer_list<QWidget*>{
+                 f.RichEdit1, f.RichEdit2, f.Edit1, f.MaskEdit1, f.MaskEdit2, f.MaskEdit3}) {
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box);
+            QVERIFY(accessible && accessible->textInterface());
+            QVERIFY2(!accessible->editableTextInterface(), qPrintable(box->objectName()));
+            QAccessibleTextInterface* text = accessible->textInterface();
+            const QString before = accessible->text(QAccessible::Value);
+            QVERIFY2(!before.isEmpty(), qPrintable(box->objectName()));
+            QCOMPARE(text->text(0, text->characterCount()), before);
+            accessible->setText(QAccessible::Value, QStringLiteral("xyz"));
+            text->setSelection(0, 0, 1);
+            QCOMPARE(accessible->text(QAccessible::Value), before);
+            QVERIFY(accessible->state().readOnly);
+        }
+        QCOMPARE(f.srzs->text(), QStringLiteral("2"));
     }
 
     void aStalledWindowDoesNotStretchTheTest()

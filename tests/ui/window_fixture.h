@@ -29,6 +29,8 @@ public:
     {
         questions << text;
         choices << offered;
+        if (whileAsking)
+            whileAsking();
         return answers.isEmpty() ? -1 : answers.takeFirst();
     }
     void clear()
@@ -39,6 +41,7 @@ public:
         choices.clear();
         answers.clear();
         onMessage = nullptr;
+        whileAsking = nullptr;
     }
 
     QStringList messages;
@@ -47,6 +50,8 @@ public:
     QList<QStringList> choices;
     QList<int> answers; ///< the buttons pressed, in order; none left: the box is closed
     std::function<void(const QString&)> onMessage;
+    /** Runs while a choice box would be open (a box of a desktop runs an event loop). */
+    std::function<void()> whileAsking;
 };
 
 RecordingPresenter& presenter();
