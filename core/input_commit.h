@@ -7,12 +7,14 @@ namespace quarvel::core {
 
 /**
  * The most characters one input-method commit may put into the typing box during a test.
- * Pinyin typed by hand commits a word or a sentence at a time: at most 20 characters with
- * fcitx5 and 24 with ibus-libpinyin, whatever is typed before the space (both cut the
- * pinyin short at their longest input). A longer commit is no typing: it comes from the input
- * method's clipboard history or a phrase list, and is refused whole.
+ * Pinyin typed by hand commits a word or a sentence at a time, and each input method cuts
+ * an unbroken run of pinyin short: measured with their default settings
+ * (bench/input_method_commits.sh), fcitx5 commits at most 36 characters at once, however
+ * long the pinyin typed before the space, and ibus-libpinyin 23; everyday words and phrases
+ * commit 2 to 13. A longer commit is no typing: it comes from the input method's clipboard
+ * history or a phrase list, and is refused whole.
  */
-constexpr std::size_t kLongestInputMethodCommit = 32;
+constexpr std::size_t kLongestInputMethodCommit = 64;
 
 /** Whether a commit of `characters` characters is typing, as far as its length tells. */
 constexpr bool commitIsTyping(std::size_t characters)

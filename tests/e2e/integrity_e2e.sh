@@ -33,7 +33,7 @@ trap cleanup EXIT
 
 # The sample, and the prepared copy of it the typist brings: its readable file, copied before
 # the test, and the same text as a phrase of the typist's own phrase list.
-sample='你好世界。这是一段为了检验比赛规则而写的文字，准备好的文字不能直接放进打字框，只有真正打出来的字才算数。'
+sample='你好世界。这是一段为了检验比赛规则而写的文字，准备好的文字不能直接放进打字框，只有真正打出来的字才算数。比赛的成绩要让每一位选手都信服，所以每一个字都必须由选手自己一个一个地打出来。'
 printf '%s' "$sample" | iconv -f UTF-8 -t GBK >"$program/Text/Text0.txt"
 mkdir -p "$work/data/fcitx5/data"
 printf 'zbwz %s\n' "$sample" >"$work/data/fcitx5/data/QuickPhrase.mb"
