@@ -9,6 +9,7 @@
 #include "integer_text.h"
 #include "messages.h"
 #include "random_uuid.h"
+#include "typist_name.h"
 
 #include <algorithm>
 #include <exception>
@@ -44,8 +45,8 @@ void TypingTest::Button1Click()
     }
     // A name the results file would read back as another (a section, a comment, another key,
     // no key at all) is refused before anything changes, as an empty one is.
-    if (!keyReadsBack(name)) {
-        e.showMessage(messages::nameNotStorable());
+    if (!keyReadsBack(name) || !nameShowsAsItself(name)) {
+        e.showMessage(keyReadsBack(name) ? messages::nameNotShown() : messages::nameNotStorable());
         e.setFocus(FocusElement::Edit1);
         Abort();
     }

@@ -10,10 +10,28 @@ namespace quarvel::hall {
 class HallError : public std::runtime_error
 {
 public:
-    using std::runtime_error::runtime_error;
+    /** Whether the server was not reached at all, or answered and said no. */
+    enum class Kind
+    {
+        Unreachable,
+        Refused
+    };
+
+    explicit HallError(const std::string& message, Kind kind = Kind::Refused)
+        : std::runtime_error(message), m_kind(kind)
+    {
+    }
+
+    Kind kind() const { return m_kind; }
+
+private:
+    Kind m_kind;
 };
 
 /** The message for a failed connection, from libpq's own (English) words. */
 std::string connectionFailure(const std::string& libpqMessage);
+
+/** The error for a failed connection: its message, and whether the server answered at all. */
+HallError connectionError(const std::string& libpqMessage);
 
 } // namespace quarvel::hall

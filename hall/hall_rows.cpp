@@ -3,6 +3,7 @@
 #include "hall_rows.h"
 
 #include "contest_settings.h"
+#include "core/typist_name.h"
 
 #include <charconv>
 #include <cmath>
@@ -17,11 +18,11 @@ const char* const kHallRowColumns =
 
 namespace {
 
-constexpr std::size_t kNameLimit = 200;
+/** In UTF-8 bytes: the longest name the server takes, in characters of four bytes. */
+constexpr std::size_t kNameLimit = core::kLongestName * 4;
 constexpr std::size_t kCurveLimit = 100000; ///< ten-second points: far over any real test
 
-template <typename Number>
-bool parsed(const std::optional<std::string>& field, Number& value)
+template <typename Number> bool parsed(const std::optional<std::string>& field, Number& value)
 {
     if (!field || field->empty())
         return false;
@@ -91,7 +92,9 @@ std::optional<HallRow> hallRowOf(const std::vector<std::optional<std::string>>& 
         why = "列数不对";
         return std::nullopt;
     }
-    const auto field = [&](std::size_t i) -> const std::optional<std::string>& { return fields[i]; };
+    const auto field = [&](std::size_t i) -> const std::optional<std::string>& {
+        return fields[i];
+    };
     HallRow hall;
     board::BoardRow& row = hall.row;
     const std::string seat = field(0).value_or("");

@@ -1,13 +1,14 @@
-// The sender's loop: read what waits in the history, send it in one transaction, mark it
-// sent, and on any failure drop the connection and try again after a growing pause.
+// The sender's loop: read what waits in the history, send it row by row, mark it sent (or set
+// aside what the server refuses for its content), and on any other failure drop the
+// connection and try again after a growing pause.
 #include "hall_sender.h"
 
+#include "core/ansi_text.h"
+#include "core/errors.h"
+#include "core/utc_time.h"
 #include "hall_error.h"
 #include "hall_schema.h"
 #include "pg_connection.h"
-#include "core/errors.h"
-#include "core/ansi_text.h"
-#include "core/utc_time.h"
 #include "store/history_store.h"
 
 #include <charconv>
@@ -57,40 +58,74 @@ std::unique_ptr<PgConnection> connect(const ContestSettings& settings)
     return connection;
 }
 
-/** The tests in one transaction; the server keeps a test it already has as it is. */
-void send(PgConnection& connection, const std::vector<core::FinishedTest>& tests)
+/**
+ * Whether the server refused the statement for what the row holds (a value out of range, a
+ * check that does not hold) rather than for who sent it or how: such a row never goes in,
+ * however often it is sent.
+ */
+bool refusedForContent(const std::string& state)
 {
-    connection.exec("BEGIN");
-    try {
-        for (const core::FinishedTest& t : tests)
+    return state.starts_with("22") || state.starts_with("23");
+}
+
+/**
+ * Sends the tests one by one, each its own transaction, so that a row the server refuses for
+ * what it holds is set aside and the others still go; the server keeps a test it already has
+ * as it is. Marks what went and what was refused even when the connection fails midway.
+ */
+void send(PgConnection& connection, const std::vector<core::FinishedTest>& tests,
+          store::HistoryStore& history)
+{
+    std::vector<std::string> sent;
+    // What went is marked also when the connection fails midway; a mark that fails then only
+    // sends its tests again, and the failure on its way out says more.
+    struct MarkSent
+    {
+        std::vector<std::string>& sent;
+        store::HistoryStore& history;
+        ~MarkSent()
+        {
+            try {
+                if (!sent.empty())
+                    history.markSent(sent, core::isoUtc(core::SystemUtcClock().unixMilliseconds()));
+            } catch (const core::Exception&) {
+            }
+        }
+    } mark{sent, history};
+    for (const core::FinishedTest& t : tests) {
+        try {
             connection.exec(
                 "INSERT INTO quarvel_hall.results (id, name, started_utc, finished_utc, minutes,"
                 " sample_digit, sample_sha256, typed_bytes, correct_bytes, wrong_bytes, score,"
                 " chars_typed, chars_correct, speed, accuracy, host, typed_every_10s, status)"
                 " VALUES ($1,$2,$3,$4,$5,$6,$7,$8,$9,$10,$11,$12,$13,$14,$15,$16,$17,$18)"
                 " ON CONFLICT DO NOTHING",
-                PgParams{t.id, t.name, t.startedUtc, t.finishedUtc, std::to_string(t.minutes),
-                         t.sampleDigit < 0 ? std::nullopt
-                                           : std::optional(std::to_string(t.sampleDigit)),
-                         t.sampleSha256, std::to_string(t.typedBytes),
-                         std::to_string(t.correctBytes), std::to_string(t.wrongBytes),
-                         std::to_string(t.score), std::to_string(t.charsTyped),
-                         std::to_string(t.charsCorrect), number(t.speed), number(t.accuracy),
-                         t.host, series(t.typedEvery10s), t.status});
-        connection.exec("COMMIT");
-    } catch (...) {
-        libpq().PQclear(libpq().PQexec(connection.handle(), "ROLLBACK"));
-        throw;
+                PgParams{
+                    t.id, t.name, t.startedUtc, t.finishedUtc, std::to_string(t.minutes),
+                    t.sampleDigit < 0 ? std::nullopt : std::optional(std::to_string(t.sampleDigit)),
+                    t.sampleSha256, std::to_string(t.typedBytes), std::to_string(t.correctBytes),
+                    std::to_string(t.wrongBytes), std::to_string(t.score),
+                    std::to_string(t.charsTyped), std::to_string(t.charsCorrect), number(t.speed),
+                    number(t.accuracy), t.host, series(t.typedEvery10s), t.status});
+            sent.push_back(t.id);
+        } catch (const HallError& error) {
+            if (libpq().PQstatus(connection.handle()) != CONNECTION_OK ||
+                !refusedForContent(connection.lastState()))
+                throw;
+            history.markRefused(t.id, core::isoUtc(core::SystemUtcClock().unixMilliseconds()),
+                                error.what());
+        }
     }
+    // A history that cannot take the marks is a failure like the others, with its pause.
+    history.markSent(sent, core::isoUtc(core::SystemUtcClock().unixMilliseconds()));
+    sent.clear();
 }
 
 } // namespace
 
 HallSender::HallSender(ContestSettings settings, std::string historyPath, StatusReport report)
-    : m_settings(std::move(settings)),
-      m_historyPath(std::move(historyPath)),
-      m_report(std::move(report)),
-      m_thread([this] { run(); })
+    : m_settings(std::move(settings)), m_historyPath(std::move(historyPath)),
+      m_report(std::move(report)), m_thread([this] { run(); })
 {
 }
 
@@ -121,6 +156,16 @@ bool HallSender::pause(std::chrono::milliseconds length)
     return !m_stopping;
 }
 
+void HallSender::setOutbox(HallStatus& status) const
+{
+    const store::HallOutbox outbox =
+        store::HistoryStore::outbox(m_historyPath, m_settings.sinceUtc);
+    status.waiting = outbox.waiting;
+    status.setAside = outbox.refused;
+    status.setAsideReason = outbox.lastRefusal;
+    status.keptHome = outbox.older;
+}
+
 void HallSender::run()
 {
     store::HistoryStore history(m_historyPath);
@@ -147,15 +192,10 @@ void HallSender::run()
             status.connected = true;
             std::vector<core::FinishedTest> tests =
                 store::HistoryStore::unsent(m_historyPath, m_settings.sinceUtc, kBatch);
-            if (!tests.empty()) {
-                send(*connection, tests);
-                std::vector<std::string> ids;
-                for (const core::FinishedTest& t : tests)
-                    ids.push_back(t.id);
-                history.markSent(ids, core::isoUtc(core::SystemUtcClock().unixMilliseconds()));
-            }
-            status.waiting = store::HistoryStore::unsentCount(m_historyPath, m_settings.sinceUtc);
+            if (!tests.empty())
+                send(*connection, tests, history);
             status.problem.clear();
+            setOutbox(status);
             delay = std::chrono::milliseconds{1000};
             if (status.waiting > 0) {
                 m_report(status);
@@ -167,7 +207,7 @@ void HallSender::run()
             if (reused)
                 continue;
             failed = true;
-            status.connected = false;
+            status.connected = error.kind() == HallError::Kind::Refused;
             status.problem = error.what();
         } catch (const core::Exception& error) {
             failed = true;
@@ -182,8 +222,7 @@ void HallSender::run()
         }
         if (failed) {
             try {
-                status.waiting =
-                    store::HistoryStore::unsentCount(m_historyPath, m_settings.sinceUtc);
+                setOutbox(status);
             } catch (const core::Exception&) {
             }
         }

@@ -25,12 +25,12 @@ PgConnection::PgConnection(const std::string& conninfo, const Keywords& override
     values.push_back(nullptr);
     m_conn = libpq().PQconnectdbParams(keywords.data(), values.data(), 1);
     if (m_conn == nullptr)
-        throw HallError(connectionFailure("out of memory"));
+        throw connectionError("out of memory");
     if (libpq().PQstatus(m_conn) != CONNECTION_OK) {
         const std::string message = libpq().PQerrorMessage(m_conn);
         libpq().PQfinish(m_conn);
         m_conn = nullptr;
-        throw HallError(connectionFailure(message));
+        throw connectionError(message);
     }
     // The server's notices ("already a member" and the like) are no one's business here.
     libpq().PQsetNoticeProcessor(
@@ -56,7 +56,7 @@ PgResult PgConnection::checked(PGresult* raw)
     while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
         message.pop_back();
     if (libpq().PQstatus(m_conn) != CONNECTION_OK)
-        throw HallError(connectionFailure(message));
+        throw connectionError(message);
     throw HallError("比赛服务器拒绝了请求 (" + message + ")");
 }
 

@@ -1,4 +1,5 @@
 // Contest.ini read strictly, and the hall's rows checked before the board sees them.
+#include "core/typist_name.h"
 #include "hall/contest_settings.h"
 #include "hall/hall_error.h"
 #include "hall/hall_rows.h"
@@ -80,9 +81,21 @@ using Fields = std::vector<std::optional<std::string>>;
 
 Fields goodFields()
 {
-    return {"A01", "6f1c2a4e-0000-4000-8000-000000000001", "张三", "2026-12-16T09:10:00.000Z",
-            "10", "3", "950", "1150", "50", "58.5", "0.97", "finished", "2026-12-16 09:10:01",
-            "17", "100,200,300"};
+    return {"A01",
+            "6f1c2a4e-0000-4000-8000-000000000001",
+            "张三",
+            "2026-12-16T09:10:00.000Z",
+            "10",
+            "3",
+            "950",
+            "1150",
+            "50",
+            "58.5",
+            "0.97",
+            "finished",
+            "2026-12-16 09:10:01",
+            "17",
+            "100,200,300"};
 }
 
 TEST(HallRows, AGoodRowIsTheBoardsLine)
@@ -129,15 +142,19 @@ TEST(HallRows, WhatAServerMustNotSendIsNotedOrMadeHarmless)
         const auto row = hall::hallRowOf(fields, why);
         EXPECT_EQ(row.has_value(), c.kept) << why;
         if (row) {
-            EXPECT_EQ(hall::validUtf8(row->row.name, 1000), row->row.name);
-            EXPECT_LE(row->row.name.size(), 200u);
+            EXPECT_EQ(hall::validUtf8(row->row.name, core::kLongestName * 4), row->row.name);
+            EXPECT_LE(row->row.name.size(), core::kLongestName * 4);
         } else {
             EXPECT_FALSE(why.empty());
         }
     }
     std::string why;
     EXPECT_FALSE(hall::hallRowOf(Fields(3, "x"), why));
-    EXPECT_EQ(hall::validUtf8("\xFF" "a\xE5\xBC", 100), "\xEF\xBF\xBD" "a\xEF\xBF\xBD\xEF\xBF\xBD");
+    EXPECT_EQ(hall::validUtf8("\xFF"
+                              "a\xE5\xBC",
+                              100),
+              "\xEF\xBF\xBD"
+              "a\xEF\xBF\xBD\xEF\xBF\xBD");
     EXPECT_EQ(hall::validUtf8("张三", 5), "张");
 }
 

@@ -1,15 +1,17 @@
 // The hall against a real PostgreSQL server: the set-up, what a seat may and may not do, the
 // sender's exactly-once delivery, its failures, a server that stops, a PC that is killed.
+#include "core/typist_name.h"
 #include "hall/hall_error.h"
 #include "hall/hall_schema.h"
 #include "hall/hall_sender.h"
+#include "hall/status_text.h"
 #include "store/history_store.h"
 #include "tests/hall/hall_fixture.h"
 #include "tests/hall/status_log.h"
 
 #include <signal.h>
-#include <sqlite3.h>
 #include <spawn.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -29,13 +31,13 @@ extern char** environ;
 
 namespace {
 
-std::string simulatedPc; ///< the helper program that plays a PC which gets killed
+std::string simulatedPc;  ///< the helper program that plays a PC which gets killed
 std::string boardProgram; ///< quarvel-board, for its command line
 
 PgConnection seatConnection(const HallPc& pc)
 {
-    return PgConnection(pc.settings.server, {{"user", pc.settings.seat},
-                                             {"passfile", pc.settings.passwordFile}});
+    return PgConnection(pc.settings.server,
+                        {{"user", pc.settings.seat}, {"passfile", pc.settings.passwordFile}});
 }
 
 void forgetMarks(const std::string& history)
@@ -67,7 +69,9 @@ TEST(HallSetUp, EachSeatGetsItsFilesAndTheServerNoPasswordInTheClear)
 
     TempFolder out;
     hall::writeSeatFiles(out.folder(), "host=hall.example dbname=contest", "", logins[0]);
-    struct stat file {};
+    struct stat file
+    {
+    };
     ASSERT_EQ(::stat(out.path("A01/Contest.pgpass").c_str(), &file), 0);
     EXPECT_EQ(file.st_mode & 0777, 0600u);
     EXPECT_EQ(out.read("A01/Contest.pgpass"), "*:*:*:A01:" + logins[0].password + "\n");
@@ -117,7 +121,8 @@ TEST(HallRights, ASeatInsertsItsOwnRowsAndNothingElse)
         SCOPED_TRACE(sql);
         EXPECT_THROW(a01.exec(sql), hall::HallError);
     }
-    EXPECT_THROW(a01.exec(insert(true), PgParams{"A02"}), hall::HallError) << "a row for another seat";
+    EXPECT_THROW(a01.exec(insert(true), PgParams{"A02"}), hall::HallError)
+        << "a row for another seat";
     // The row-level policy holds even where a seat is given the column: the row is its own.
     PgConnection admin(cluster().admin(database));
     admin.exec("GRANT INSERT (seat) ON quarvel_hall.results TO quarvel_seat");
@@ -135,7 +140,8 @@ TEST(HallRights, ASeatInsertsItsOwnRowsAndNothingElse)
                std::string(hall::kOrganiserGroup));
     PgConnection organiser(cluster().tcpServer(database),
                            {{"user", "organiser_" + database}, {"password", "board-pass"}});
-    EXPECT_EQ(organiser.exec("SELECT count(DISTINCT seat) FROM quarvel_hall.results").text(0, 0), "2");
+    EXPECT_EQ(organiser.exec("SELECT count(DISTINCT seat) FROM quarvel_hall.results").text(0, 0),
+              "2");
     EXPECT_EQ(count(database, "SELECT count(*) FROM quarvel_hall.results"), 3);
 }
 
@@ -154,7 +160,8 @@ TEST(HallSender, EachTestArrivesOnceHoweverOftenItIsSent)
         // A test finished while the sender runs is sent when it is woken.
         storeTests(pc, 1);
         sender.wake();
-        ASSERT_TRUE(eventually([&] { return count(database, "SELECT count(*) FROM quarvel_hall.results") == 4; }, 5));
+        ASSERT_TRUE(eventually(
+            [&] { return count(database, "SELECT count(*) FROM quarvel_hall.results") == 4; }, 5));
     }
     // The marks lost (a crash after the send, before its mark): all is sent again, kept once.
     forgetMarks(pc.history());
@@ -185,11 +192,47 @@ TEST(HallSender, TestsBeforeTheContestStayHome)
     EXPECT_EQ(count(database, "SELECT count(*) FROM quarvel_hall.results"), 1);
 }
 
+TEST(HallSender, ARowTheServerRefusesIsSetAsideAndTheOthersStillGo)
+{
+    const std::string database = freshHallDatabase();
+    const auto pcs = hallPcs(database, {"B03"});
+    HallPc& pc = *pcs[0];
+    store::HistoryStore history(pc.history());
+    history.append(finishedTest("先到"));
+    // A name the server cannot take (one from before the start refused it).
+    std::string tooLong;
+    for (std::size_t i = 0; i <= core::kLongestName; ++i)
+        tooLong += "王";
+    history.append(finishedTest(tooLong));
+    history.append(finishedTest("后到"));
+    StatusLog log;
+    HallSender sender(pc.settings, pc.history(), log.report());
+    ASSERT_TRUE(eventually([&] { return log.last().waiting == 0; })) << log.last().problem;
+    EXPECT_EQ(count(database, "SELECT count(*) FROM quarvel_hall.results"), 2);
+    hall::HallStatus status = log.last();
+    EXPECT_EQ(status.problem, "");
+    EXPECT_TRUE(status.connected);
+    EXPECT_EQ(status.setAside, 1);
+    EXPECT_NE(status.setAsideReason.find("check"), std::string::npos) << status.setAsideReason;
+    const hall::StatusText text = hall::statusText(status, "");
+    EXPECT_EQ(text.corner, "已上传 拒收 1");
+    EXPECT_NE(text.tooltip.find("拒收"), std::string::npos);
+
+    // A later test still goes, at once, on the same login.
+    history.append(finishedTest("再来"));
+    sender.wake();
+    ASSERT_TRUE(eventually(
+        [&] { return count(database, "SELECT count(*) FROM quarvel_hall.results") == 3; }, 5));
+    EXPECT_EQ(count(database, "SELECT count(*) FROM pg_stat_activity WHERE usename = 'B03'"), 1);
+    EXPECT_EQ(log.last().setAside, 1);
+}
+
 struct Failure
 {
     const char* what;
     std::function<void(HallPc& pc, const std::string& database)> make;
     const char* says;
+    bool answered; ///< the server was reached, and said no
 };
 
 TEST(HallSender, AFailureIsReportedClearlyAndTheTestsWaitAtHome)
@@ -200,28 +243,28 @@ TEST(HallSender, AFailureIsReportedClearlyAndTheTestsWaitAtHome)
              pc.folder.write("Contest.pgpass", "*:*:*:" + pc.settings.seat + ":wrong\n");
              ::chmod(pc.folder.path("Contest.pgpass").c_str(), 0600);
          },
-         "不接受本座位的用户名或密码"},
+         "不接受本座位的用户名或密码", true},
         {"an unknown host",
          [](HallPc& pc, const std::string&) { pc.settings.server = "host=no-such-host.invalid"; },
-         "找不到比赛服务器"},
+         "找不到比赛服务器", false},
         {"a server without the schema",
          [](HallPc& pc, const std::string& database) {
              PgConnection admin(cluster().admin());
              admin.exec("CREATE DATABASE bare_" + database);
              pc.settings.server = cluster().server("bare_" + database);
          },
-         "还没有比赛的成绩表"},
+         "还没有比赛的成绩表", true},
         {"a schema newer than the program's",
          [](HallPc&, const std::string& database) {
              PgConnection admin(cluster().admin(database));
              admin.exec("UPDATE quarvel_hall.schema_version SET version = 99");
          },
-         "更新版本"},
+         "更新版本", true},
         {"an encrypted connection the server cannot give",
          [](HallPc& pc, const std::string& database) {
              pc.settings.server = cluster().tcpServer(database) + " sslmode=require";
          },
-         "加密连接"},
+         "加密连接", true},
     };
     for (const Failure& failure : failures) {
         SCOPED_TRACE(failure.what);
@@ -236,7 +279,7 @@ TEST(HallSender, AFailureIsReportedClearlyAndTheTestsWaitAtHome)
         const hall::HallStatus status = log.last();
         EXPECT_NE(status.problem.find(failure.says), std::string::npos) << status.problem;
         EXPECT_EQ(status.waiting, 2);
-        EXPECT_FALSE(status.connected);
+        EXPECT_EQ(status.connected, failure.answered);
         EXPECT_EQ(store::HistoryStore::read(pc.history()).size(), 2u);
     }
     // The board's set-up refuses the newer schema too, and leaves it.
@@ -263,7 +306,9 @@ TEST(HallFaults, AServerStoppedForThirtySecondsMissesNothing)
         senders.push_back(
             std::make_unique<HallSender>(pc->settings, pc->history(), logs.back()->report()));
     }
-    const auto onServer = [&] { return count(database, "SELECT count(*) FROM quarvel_hall.results"); };
+    const auto onServer = [&] {
+        return count(database, "SELECT count(*) FROM quarvel_hall.results");
+    };
     ASSERT_TRUE(eventually([&] { return onServer() == 20; }));
 
     cluster().stop();
@@ -297,8 +342,8 @@ TEST(HallCommandLine, TheBoardSetsUpAHallAndExportsItsResults)
     TempFolder work;
     work.write("seats.txt", "A01\nA02   # the front row\n\n");
     const std::string setUp = "'" + boardProgram + "' --hall-setup '" + cluster().admin(database) +
-                              "' --seats " + work.path("seats.txt") + " --out " +
-                              work.path("pcs") + " >" + work.path("setup.log") + " 2>&1";
+                              "' --seats " + work.path("seats.txt") + " --out " + work.path("pcs") +
+                              " >" + work.path("setup.log") + " 2>&1";
     ASSERT_EQ(std::system(setUp.c_str()), 0) << work.read("setup.log");
 
     // A01's files, copied into its program folder, send its test.

@@ -68,7 +68,18 @@ private slots:
             QCoreApplication::sendEvent(form->Timer1, &event);
         }
         QCOMPARE(testing::presenter().messages.last(), QStringLiteral("已经按设定时间测试完毕"));
-        QTRY_COMPARE_WITH_TIMEOUT(statusText(), QStringLiteral("待上传 1 (未连上比赛服务器)"), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(statusText(), QStringLiteral("待上传 1 (未连上比赛服务器)"),
+                                  15000);
+        // Shown whole: the corner grows with its text, beside the menus, inside the window.
+        const auto* label = form->findChild<QLabel*>(QStringLiteral("HallStatus"));
+        QTRY_VERIFY(label->width() >= label->sizeHint().width());
+        QVERIFY(label->geometry().right() < form->menuBar()->width());
+        QVERIFY(label->toolTip().contains(QStringLiteral("连不上比赛服务器")));
+        // A narrow window: the corner is shortened, never laid over the menus.
+        form->resize(300, form->height());
+        QTRY_VERIFY(statusText().endsWith(QChar(0x2026)));
+        QVERIFY(label->x() >=
+                form->menuBar()->actionGeometry(form->menuBar()->actions().last()).right());
         QCOMPARE(testing::presenter().messages.size(), 2);
         QCOMPARE(store::HistoryStore::read(folder->path("History.db")).size(), 1u);
         QVERIFY(!folder->read("Note.ini").isEmpty());
