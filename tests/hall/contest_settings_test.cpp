@@ -59,6 +59,7 @@ TEST(ContestSettings, AMissingOrWrongKeyIsRefusedByName)
         {"[Contest]\nServer=host=h\nSeat=1A\n", "Seat"},
         {"[Contest]\nServer=host=h\nSeat=A01; DROP ROLE x\n", "Seat"},
         {"[Contest]\nServer=host=h\nSeat=A01\nSince=yesterday\n", "Since"},
+        {"[Contest]\nServer=host=h\nSeat=A01\nSince=2026-13-45\n", "Since"},
         {"[Other]\nServer=host=h\nSeat=A01\n", "Server"},
         {"[Contest]\nServer=host=h\nSeat A01\n", "第 3 行"},
     };
@@ -75,6 +76,35 @@ TEST(ContestSettings, AMissingOrWrongKeyIsRefusedByName)
                 << "a password shown in a message";
         }
     }
+}
+
+TEST(ContestSettings, SinceIsARealUtcTime)
+{
+    struct Case
+    {
+        const char* text;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"2026-12-16", true},
+        {"2026-12-16T08:00:00Z", true},
+        {"2028-02-29", true},
+        {"2026-12-31T23:59:59Z", true},
+        {"2026-13-45", false},
+        {"2026-02-29", false},
+        {"2026-04-31", false},
+        {"2026-00-10", false},
+        {"2026-12-16T08:00", false},
+        {"2026-12-16T08:00:00", false},
+        {"2026-12-16T24:00:00Z", false},
+        {"2026-12-16T08:60:00Z", false},
+        {"2026-12-16 08:00:00Z", false},
+        {"1970-01-01", false},
+        {"yesterday", false},
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(hall::isUtcTime(c.text), c.taken) << c.text;
 }
 
 using Fields = std::vector<std::optional<std::string>>;
