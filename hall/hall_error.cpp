@@ -34,11 +34,11 @@ bool lacksDatabase(const std::string& libpqMessage)
 
 } // namespace
 
-std::string connectionFailure(const std::string& libpqMessage)
+std::string connectionFailure(const std::string& libpqMessage, const std::string& who)
 {
     const std::string detail = " (" + firstLine(libpqMessage) + ")";
     if (rejectsLogin(libpqMessage))
-        return "比赛服务器不接受本座位的用户名或密码" + detail;
+        return "比赛服务器不接受" + who + "的用户名或密码" + detail;
     if (says(libpqMessage, "could not translate host name") ||
         says(libpqMessage, "Name or service not known"))
         return "找不到比赛服务器" + detail;
@@ -49,14 +49,14 @@ std::string connectionFailure(const std::string& libpqMessage)
     return "连不上比赛服务器" + detail;
 }
 
-HallError connectionError(const std::string& libpqMessage)
+HallError connectionError(const std::string& libpqMessage, const std::string& who)
 {
     // The server that turns a login away, or has no such database, is there and answering.
     const bool answered = rejectsLogin(libpqMessage) || lacksDatabase(libpqMessage) ||
                           says(libpqMessage, "too many connections") ||
                           says(libpqMessage, "connection slots are reserved") ||
                           says(libpqMessage, "server does not support SSL");
-    return HallError(connectionFailure(libpqMessage),
+    return HallError(connectionFailure(libpqMessage, who),
                      answered ? HallError::Kind::Refused : HallError::Kind::Unreachable);
 }
 

@@ -28,10 +28,13 @@ private:
     Kind m_kind;
 };
 
-/** The message for a failed connection, from libpq's own (English) words. */
-std::string connectionFailure(const std::string& libpqMessage);
+/**
+ * The message for a failed connection, from libpq's own (English) words; `who` names the
+ * login whose name or password the server turned away.
+ */
+std::string connectionFailure(const std::string& libpqMessage, const std::string& who = "本座位");
 
 /** The error for a failed connection: its message, and whether the server answered at all. */
-HallError connectionError(const std::string& libpqMessage);
+HallError connectionError(const std::string& libpqMessage, const std::string& who = "本座位");
 
 } // namespace quarvel::hall

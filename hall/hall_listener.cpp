@@ -86,7 +86,7 @@ std::vector<std::string> silentSeats(PgConnection& connection)
 HallUpdate readHallOnce(const std::string& conninfo)
 {
     PgConnection connection(conninfo, {{"application_name", "quarvel-board"}},
-                            {{"connect_timeout", "20"}});
+                            {{"connect_timeout", "20"}}, "组织者");
     requireHallSchema(connection);
     ReadPosition position;
     HallUpdate update;
@@ -123,7 +123,7 @@ void HallListener::run()
         try {
             // Behind a whole hall's logins after a restart: waited for, not given up on.
             PgConnection connection(m_conninfo, {{"application_name", "quarvel-board"}},
-                                    {{"connect_timeout", "20"}});
+                                    {{"connect_timeout", "20"}}, "组织者");
             requireHallSchema(connection);
             connection.exec("LISTEN quarvel_hall");
             for (bool announced = true; !m_stopping;) {

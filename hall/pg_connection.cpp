@@ -6,7 +6,7 @@
 namespace quarvel::hall {
 
 PgConnection::PgConnection(const std::string& conninfo, const Keywords& overrides,
-                           const Keywords& defaults)
+                           const Keywords& defaults, const std::string& who)
 {
     // Later keywords win: the defaults, then the string, then what must hold whatever it says.
     std::vector<const char*> keywords;
@@ -25,12 +25,12 @@ PgConnection::PgConnection(const std::string& conninfo, const Keywords& override
     values.push_back(nullptr);
     m_conn = libpq().PQconnectdbParams(keywords.data(), values.data(), 1);
     if (m_conn == nullptr)
-        throw connectionError("out of memory");
+        throw connectionError("out of memory", who);
     if (libpq().PQstatus(m_conn) != CONNECTION_OK) {
         const std::string message = libpq().PQerrorMessage(m_conn);
         libpq().PQfinish(m_conn);
         m_conn = nullptr;
-        throw connectionError(message);
+        throw connectionError(message, who);
     }
     // The server's notices ("already a member" and the like) are no one's business here.
     libpq().PQsetNoticeProcessor(

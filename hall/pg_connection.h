@@ -55,10 +55,11 @@ public:
     using Keywords = std::vector<std::pair<std::string, std::string>>;
     /**
      * Connects with the connection string; `overrides` (keyword, value) take precedence over
-     * it, and it over `defaults`. Throws HallError with connectionFailure()'s message.
+     * it, and it over `defaults`. Throws connectionError()'s HallError; `who` names the
+     * login in its message ("本座位", "组织者").
      */
     explicit PgConnection(const std::string& conninfo, const Keywords& overrides = {},
-                          const Keywords& defaults = {});
+                          const Keywords& defaults = {}, const std::string& who = "本座位");
     ~PgConnection();
     PgConnection(const PgConnection&) = delete;
     PgConnection& operator=(const PgConnection&) = delete;

@@ -15,6 +15,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -55,34 +57,123 @@ void storeTests(const HallPc& pc, int tests)
         history.append(finishedTest("考生" + pc.settings.seat));
 }
 
+hall::HallPlan planIn(const TempFolder& out, std::vector<std::string> seats)
+{
+    hall::HallPlan plan;
+    plan.seats = std::move(seats);
+    plan.server = "host=hall.example dbname=contest";
+    plan.folder = out.folder();
+    return plan;
+}
+
+/** The seat's password, as its password file holds it. */
+std::string passwordOf(const TempFolder& out, const std::string& seat)
+{
+    const std::string line = out.read(seat + "/Contest.pgpass");
+    return line.substr(line.rfind(':') + 1, line.size() - line.rfind(':') - 2);
+}
+
 TEST(HallSetUp, EachSeatGetsItsFilesAndTheServerNoPasswordInTheClear)
 {
     const std::string database = freshHallDatabase();
     PgConnection admin(cluster().admin(database));
-    const auto logins = hall::setUpHall(admin, {"A01", "A02"});
-    ASSERT_EQ(logins.size(), 2u);
-    EXPECT_NE(logins[0].password, logins[1].password);
-    EXPECT_GE(logins[0].password.size(), 20u);
-    const auto stored = admin.exec("SELECT rolpassword FROM pg_authid WHERE rolname = 'A01'");
-    EXPECT_TRUE(stored.text(0, 0).starts_with("SCRAM-SHA-256$"));
-    EXPECT_EQ(stored.text(0, 0).find(logins[0].password), std::string::npos);
-
     TempFolder out;
-    hall::writeSeatFiles(out.folder(), "host=hall.example dbname=contest", "", logins[0]);
+    hall::setUpHall(admin, planIn(out, {"N01", "N02"}));
+    const std::string password = passwordOf(out, "N01");
+    EXPECT_NE(password, passwordOf(out, "N02"));
+    EXPECT_GE(password.size(), 20u);
+    const auto stored = admin.exec("SELECT rolpassword FROM pg_authid WHERE rolname = 'N01'");
+    EXPECT_TRUE(stored.text(0, 0).starts_with("SCRAM-SHA-256$"));
+    EXPECT_EQ(stored.text(0, 0).find(password), std::string::npos);
+
     struct stat file
     {
     };
-    ASSERT_EQ(::stat(out.path("A01/Contest.pgpass").c_str(), &file), 0);
+    ASSERT_EQ(::stat(out.path("N01/Contest.pgpass").c_str(), &file), 0);
     EXPECT_EQ(file.st_mode & 0777, 0600u);
-    EXPECT_EQ(out.read("A01/Contest.pgpass"), "*:*:*:A01:" + logins[0].password + "\n");
-    EXPECT_EQ(out.read("A01/Contest.ini").find(logins[0].password), std::string::npos);
+    EXPECT_EQ(out.read("N01/Contest.pgpass"), "*:*:*:N01:" + password + "\n");
+    EXPECT_EQ(out.read("N01/Contest.ini").find(password), std::string::npos);
 
-    // A second set-up of the same hall (a seat added) keeps what is there.
-    EXPECT_NO_THROW(hall::setUpHall(admin, {"A01", "A03"}));
-    EXPECT_EQ(count(database, "SELECT count(*) FROM quarvel_hall.seats"), 3);
     for (const char* bad : {"1A", "A-1", "A01\"; DROP TABLE x; --"})
-        EXPECT_THROW(hall::setUpHall(admin, {bad}), hall::HallError) << bad;
-    EXPECT_THROW(hall::setUpHall(admin, {"A04", "A04"}), hall::HallError);
+        EXPECT_THROW(hall::setUpHall(admin, planIn(out, {bad})), hall::HallError) << bad;
+    EXPECT_THROW(hall::setUpHall(admin, planIn(out, {"A04", "A04"})), hall::HallError);
+}
+
+TEST(HallSetUp, ASecondSetUpKeepsEverySeatsPasswordUnlessAskedForANewOne)
+{
+    const std::string database = freshHallDatabase();
+    const auto pcs = hallPcs(database, {"K01", "K02"});
+    PgConnection admin(cluster().admin(database));
+    const auto verifier = [&](const char* seat) {
+        return admin.exec("SELECT rolpassword FROM pg_authid WHERE rolname = $1", PgParams{seat})
+            .text(0, 0);
+    };
+    const std::string k01 = verifier("K01");
+    const std::string k02 = verifier("K02");
+
+    // A seat added, the start changed: the running PCs keep their logins.
+    TempFolder out;
+    hall::HallPlan plan = planIn(out, {"K01", "K02", "K03"});
+    plan.sinceUtc = "2026-12-16T08:00:00Z";
+    const auto outcomes = hall::setUpHall(admin, plan);
+    ASSERT_EQ(outcomes.size(), 3u);
+    EXPECT_EQ(outcomes[0].password, hall::SeatOutcome::Password::Kept);
+    EXPECT_EQ(outcomes[2].password, hall::SeatOutcome::Password::Made);
+    EXPECT_EQ(verifier("K01"), k01);
+    EXPECT_EQ(verifier("K02"), k02);
+    EXPECT_FALSE(std::filesystem::exists(out.path("K01/Contest.pgpass")));
+    EXPECT_NE(out.read("K01/Contest.ini").find("Since=2026-12-16T08:00:00Z"), std::string::npos);
+    EXPECT_NO_THROW(seatConnection(*pcs[0]));
+    EXPECT_EQ(count(database, "SELECT count(*) FROM quarvel_hall.seats"), 3);
+
+    // Asked for: that seat alone gets a new password, and its new file.
+    plan.newPasswords = {"K02"};
+    hall::setUpHall(admin, plan);
+    EXPECT_EQ(verifier("K01"), k01);
+    EXPECT_NE(verifier("K02"), k02);
+    EXPECT_THROW(seatConnection(*pcs[1]), hall::HallError);
+    EXPECT_TRUE(std::filesystem::exists(out.path("K02/Contest.pgpass")));
+
+    // Files that cannot be written: nothing changes on the server. (A file stands where the
+    // seat's folder should be, which stops root as well as anyone.)
+    TempFolder blocked;
+    blocked.write("K01", "not a folder");
+    hall::HallPlan failing = planIn(blocked, {"K05", "K01"});
+    failing.newPasswords = {"K01"};
+    EXPECT_THROW(hall::setUpHall(admin, failing), hall::HallError);
+    EXPECT_EQ(verifier("K01"), k01);
+    EXPECT_EQ(count(database, "SELECT count(*) FROM pg_roles WHERE rolname = 'K05'"), 0);
+    EXPECT_FALSE(std::filesystem::exists(blocked.path("K05/Contest.pgpass.new")));
+    EXPECT_FALSE(std::filesystem::exists(blocked.path("K05/Contest.pgpass")));
+    EXPECT_THROW(hall::setUpHall(admin,
+                                 [&] {
+                                     hall::HallPlan unknown = plan;
+                                     unknown.newPasswords = {"K09"};
+                                     return unknown;
+                                 }()),
+                 hall::HallError);
+}
+
+TEST(HallSetUp, ARoleOfTheServerIsNeverTakenOverAsASeat)
+{
+    const std::string database = freshHallDatabase();
+    PgConnection admin(cluster().admin(database));
+    admin.exec("CREATE ROLE teacher_" + database + " LOGIN PASSWORD 'teacher-pass'");
+    TempFolder out;
+    try {
+        hall::setUpHall(admin, planIn(out, {"A01", "teacher_" + database}));
+        ADD_FAILURE() << "a role of the server became a seat";
+    } catch (const hall::HallError& error) {
+        EXPECT_NE(std::string(error.what()).find("已有的用户"), std::string::npos) << error.what();
+    }
+    EXPECT_NO_THROW(PgConnection(cluster().tcpServer(database),
+                                 {{"user", "teacher_" + database}, {"password", "teacher-pass"}}));
+    EXPECT_EQ(count(database, "SELECT count(*) FROM pg_auth_members m JOIN pg_roles r ON"
+                              " r.oid = m.member WHERE r.rolname = 'teacher_" +
+                                  database + "'"),
+              0);
+    EXPECT_EQ(count(database, "SELECT count(*) FROM pg_roles WHERE rolname = 'A01'"), 0)
+        << "the set-up went half-way";
 }
 
 TEST(HallRights, ASeatInsertsItsOwnRowsAndNothingElse)
@@ -190,6 +281,9 @@ TEST(HallSender, TestsBeforeTheContestStayHome)
     HallSender sender(pc.settings, pc.history(), log.report());
     ASSERT_TRUE(eventually([&] { return log.last().waiting == 0; }));
     EXPECT_EQ(count(database, "SELECT count(*) FROM quarvel_hall.results"), 1);
+    // The corner says what stays home, so that a start put too late is seen.
+    EXPECT_EQ(log.last().keptHome, 1);
+    EXPECT_EQ(hall::statusText(log.last(), pc.settings.sinceUtc).corner, "已上传 赛前 1");
 }
 
 TEST(HallSender, ARowTheServerRefusesIsSetAsideAndTheOthersStillGo)
@@ -340,21 +434,46 @@ TEST(HallCommandLine, TheBoardSetsUpAHallAndExportsItsResults)
         GTEST_SKIP() << "quarvel-board is not given";
     const std::string database = freshHallDatabase();
     TempFolder work;
-    work.write("seats.txt", "A01\nA02   # the front row\n\n");
+    work.write("seats.txt", "L01\nL02   # the front row\n\n");
     const std::string setUp = "'" + boardProgram + "' --hall-setup '" + cluster().admin(database) +
                               "' --seats " + work.path("seats.txt") + " --out " + work.path("pcs") +
                               " >" + work.path("setup.log") + " 2>&1";
     ASSERT_EQ(std::system(setUp.c_str()), 0) << work.read("setup.log");
 
-    // A01's files, copied into its program folder, send its test.
+    // L01's files, copied into its program folder, send its test.
     HallPc pc;
-    pc.folder.write("Contest.ini", work.read("pcs/A01/Contest.ini"));
-    pc.folder.write("Contest.pgpass", work.read("pcs/A01/Contest.pgpass"));
+    pc.folder.write("Contest.ini", work.read("pcs/L01/Contest.ini"));
+    pc.folder.write("Contest.pgpass", work.read("pcs/L01/Contest.pgpass"));
     ::chmod(pc.folder.path("Contest.pgpass").c_str(), 0600);
     pc.settings = *hall::readContestSettings(pc.folder.folder());
-    EXPECT_EQ(pc.settings.seat, "A01");
+    EXPECT_EQ(pc.settings.seat, "L01");
     EXPECT_EQ(pc.settings.server.find("postgres"), std::string::npos) << "the organiser's login";
     store::HistoryStore(pc.history()).append(finishedTest("王五"));
+    {
+        StatusLog log;
+        HallSender sender(pc.settings, pc.history(), log.report());
+        ASSERT_TRUE(eventually([&] { return log.last().waiting == 0; })) << log.last().problem;
+    }
+
+    // Again with the same list: a time that is no real UTC time is refused before the server
+    // is touched, and a run that works keeps L01's password, so that its PC goes on sending.
+    const std::string pgpass = work.read("pcs/L01/Contest.pgpass");
+    for (const char* since : {"yesterday", "2026-12-16T08:00", "2026-13-45"}) {
+        SCOPED_TRACE(since);
+        const std::string again = setUp.substr(0, setUp.find(" >")) + " --since " + since + " >" +
+                                  work.path("again.log") + " 2>&1";
+        EXPECT_NE(std::system(again.c_str()), 0);
+        EXPECT_NE(work.read("again.log").find("--since"), std::string::npos)
+            << work.read("again.log");
+        EXPECT_EQ(work.read("pcs/L01/Contest.ini").find("Since"), std::string::npos);
+    }
+    const std::string again = setUp.substr(0, setUp.find(" >")) +
+                              " --since 2026-01-01T00:00:00Z >" + work.path("again.log") + " 2>&1";
+    ASSERT_EQ(std::system(again.c_str()), 0) << work.read("again.log");
+    EXPECT_EQ(work.read("pcs/L01/Contest.pgpass"), pgpass);
+    EXPECT_NE(work.read("pcs/L01/Contest.ini").find("Since=2026-01-01T00:00:00Z"),
+              std::string::npos);
+    store::HistoryStore(pc.history()).append(finishedTest("赵六"));
     {
         StatusLog log;
         HallSender sender(pc.settings, pc.history(), log.report());
@@ -366,7 +485,7 @@ TEST(HallCommandLine, TheBoardSetsUpAHallAndExportsItsResults)
                                  work.path("export.log");
     ASSERT_EQ(std::system(exported.c_str()), 0) << work.read("export.log");
     EXPECT_NE(work.read("hall.csv").find("王五"), std::string::npos) << work.read("hall.csv");
-    EXPECT_NE(work.read("hall.csv").find("大厅 A01"), std::string::npos);
+    EXPECT_NE(work.read("hall.csv").find("大厅 L01"), std::string::npos);
 }
 
 /** Runs the helper PC: it stores `tests` tests and sends (or, with `storeOnly`, does not). */
