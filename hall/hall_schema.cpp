@@ -68,14 +68,27 @@ GRANT INSERT (id, name, started_utc, finished_utc, minutes, sample_digit, sample
   host, typed_every_10s, status) ON quarvel_hall.results TO quarvel_seat;
 GRANT SELECT ON quarvel_hall.results, quarvel_hall.seats TO quarvel_organiser;
 )sql",
+    // 1 to 2: a seat's login can no longer fill the server: only the hall's logins may connect
+    // to its database, none may make temporary tables in it, and a curve is no longer than its
+    // test needs (a point each 10 s, each at most a bigint and its comma). Rows already there
+    // stay as they are.
+    R"sql(
+DO $$ BEGIN
+  EXECUTE format('REVOKE CONNECT, TEMPORARY ON DATABASE %I FROM PUBLIC', current_database());
+  EXECUTE format('GRANT CONNECT ON DATABASE %I TO quarvel_seat, quarvel_organiser',
+                 current_database());
+END $$;
+ALTER TABLE quarvel_hall.results ADD CONSTRAINT curve_fits_its_test
+  CHECK (length(typed_every_10s) <= (minutes::bigint * 6 + 1) * 21) NOT VALID;
+)sql",
 };
 static_assert(std::size(kMigrations) == kHallVersion);
 
 /** The schema's version; 0 where the server has none. */
 int versionOf(PgConnection& connection)
 {
-    PgResult present = connection.exec(
-        "SELECT to_regclass('quarvel_hall.schema_version') IS NOT NULL");
+    PgResult present =
+        connection.exec("SELECT to_regclass('quarvel_hall.schema_version') IS NOT NULL");
     if (present.text(0, 0) != "t")
         return 0;
     PgResult version = connection.exec("SELECT max(version) FROM quarvel_hall.schema_version");
@@ -128,7 +141,8 @@ void requireHallSchema(PgConnection& connection)
 {
     const int version = versionOf(connection);
     if (version == 0)
-        throw HallError("比赛服务器上还没有比赛的成绩表: 请组织者先用 quarvel-board --hall-setup 建立比赛");
+        throw HallError(
+            "比赛服务器上还没有比赛的成绩表: 请组织者先用 quarvel-board --hall-setup 建立比赛");
     if (version > kHallVersion)
         refuseNewer(version);
 }

@@ -110,6 +110,20 @@ RoleOf roleOf(PgConnection& admin, const std::string& seat)
     return found.text(0, 0) == "t" ? RoleOf::Seat : RoleOf::Other;
 }
 
+/**
+ * What one seat's login may take of the server. A PC holds one connection (a copy of the
+ * program started beside another, or one restarted before the server has seen the old
+ * connection go, one more each). A transaction of the sender is one insert: one left open, or
+ * a statement that runs on, is a PC stuck or a login misused, and ends. (A login may change
+ * both times for its own session; what the board reads holds whatever it does.)
+ */
+void limitSeatRole(PgConnection& admin, const std::string& role)
+{
+    admin.exec("ALTER ROLE " + role + " CONNECTION LIMIT 4");
+    admin.exec("ALTER ROLE " + role + " SET statement_timeout = '10s'");
+    admin.exec("ALTER ROLE " + role + " SET idle_in_transaction_session_timeout = '5s'");
+}
+
 void checkPlan(const HallPlan& plan)
 {
     std::set<std::string> seen;
@@ -183,6 +197,7 @@ std::vector<SeatOutcome> setUpHall(PgConnection& admin, const HallPlan& plan)
                 admin.exec((existing == RoleOf::None ? "CREATE ROLE " : "ALTER ROLE ") + role +
                            " LOGIN PASSWORD " + admin.literal(hashed));
             }
+            limitSeatRole(admin, role);
             admin.exec("GRANT " + admin.identifier(kSeatGroup) + " TO " + role);
             admin.exec("INSERT INTO quarvel_hall.seats VALUES ($1) ON CONFLICT DO NOTHING",
                        PgParams{seat});

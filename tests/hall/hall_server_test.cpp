@@ -2,6 +2,7 @@
 // sender's exactly-once delivery, its failures, a server that stops, a PC that is killed.
 #include "core/typist_name.h"
 #include "hall/hall_error.h"
+#include "hall/hall_listener.h"
 #include "hall/hall_schema.h"
 #include "hall/hall_sender.h"
 #include "hall/status_text.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <random>
 #include <set>
 #include <thread>
@@ -166,8 +168,9 @@ TEST(HallSetUp, ARoleOfTheServerIsNeverTakenOverAsASeat)
     } catch (const hall::HallError& error) {
         EXPECT_NE(std::string(error.what()).find("已有的用户"), std::string::npos) << error.what();
     }
-    EXPECT_NO_THROW(PgConnection(cluster().tcpServer(database),
-                                 {{"user", "teacher_" + database}, {"password", "teacher-pass"}}));
+    EXPECT_NO_THROW(PgConnection(cluster().tcpServer("postgres"),
+                                 {{"user", "teacher_" + database}, {"password", "teacher-pass"}}))
+        << "its password was changed";
     EXPECT_EQ(count(database, "SELECT count(*) FROM pg_auth_members m JOIN pg_roles r ON"
                               " r.oid = m.member WHERE r.rolname = 'teacher_" +
                                   database + "'"),
@@ -486,6 +489,94 @@ TEST(HallCommandLine, TheBoardSetsUpAHallAndExportsItsResults)
     ASSERT_EQ(std::system(exported.c_str()), 0) << work.read("export.log");
     EXPECT_NE(work.read("hall.csv").find("王五"), std::string::npos) << work.read("hall.csv");
     EXPECT_NE(work.read("hall.csv").find("大厅 L01"), std::string::npos);
+}
+
+/** A row of the seat's own, through its login; `curve` the ten-second points. */
+std::string ownRow(int minutes, const std::string& curve)
+{
+    return "INSERT INTO quarvel_hall.results (id, name, started_utc, finished_utc, minutes,"
+           " sample_digit, sample_sha256, typed_bytes, correct_bytes, wrong_bytes, score,"
+           " chars_typed, chars_correct, speed, accuracy, host, typed_every_10s, status) VALUES"
+           " (gen_random_uuid(), 'x', now() - interval '" +
+           std::to_string(minutes) + " minutes', now(), " + std::to_string(minutes) +
+           ", 0, '', 1, 1, 0, 1, 1, 1, 1, 1, 'h', '" + curve + "', 'finished')";
+}
+
+TEST(HallFaults, ASeatsLoginCannotFillTheServerNorHoldUpTheBoard)
+{
+    const std::string database = freshHallDatabase();
+    const auto pcs = hallPcs(database, {"F01", "F02"});
+    // Connections: a few, then the server says no to this seat alone.
+    std::vector<std::unique_ptr<PgConnection>> held;
+    try {
+        for (int i = 0; i < 50; ++i)
+            held.push_back(std::make_unique<PgConnection>(
+                pcs[0]->settings.server,
+                PgConnection::Keywords{{"user", "F01"},
+                                       {"passfile", pcs[0]->settings.passwordFile}}));
+    } catch (const hall::HallError& error) {
+        EXPECT_NE(std::string(error.what()).find("too many connections"), std::string::npos)
+            << error.what();
+    }
+    EXPECT_EQ(held.size(), 4u);
+    EXPECT_NO_THROW(seatConnection(*pcs[1]));
+    EXPECT_NO_THROW(PgConnection(cluster().admin(database)));
+    held.clear();
+
+    PgConnection hostile = seatConnection(*pcs[0]);
+    EXPECT_THROW(hostile.exec("CREATE TEMP TABLE mine (x int)"), hall::HallError);
+    EXPECT_THROW(PgConnection(cluster().server("postgres"),
+                              {{"user", "F01"}, {"passfile", pcs[0]->settings.passwordFile}}),
+                 hall::HallError);
+    // A curve a megabyte long for a test of one minute.
+    EXPECT_THROW(hostile.exec(ownRow(1, std::string(1 << 20, '1'))), hall::HallError);
+    EXPECT_NO_THROW(hostile.exec(ownRow(1, "10,20,30,40,50,60,70")));
+
+    // A transaction held open (its login's timeout turned off): the board reads each new row
+    // of the others once, and the held one once it is committed.
+    hostile.exec("SET idle_in_transaction_session_timeout = 0");
+    hostile.exec("BEGIN");
+    hostile.exec(ownRow(1, "5"));
+    std::mutex mutex;
+    std::size_t fetched = 0;
+    std::size_t rows = 0;
+    hall::HallListener board(cluster().admin(database), [&](hall::HallUpdate update) {
+        std::lock_guard lock(mutex);
+        fetched += update.fetched;
+        rows += update.rows.size();
+    });
+    const auto shown = [&] {
+        std::lock_guard lock(mutex);
+        return rows;
+    };
+    ASSERT_TRUE(eventually([&] { return shown() == 1; }));
+    {
+        StatusLog log;
+        HallSender sender(pcs[1]->settings, pcs[1]->history(), log.report());
+        for (int i = 0; i < 20; ++i) {
+            storeTests(*pcs[1], 1);
+            sender.wake();
+            ASSERT_TRUE(eventually([&] { return shown() == 2u + i; }));
+        }
+    }
+    hostile.exec("COMMIT");
+    ASSERT_TRUE(eventually([&] { return shown() == 22; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(rows, 22u);
+    EXPECT_EQ(fetched, 22u) << "rows read again and again";
+}
+
+TEST(HallFaults, ATransactionASeatLeavesOpenEnds)
+{
+    const std::string database = freshHallDatabase();
+    const auto pcs = hallPcs(database, {"F03"});
+    PgConnection seat = seatConnection(*pcs[0]);
+    seat.exec("BEGIN");
+    seat.exec(ownRow(1, "5"));
+    std::this_thread::sleep_for(std::chrono::seconds(6));
+    EXPECT_THROW(seat.exec("COMMIT"), hall::HallError);
+    EXPECT_EQ(count(database, "SELECT count(*) FROM quarvel_hall.results"), 0);
 }
 
 /** Runs the helper PC: it stores `tests` tests and sends (or, with `storeOnly`, does not). */

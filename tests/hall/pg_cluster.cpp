@@ -56,8 +56,7 @@ bool gone(long pid)
 
 PgCluster::PgCluster()
 {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "quarvel-pg-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "quarvel-pg-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr)
         throw std::runtime_error("no temporary folder for the server");
     m_folder = pattern;
@@ -67,8 +66,8 @@ PgCluster::PgCluster()
         ::chown(m_folder.c_str(), 65534, 65534); // nobody
         m_asUser = "runuser -u nobody -- ";
     }
-    run(binaries() + "/initdb -D " + m_data +
-        " -U postgres -A trust -E UTF8 --locale=C.UTF-8 >" + m_folder + "/initdb.log 2>&1");
+    run(binaries() + "/initdb -D " + m_data + " -U postgres -A trust -E UTF8 --locale=C.UTF-8 >" +
+        m_folder + "/initdb.log 2>&1");
     std::ofstream(m_data + "/postgresql.conf", std::ios::app)
         << "listen_addresses = '127.0.0.1'\n"
         << "port = " << m_port << "\n"
@@ -81,6 +80,9 @@ PgCluster::PgCluster()
     // The superuser needs no password; every other login gives its own.
     std::ofstream(m_data + "/pg_hba.conf", std::ios::trunc)
         << "local all postgres trust\n"
+        // As the organiser's guide has it: a seat's login reaches the hall's database only.
+        << "local postgres,template1 +quarvel_seat reject\n"
+        << "host postgres,template1 +quarvel_seat 127.0.0.1/32 reject\n"
         << "local all all scram-sha-256\n"
         << "host all postgres 127.0.0.1/32 trust\n"
         << "host all all 127.0.0.1/32 scram-sha-256\n";
