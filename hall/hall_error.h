@@ -10,11 +10,12 @@ namespace quarvel::hall {
 class HallError : public std::runtime_error
 {
 public:
-    /** Whether the server was not reached at all, or answered and said no. */
+    /** Whether the server was not reached at all, answered and said no, or was not tried. */
     enum class Kind
     {
         Unreachable,
-        Refused
+        Refused,
+        Settings ///< this PC's own files are at fault
     };
 
     explicit HallError(const std::string& message, Kind kind = Kind::Refused)

@@ -8,6 +8,7 @@
 #include "core/utc_time.h"
 #include "hall_error.h"
 #include "hall_schema.h"
+#include "password_file.h"
 #include "pg_connection.h"
 #include "store/history_store.h"
 
@@ -41,6 +42,10 @@ std::string series(const std::vector<std::int64_t>& values)
 
 std::unique_ptr<PgConnection> connect(const ContestSettings& settings)
 {
+    // Said before libpq passes over the file and the server blames the password.
+    if (const std::string problem = passwordFileProblem(settings.passwordFile, settings.seat);
+        !problem.empty())
+        throw HallError(problem, HallError::Kind::Settings);
     auto connection = std::make_unique<PgConnection>(
         settings.server,
         PgConnection::Keywords{{"user", settings.seat},
@@ -190,6 +195,7 @@ void HallSender::run()
             if (!connection)
                 connection = connect(m_settings);
             status.connected = true;
+            status.settingsWrong = false;
             std::vector<core::FinishedTest> tests =
                 store::HistoryStore::unsent(m_historyPath, m_settings.sinceUtc, kBatch);
             if (!tests.empty())
@@ -208,6 +214,7 @@ void HallSender::run()
                 continue;
             failed = true;
             status.connected = error.kind() == HallError::Kind::Refused;
+            status.settingsWrong = error.kind() == HallError::Kind::Settings;
             status.problem = error.what();
         } catch (const core::Exception& error) {
             failed = true;
@@ -218,6 +225,7 @@ void HallSender::run()
             connection.reset();
             failed = true;
             status.connected = false;
+            status.settingsWrong = false;
             status.problem = std::string("比赛服务器的回答无法使用 (") + error.what() + ")";
         }
         if (failed) {

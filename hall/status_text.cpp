@@ -14,7 +14,9 @@ StatusText statusText(const HallStatus& status, const std::string& sinceUtc)
             status.waiting == 0 ? "每个测试都已在比赛服务器上" : waiting + " 个测试正在上传";
     } else {
         // A server that answered and said no is not a network fault, and is mended elsewhere.
-        const std::string why = status.connected ? "比赛服务器拒绝" : "未连上比赛服务器";
+        const std::string why = status.settingsWrong ? "比赛设置有误"
+                                : status.connected   ? "比赛服务器拒绝"
+                                                     : "未连上比赛服务器";
         text.corner = status.waiting == 0 ? why : "待上传 " + waiting + " (" + why + ")";
         text.tooltip =
             (status.waiting == 0 ? std::string() : waiting + " 个测试保存在本机, 等待上传. ") +

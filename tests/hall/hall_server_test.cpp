@@ -388,6 +388,60 @@ TEST(HallSender, AFailureIsReportedClearlyAndTheTestsWaitAtHome)
     EXPECT_EQ(count(database, "SELECT version FROM quarvel_hall.schema_version"), 99);
 }
 
+TEST(HallSender, APasswordFileLibpqWouldPassOverIsNamedWithItsMending)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<bool(HallPc& pc)> make; ///< whether the fault could be made here
+        const char* says;
+    };
+    const Case cases[] = {
+        {"missing", [](HallPc& pc) { return std::filesystem::remove(pc.settings.passwordFile); },
+         "不存在"},
+        {"readable by others",
+         [](HallPc& pc) { return ::chmod(pc.settings.passwordFile.c_str(), 0644) == 0; },
+         "chmod 600"},
+        {"a folder",
+         [](HallPc& pc) {
+             std::filesystem::remove(pc.settings.passwordFile);
+             return std::filesystem::create_directory(pc.settings.passwordFile);
+         },
+         "不是普通文件"},
+        {"another account's",
+         [](HallPc& pc) {
+             // nobody's: only root can give a file away, and a test run by nobody cannot.
+             return ::geteuid() != 65534 &&
+                    ::chown(pc.settings.passwordFile.c_str(), 65534, static_cast<gid_t>(-1)) == 0;
+         },
+         "chown"},
+        {"another seat's",
+         [](HallPc& pc) {
+             pc.folder.write("Contest.pgpass", "*:*:*:G99:secret\n");
+             return ::chmod(pc.settings.passwordFile.c_str(), 0600) == 0;
+         },
+         "没有座位 G01 的密码"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string database = freshHallDatabase();
+        const auto pcs = hallPcs(database, {"G01"});
+        HallPc& pc = *pcs[0];
+        storeTests(pc, 1);
+        if (!c.make(pc))
+            continue;
+        StatusLog log;
+        HallSender sender(pc.settings, pc.history(), log.report());
+        ASSERT_TRUE(eventually([&] { return !log.last().problem.empty(); }, 10));
+        const hall::HallStatus status = log.last();
+        EXPECT_NE(status.problem.find(c.says), std::string::npos) << status.problem;
+        EXPECT_EQ(status.problem.find("用户名或密码"), std::string::npos) << status.problem;
+        EXPECT_EQ(status.problem.find("secret"), std::string::npos) << "a password shown";
+        EXPECT_TRUE(status.settingsWrong);
+        EXPECT_EQ(hall::statusText(status, "").corner, "待上传 1 (比赛设置有误)");
+    }
+}
+
 TEST(HallFaults, AServerStoppedForThirtySecondsMissesNothing)
 {
     const std::string database = freshHallDatabase();

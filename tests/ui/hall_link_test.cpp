@@ -5,6 +5,7 @@
 #include "ui_main_form.h"
 #include "window_fixture.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QMenuBar>
 #include <QTimer>
@@ -51,6 +52,9 @@ private slots:
         // Nothing listens on port 1: every attempt is refused at once.
         folder->writeBytes("Contest.ini",
                            "[Contest]\nServer=host=127.0.0.1 port=1 dbname=contest\nSeat=A01\n");
+        folder->writeBytes("Contest.pgpass", "*:*:*:A01:pass\n");
+        QFile::setPermissions(QString::fromStdString(folder->path("Contest.pgpass")),
+                              QFile::ReadOwner | QFile::WriteOwner);
         open();
         QTRY_COMPARE_WITH_TIMEOUT(testing::presenter().messages.size(), 1, 10000);
         QVERIFY2(testing::presenter().messages.at(0).contains(QStringLiteral("连不上比赛服务器")),
