@@ -9,6 +9,7 @@
 #include "integer_text.h"
 #include "messages.h"
 #include "random_uuid.h"
+#include "test_length.h"
 #include "typist_name.h"
 
 #include <algorithm>
@@ -17,9 +18,6 @@
 
 namespace quarvel::core {
 namespace {
-
-/** The longest test whose seconds a 32-bit count holds. */
-constexpr std::int32_t kLongestTestMinutes = std::numeric_limits<std::int32_t>::max() / 60;
 
 /** A tick this much early still counts the second it was meant for. */
 constexpr std::int64_t kTickTolerance = 100;

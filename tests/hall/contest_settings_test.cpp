@@ -163,6 +163,11 @@ TEST(HallRows, WhatAServerMustNotSendIsNotedOrMadeHarmless)
         {"a name of bytes that are no UTF-8", 2, std::string("\xFF\xFE\xC0\x80 x"), true},
         {"a name of a megabyte", 2, std::string(1 << 20, 'a'), true},
         {"a curve with garbage", 14, "1,2,x,4", true},
+        {"a speed of 1e300", 9, "1e300", false},
+        {"an accuracy of 500 %", 10, "5", false},
+        {"a test of 0 minutes", 4, "0", false},
+        {"a finish in the year 294276", 3, "294276-12- 1T00:00:", false},
+        {"an arrival that is no time", 12, "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

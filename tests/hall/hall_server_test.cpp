@@ -621,6 +621,80 @@ TEST(HallFaults, ASeatsLoginCannotFillTheServerNorHoldUpTheBoard)
     EXPECT_EQ(fetched, 22u) << "rows read again and again";
 }
 
+/** The values of a row a seat inserts, as SQL, by column: a ten-minute test as ours makes. */
+std::vector<std::pair<std::string, std::string>> plausibleRow()
+{
+    return {{"id", "gen_random_uuid()"},
+            {"name", "'张三'"},
+            {"started_utc", "now() - interval '10 minutes'"},
+            {"finished_utc", "now()"},
+            {"minutes", "10"},
+            {"sample_digit", "3"},
+            {"sample_sha256", "repeat('a', 64)"},
+            {"typed_bytes", "1200"},
+            {"correct_bytes", "1150"},
+            {"wrong_bytes", "50"},
+            {"score", "950"},
+            {"chars_typed", "610"},
+            {"chars_correct", "580"},
+            {"speed", "58"},
+            {"accuracy", "580.0 / 610"},
+            {"host", "'pc-07'"},
+            {"typed_every_10s", "'20,41,63'"},
+            {"status", "'finished'"}};
+}
+
+TEST(HallRights, ARowNoProgramOfOursMakesIsRefused)
+{
+    const std::string database = freshHallDatabase();
+    const auto pcs = hallPcs(database, {"H01"});
+    PgConnection seat = seatConnection(*pcs[0]);
+    struct Case
+    {
+        const char* what;
+        const char* column;
+        const char* value; ///< SQL; null keeps the plausible row
+    };
+    const Case cases[] = {
+        {"nominal: a row as ours makes it", "name", nullptr},
+        {"a score that is not typed - 5 x wrong", "score", "1200"},
+        {"correct and wrong that are not what was typed", "correct_bytes", "1200"},
+        {"an accuracy of 500 %", "accuracy", "5"},
+        {"an accuracy that is not correct of typed", "accuracy", "0.5"},
+        {"a test of 0 minutes", "minutes", "0"},
+        {"a finish before the start", "finished_utc", "now() - interval '11 minutes'"},
+        {"a finish 7 minutes after its arrival", "finished_utc", "now() + interval '7 minutes'"},
+        {"a start in 4713 BC", "started_utc", "'4713-01-01 00:00:00+00 BC'"},
+        {"a speed of 1e300", "speed", "1e300"},
+        {"a finish in the year 294276", "finished_utc", "'294276-12-01 00:00:00+00'"},
+        {"a name that displays as another (U+202E)", "name", "E'\\u202E三张'"},
+        {"a name with a zero-width space", "name", "E'张\\u200B三'"},
+        {"an empty name", "name", "''"},
+        {"more bytes than anyone types in the time", "typed_bytes", "10000000"},
+        {"a curve that is no list of numbers", "typed_every_10s", "'1;2'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string columns;
+        std::string values;
+        for (auto [column, value] : plausibleRow()) {
+            if (c.value && column == c.column)
+                value = c.value;
+            columns += (columns.empty() ? "" : ", ") + column;
+            values += (values.empty() ? "" : ", ") + value;
+        }
+        const std::string insert =
+            "INSERT INTO quarvel_hall.results (" + columns + ") VALUES (" + values + ")";
+        if (c.value == nullptr) {
+            EXPECT_NO_THROW(seat.exec(insert));
+            continue;
+        }
+        EXPECT_THROW(seat.exec(insert), hall::HallError);
+        EXPECT_EQ(seat.lastState(), "23514") << "refused by a check, not by chance";
+    }
+    EXPECT_EQ(count(database, "SELECT count(*) FROM quarvel_hall.results"), 1);
+}
+
 TEST(HallFaults, ATransactionASeatLeavesOpenEnds)
 {
     const std::string database = freshHallDatabase();
