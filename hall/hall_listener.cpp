@@ -45,6 +45,17 @@ ReadPosition positionOf(const std::string& snapshot)
     return position;
 }
 
+/** Which row could not be read, and why: its seat, its arrival number and its id. */
+std::string unreadableNote(const std::vector<std::optional<std::string>>& fields,
+                           const std::string& why)
+{
+    const auto field = [&](std::size_t i, std::size_t limit) {
+        return i < fields.size() && fields[i] ? validUtf8(*fields[i], limit) : std::string("?");
+    };
+    return "座位 " + field(0, 40) + " 的一条成绩 (到达编号 " + field(13, 20) + ", 编号 " +
+           field(1, 36) + ") 无法读取: " + why;
+}
+
 void readNew(PgConnection& connection, ReadPosition& position, HallUpdate& update)
 {
     connection.exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
@@ -64,7 +75,7 @@ void readNew(PgConnection& connection, ReadPosition& position, HallUpdate& updat
         if (std::optional<HallRow> row = hallRowOf(fields, why))
             update.rows.push_back(std::move(*row));
         else
-            update.notes.push_back("服务器发来的一条成绩无法读取 (" + why + ")");
+            update.notes.push_back(unreadableNote(fields, why));
     }
     position = next;
 }
