@@ -14,6 +14,7 @@ public:
     enum class Kind
     {
         Unreachable,
+        Unanswered, ///< reached, and then silent: a server (or its machine) that hangs
         Refused,
         Settings ///< this PC's own files are at fault
     };

@@ -22,6 +22,12 @@ namespace {
 
 constexpr int kBatch = 200;
 
+/**
+ * A server that takes a statement and does not answer within this is reported and its
+ * connection dropped: a single insert takes milliseconds, even with a whole hall sending.
+ */
+constexpr int kAnswerTimeoutMs = 5000;
+
 std::string number(double value)
 {
     char text[32];
@@ -59,6 +65,7 @@ std::unique_ptr<PgConnection> connect(const ContestSettings& settings)
                                {"keepalives_interval", "2"},
                                {"keepalives_count", "3"},
                                {"tcp_user_timeout", "10000"}});
+    connection->setAnswerTimeout(kAnswerTimeoutMs);
     requireHallSchema(*connection);
     return connection;
 }
@@ -198,8 +205,12 @@ void HallSender::run()
             status.settingsWrong = false;
             std::vector<core::FinishedTest> tests =
                 store::HistoryStore::unsent(m_historyPath, m_settings.sinceUtc, kBatch);
-            if (!tests.empty())
+            if (!tests.empty()) {
+                // Said before the send, so that a send that hangs shows its tests waiting.
+                setOutbox(status);
+                m_report(status);
                 send(*connection, tests, history);
+            }
             status.problem.clear();
             setOutbox(status);
             delay = std::chrono::milliseconds{1000};
@@ -209,8 +220,10 @@ void HallSender::run()
             }
         } catch (const HallError& error) {
             connection.reset();
-            // A connection left idle may have been dropped meanwhile: one fresh try first.
-            if (reused)
+            // A connection left idle may have been dropped meanwhile: one fresh try first. A
+            // server that took the statement and went silent is said at once: the fresh try
+            // may wait the whole login time on it.
+            if (reused && error.kind() != HallError::Kind::Unanswered)
                 continue;
             failed = true;
             status.connected = error.kind() == HallError::Kind::Refused;

@@ -68,6 +68,15 @@ public:
     PgResult exec(const std::string& sql);
     PgResult exec(const std::string& sql, const PgParams& params);
 
+    /**
+     * How long a statement waits for the server's answer before the connection is given up
+     * as dead (HallError, Unanswered); 0, the default, waits as long as the server takes.
+     * With a timeout each exec() takes one statement only.
+     * A server frozen whole still takes the bytes (its kernel answers for it), so neither TCP
+     * keepalives nor a user timeout notice it: only a wait for the answer does.
+     */
+    void setAnswerTimeout(int milliseconds) { m_answerTimeoutMs = milliseconds; }
+
     /** The server's code of the last failure (SQLSTATE), empty when there was none. */
     const std::string& lastState() const { return m_lastState; }
     std::string identifier(const std::string& name) const;
@@ -76,8 +85,11 @@ public:
 
 private:
     PgResult checked(PGresult* result);
+    /** The statement sent without waiting, its last result awaited up to the answer timeout. */
+    PGresult* answered(const std::string& sql, const PgParams& params);
 
     PGconn* m_conn = nullptr;
+    int m_answerTimeoutMs = 0;
     std::string m_lastState;
 };
 

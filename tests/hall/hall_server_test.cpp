@@ -442,6 +442,32 @@ TEST(HallSender, APasswordFileLibpqWouldPassOverIsNamedWithItsMending)
     }
 }
 
+TEST(HallFaults, AFrozenServerIsSaidWithinSecondsOfAFinish)
+{
+    const std::string database = freshHallDatabase();
+    const auto pcs = hallPcs(database, {"J01"});
+    const HallPc& pc = *pcs[0];
+    StatusLog log;
+    auto sender = std::make_unique<HallSender>(pc.settings, pc.history(), log.report());
+    ASSERT_TRUE(eventually([&] { return log.last().connected && log.last().problem.empty(); }));
+    cluster().freeze();
+    struct Thaw
+    {
+        ~Thaw() { cluster().thaw(); }
+    } thaw;
+    storeTests(pc, 1);
+    sender->wake();
+    // Within the answer's wait and a little: never 已上传 meanwhile.
+    ASSERT_TRUE(eventually([&] { return !log.last().problem.empty(); }, 15));
+    const hall::HallStatus status = log.last();
+    EXPECT_NE(status.problem.find("没有回应"), std::string::npos) << status.problem;
+    EXPECT_EQ(hall::statusText(status, "").corner, "待上传 1 (未连上比赛服务器)");
+    cluster().thaw();
+    ASSERT_TRUE(eventually([&] { return log.last().waiting == 0 && log.last().problem.empty(); },
+                           HallSender::kLongestPause.count() * 1.3 / 1000 + 25));
+    EXPECT_EQ(count(database, "SELECT count(*) FROM quarvel_hall.results"), 1);
+}
+
 TEST(HallFaults, AServerStoppedForThirtySecondsMissesNothing)
 {
     const std::string database = freshHallDatabase();

@@ -10,8 +10,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace quarvel::testing {
 
@@ -140,6 +142,45 @@ void PgCluster::kill()
     // the next start through its lock file.
     if (gone(pid))
         run("rm -f " + m_data + "/postmaster.pid");
+}
+
+void PgCluster::signalAll(int signal) const
+{
+    std::ifstream pidFile(m_data + "/postmaster.pid");
+    long postmaster = 0;
+    pidFile >> postmaster;
+    if (postmaster <= 0)
+        throw std::runtime_error("the server is not running");
+    std::vector<long> processes{postmaster};
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        const std::size_t close = line.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream rest(line.substr(close + 2));
+        std::string state;
+        long parent = 0;
+        rest >> state >> parent;
+        if (parent == postmaster)
+            processes.push_back(std::stol(name));
+    }
+    for (const long pid : processes)
+        ::kill(static_cast<pid_t>(pid), signal);
+}
+
+void PgCluster::freeze()
+{
+    signalAll(SIGSTOP);
+}
+
+void PgCluster::thaw()
+{
+    signalAll(SIGCONT);
 }
 
 std::string PgCluster::server(const std::string& database) const
