@@ -10,11 +10,10 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QResizeEvent>
-
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QResizeEvent>
 
 #include <algorithm>
 
