@@ -3,7 +3,7 @@
 //   quarvel-board --export FILE.{csv,xlsx,pdf} [--best] [--gbk] [--title TEXT] [SOURCES...]
 //   quarvel-board --hall CONNINFO [--export ...] [SOURCES...]       a contest hall, live
 //   quarvel-board --hall-setup CONNINFO --seats FILE --out FOLDER [--pc-server CONNINFO]
-//                 [--since 2026-12-16T08:00:00Z]
+//                 [--since 2026-12-16T08:00:00Z] [--new-password SEAT...]
 // Sources are results files (Note.ini) and history databases, merged. The export takes the
 // ranking (each name's latest test per source, or with --best its best), with no window.
 // --hall adds a contest server's results (CONNINFO logs in as the organiser); --hall-setup
@@ -13,6 +13,7 @@
 #include "board_row.h"
 #include "csv_export.h"
 #include "export_file.h"
+#include "hall_setup_command.h"
 #include "ranking.h"
 #include "sources.h"
 #include "xlsx_export.h"
@@ -22,9 +23,6 @@
 #include "window/pdf_export.h"
 #include "hall/hall_error.h"
 #include "hall/hall_listener.h"
-#include "hall/hall_setup.h"
-#include "hall/libpq.h"
-#include "hall/pg_connection.h"
 
 #include <QGuiApplication>
 
@@ -47,7 +45,7 @@ int usage()
                          "[--title 标题] [成绩文件或成绩历史...]\n"
                          "      quarvel-board --hall 连接串 [--export ...] [成绩文件或成绩历史...]\n"
                          "      quarvel-board --hall-setup 连接串 --seats 座位表 --out 文件夹 "
-                         "[--pc-server 连接串] [--since 时间]\n");
+                         "[--pc-server 连接串] [--since 时间] [--new-password 座位...]\n");
     return 2;
 }
 
@@ -59,65 +57,8 @@ struct Options
     bool gbk = false;
     std::vector<std::string> sources;
     std::string hall;      ///< the organiser's connection string
-    std::string hallSetup; ///< the same, for a set-up
-    std::string seats;
-    std::string out;
-    std::string pcServer;
-    std::string since;
+    board::HallSetupOptions hallSetup;
 };
-
-/** The PCs' connection string: the organiser's without its login. */
-std::string withoutLogin(const std::string& conninfo)
-{
-    char* error = nullptr;
-    PQconninfoOption* options = hall::libpq().PQconninfoParse(conninfo.c_str(), &error);
-    if (!options) {
-        std::string why = error ? error : "";
-        hall::libpq().PQfreemem(error);
-        throw hall::HallError("连接串无效: " + why);
-    }
-    std::string result;
-    for (const PQconninfoOption* o = options; o->keyword; ++o) {
-        const std::string keyword = o->keyword;
-        if (!o->val || keyword == "user" || keyword == "password" || keyword == "passfile")
-            continue;
-        std::string value;
-        for (const char* c = o->val; *c; ++c) {
-            if (*c == '\\' || *c == '\'')
-                value += '\\';
-            value += *c;
-        }
-        result += (result.empty() ? "" : " ") + keyword + "='" + value + "'";
-    }
-    hall::libpq().PQconninfoFree(options);
-    return result;
-}
-
-int setUpHall(const Options& options)
-{
-    if (options.seats.empty() || options.out.empty())
-        return usage();
-    try {
-        std::ifstream list(options.seats, std::ios::binary);
-        if (!list)
-            throw hall::HallError("不能读取座位表 " + options.seats);
-        const std::string text((std::istreambuf_iterator<char>(list)),
-                               std::istreambuf_iterator<char>());
-        hall::PgConnection admin(options.hallSetup);
-        const auto logins = hall::setUpHall(admin, hall::seatsOfList(text));
-        const std::string server =
-            options.pcServer.empty() ? withoutLogin(options.hallSetup) : options.pcServer;
-        for (const hall::SeatLogin& login : logins)
-            hall::writeSeatFiles(options.out, server, options.since, login);
-        std::printf("比赛大厅已建立: %zu 个座位; 每个座位的 Contest.ini 和 Contest.pgpass 在 %s/<座位>/,"
-                    " 请复制到该座位电脑的程序文件夹\n",
-                    logins.size(), options.out.c_str());
-        return 0;
-    } catch (const hall::HallError& error) {
-        std::fprintf(stderr, "quarvel-board: %s\n", error.what());
-        return 1;
-    }
-}
 
 int exportRanking(const Options& options, int argc, char** argv)
 {
@@ -190,22 +131,28 @@ int main(int argc, char** argv)
         else if (argument == "--hall" && i + 1 < argc)
             options.hall = argv[++i];
         else if (argument == "--hall-setup" && i + 1 < argc)
-            options.hallSetup = argv[++i];
+            options.hallSetup.conninfo = argv[++i];
         else if (argument == "--seats" && i + 1 < argc)
-            options.seats = argv[++i];
+            options.hallSetup.seats = argv[++i];
         else if (argument == "--out" && i + 1 < argc)
-            options.out = argv[++i];
+            options.hallSetup.out = argv[++i];
         else if (argument == "--pc-server" && i + 1 < argc)
-            options.pcServer = argv[++i];
+            options.hallSetup.pcServer = argv[++i];
         else if (argument == "--since" && i + 1 < argc)
-            options.since = argv[++i];
+            options.hallSetup.since = argv[++i];
+        else if (argument == "--new-password" && i + 1 < argc)
+            while (i + 1 < argc && !std::string(argv[i + 1]).starts_with("--"))
+                options.hallSetup.newPasswords.insert(argv[++i]);
         else if (argument.starts_with("--"))
             return usage();
         else
             options.sources.push_back(argument);
     }
-    if (!options.hallSetup.empty())
-        return setUpHall(options);
+    if (!options.hallSetup.conninfo.empty()) {
+        if (options.hallSetup.seats.empty() || options.hallSetup.out.empty())
+            return usage();
+        return board::runHallSetup(options.hallSetup);
+    }
     if (!options.exportPath.empty())
         return exportRanking(options, argc, argv);
     if (options.best || options.gbk || !options.title.empty())

@@ -1,6 +1,8 @@
 // The message texts are kept readable here as UTF-8 and turned into code page 936 once.
 #include "messages.h"
 
+#include "typist_name.h"
+
 namespace quarvel::core::messages {
 #define QUARVEL_MESSAGE(name, utf8)                                                                \
     const AnsiString& name()                                                                       \
@@ -33,6 +35,12 @@ QUARVEL_MESSAGE(quitChoice, "退出")
 QUARVEL_MESSAGE(keepTestingChoice, "继续测试")
 
 #undef QUARVEL_MESSAGE
+
+AnsiString nameNotShown()
+{
+    return ansiFromUtf8("姓名最多" + std::to_string(kLongestName) +
+                        "个字,不能含有控制字符或看不见的字符");
+}
 
 AnsiString textFileTooLarge(const AnsiString& path, std::size_t capMegabytes)
 {

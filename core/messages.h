@@ -15,6 +15,8 @@ const AnsiString& lengthRequired();
 const AnsiString& lengthTooLong();
 /** The start refuses a name that the results file cannot hold as itself. */
 const AnsiString& nameNotStorable();
+/** The start refuses a name too long, or with characters that would make it read as another. */
+AnsiString nameNotShown();
 /** "已经按设定时间测试完毕": the test has reached its set time. */
 const AnsiString& testFinished();
 /** "你正在参加比赛,请不要使用此功能": copy, paste and cut are refused in the sample box. */

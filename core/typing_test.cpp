@@ -9,6 +9,8 @@
 #include "integer_text.h"
 #include "messages.h"
 #include "random_uuid.h"
+#include "test_length.h"
+#include "typist_name.h"
 
 #include <algorithm>
 #include <exception>
@@ -16,9 +18,6 @@
 
 namespace quarvel::core {
 namespace {
-
-/** The longest test whose seconds a 32-bit count holds. */
-constexpr std::int32_t kLongestTestMinutes = std::numeric_limits<std::int32_t>::max() / 60;
 
 /** A tick this much early still counts the second it was meant for. */
 constexpr std::int64_t kTickTolerance = 100;
@@ -44,8 +43,8 @@ void TypingTest::Button1Click()
     }
     // A name the results file would read back as another (a section, a comment, another key,
     // no key at all) is refused before anything changes, as an empty one is.
-    if (!keyReadsBack(name)) {
-        e.showMessage(messages::nameNotStorable());
+    if (!keyReadsBack(name) || !nameShowsAsItself(name)) {
+        e.showMessage(keyReadsBack(name) ? messages::nameNotShown() : messages::nameNotStorable());
         e.setFocus(FocusElement::Edit1);
         Abort();
     }

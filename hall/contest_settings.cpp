@@ -55,30 +55,48 @@ void checkConnectionString(const std::string& server)
     }
 }
 
-/** 2026-12-16, or with a time: 2026-12-16T08:00:00Z; compared as text with the history's. */
-bool isUtcTime(const std::string& text)
+/** The digits at `at`, `count` of them, as a number; -1 when they are not all digits. */
+int digits(const std::string& text, std::size_t at, std::size_t count)
 {
-    const std::string pattern = "dddd-dd-dd";
-    if (text.size() < pattern.size())
-        return false;
-    for (std::size_t i = 0; i < pattern.size(); ++i)
-        if (pattern[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(text[i]))
-                              : text[i] != pattern[i])
-            return false;
-    if (text.size() == pattern.size())
-        return true;
-    const std::string time = "Tdd:dd:ddZ";
-    if (text.size() != pattern.size() + time.size())
-        return false;
-    for (std::size_t i = 0; i < time.size(); ++i) {
-        const char c = text[pattern.size() + i];
-        if (time[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(c)) : c != time[i])
-            return false;
+    int value = 0;
+    for (std::size_t i = at; i < at + count; ++i) {
+        if (i >= text.size() || !std::isdigit(static_cast<unsigned char>(text[i])))
+            return -1;
+        value = value * 10 + (text[i] - '0');
     }
-    return true;
+    return value;
+}
+
+int daysIn(int year, int month)
+{
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[month - 1];
 }
 
 } // namespace
+
+bool isUtcTime(const std::string& text)
+{
+    // Compared as text with the history's times, so only these two forms, each a real time.
+    if (text.size() != 10 && text.size() != 20)
+        return false;
+    if (text[4] != '-' || text[7] != '-')
+        return false;
+    const int year = digits(text, 0, 4);
+    const int month = digits(text, 5, 2);
+    const int day = digits(text, 8, 2);
+    if (year < 2000 || month < 1 || month > 12 || day < 1 || day > daysIn(year, month))
+        return false;
+    if (text.size() == 10)
+        return true;
+    if (text[10] != 'T' || text[13] != ':' || text[16] != ':' || text[19] != 'Z')
+        return false;
+    const int hour = digits(text, 11, 2);
+    const int minute = digits(text, 14, 2);
+    const int second = digits(text, 17, 2);
+    return hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 59;
+}
 
 bool isSeatName(const std::string& seat)
 {
@@ -143,8 +161,7 @@ std::optional<ContestSettings> readContestSettings(const std::string& folder)
         settings.passwordFile = folder + settings.passwordFile;
     if (const auto since = keys.find("Since"); since != keys.end() && !since->second.empty()) {
         if (!isUtcTime(since->second))
-            refuse("Since",
-                   "\"" + since->second + "\" 无效: 请写成 2026-12-16 或 2026-12-16T08:00:00Z");
+            refuse("Since", "\"" + since->second + "\" " + kUtcTimeForm);
         settings.sinceUtc = since->second;
     }
     return settings;

@@ -15,13 +15,23 @@ namespace quarvel::hall {
  */
 struct ContestSettings
 {
-    std::string server;       ///< without user or password
+    std::string server; ///< without user or password
     std::string seat;
     std::string passwordFile; ///< an absolute path
     std::string sinceUtc;     ///< ISO 8601; empty sends every test of the history
 };
 
 inline constexpr const char* kContestFileName = "Contest.ini";
+
+/**
+ * Whether the text is a real UTC time in one of the two forms Since takes: a day,
+ * 2026-12-16, or a second of one, 2026-12-16T08:00:00Z (the year from 2000 on).
+ */
+bool isUtcTime(const std::string& text);
+
+/** What a time that isUtcTime() refuses is told. */
+inline constexpr const char* kUtcTimeForm =
+    "不是有效的 UTC 时间: 请写成 2026-12-16 或 2026-12-16T08:00:00Z (日期要存在, 时间带 Z)";
 
 /** Whether the name can be a seat: a letter, then letters, digits or '_', at most 40 in all. */
 bool isSeatName(const std::string& seat);

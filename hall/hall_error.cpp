@@ -18,21 +18,46 @@ std::string firstLine(const std::string& message)
 
 } // namespace
 
-std::string connectionFailure(const std::string& libpqMessage)
+namespace {
+
+bool rejectsLogin(const std::string& libpqMessage)
+{
+    return says(libpqMessage, "password authentication failed") ||
+           says(libpqMessage, "no password supplied") || says(libpqMessage, "role \"") ||
+           says(libpqMessage, "authentication failed");
+}
+
+bool lacksDatabase(const std::string& libpqMessage)
+{
+    return says(libpqMessage, "database \"") && says(libpqMessage, "does not exist");
+}
+
+} // namespace
+
+std::string connectionFailure(const std::string& libpqMessage, const std::string& who)
 {
     const std::string detail = " (" + firstLine(libpqMessage) + ")";
-    if (says(libpqMessage, "password authentication failed") ||
-        says(libpqMessage, "no password supplied") || says(libpqMessage, "role \"") ||
-        says(libpqMessage, "authentication failed"))
-        return "比赛服务器不接受本座位的用户名或密码" + detail;
+    if (rejectsLogin(libpqMessage))
+        return "比赛服务器不接受" + who + "的用户名或密码" + detail;
     if (says(libpqMessage, "could not translate host name") ||
         says(libpqMessage, "Name or service not known"))
         return "找不到比赛服务器" + detail;
     if (says(libpqMessage, "SSL") || says(libpqMessage, "ssl"))
         return "比赛服务器不能建立所要求的加密连接" + detail;
-    if (says(libpqMessage, "database \"") && says(libpqMessage, "does not exist"))
+    if (lacksDatabase(libpqMessage))
         return "比赛服务器上没有这个比赛数据库" + detail;
     return "连不上比赛服务器" + detail;
+}
+
+HallError connectionError(const std::string& libpqMessage, const std::string& who)
+{
+    // The server that turns a login away, or has no such database, is there and answering.
+    const bool answered = rejectsLogin(libpqMessage) || lacksDatabase(libpqMessage) ||
+                          says(libpqMessage, "too many connections") ||
+                          says(libpqMessage, "connection slots are reserved") ||
+                          says(libpqMessage, "server does not support SSL");
+    return HallError(connectionFailure(libpqMessage, who),
+                     answered ? HallError::Kind::Refused : HallError::Kind::Unreachable);
 }
 
 } // namespace quarvel::hall

@@ -11,7 +11,6 @@
 #include <charconv>
 
 #include <chrono>
-#include <map>
 #include <memory>
 #include <thread>
 
@@ -22,52 +21,63 @@ namespace {
 constexpr int kQuietReadMs = 5000;
 
 /**
- * Where the reading stands. Every transaction older than the watermark had ended when the
- * last read was taken, so its rows were in that read; rows of younger ones may still come,
- * whatever their arrival numbers, and are read again until the watermark passes them.
+ * Where the reading stands: the snapshot of the last read. Every row it could see was read
+ * then; what may come since are the rows of transactions it could not see, those still
+ * running then (a few, however long one of them stays open) and those begun after. So a
+ * seat that holds a transaction open costs each read nothing but its own rows, once.
  */
 struct ReadPosition
 {
-    std::uint64_t watermark = 0;
-    std::map<std::int64_t, std::uint64_t> seenAbove; ///< arrival → transaction, at or above it
+    std::string xmax = "0";     ///< the first transaction the last read could not see
+    std::string running = "{}"; ///< those below it still running then, as an xid8[]
 };
 
-std::uint64_t transactionOf(const std::string& text)
+/** pg_snapshot's text, "xmin:xmax:xip,xip,...", as the position it leaves. */
+ReadPosition positionOf(const std::string& snapshot)
 {
-    std::uint64_t value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    return value;
+    const std::size_t first = snapshot.find(':');
+    const std::size_t second = snapshot.find(':', first == std::string::npos ? 0 : first + 1);
+    if (first == std::string::npos || second == std::string::npos)
+        throw HallError("比赛服务器的快照无法读取: " + validUtf8(snapshot, 80));
+    ReadPosition position;
+    position.xmax = snapshot.substr(first + 1, second - first - 1);
+    position.running = "{" + snapshot.substr(second + 1) + "}";
+    return position;
+}
+
+/** Which row could not be read, and why: its seat, its arrival number and its id. */
+std::string unreadableNote(const std::vector<std::optional<std::string>>& fields,
+                           const std::string& why)
+{
+    const auto field = [&](std::size_t i, std::size_t limit) {
+        return i < fields.size() && fields[i] ? validUtf8(*fields[i], limit) : std::string("?");
+    };
+    return "座位 " + field(0, 40) + " 的一条成绩 (到达编号 " + field(13, 20) + ", 编号 " +
+           field(1, 36) + ") 无法读取: " + why;
 }
 
 void readNew(PgConnection& connection, ReadPosition& position, HallUpdate& update)
 {
     connection.exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
-    const std::uint64_t watermark = transactionOf(
-        connection.exec("SELECT pg_snapshot_xmin(pg_current_snapshot())::text").text(0, 0));
+    const ReadPosition next =
+        positionOf(connection.exec("SELECT pg_current_snapshot()::text").text(0, 0));
     PgResult result = connection.exec(std::string("SELECT ") + kHallRowColumns +
-                                          ", inserted_by::text FROM quarvel_hall.results"
-                                          " WHERE inserted_by >= $1::xid8 ORDER BY arrival",
-                                      PgParams{std::to_string(position.watermark)});
+                                          " FROM quarvel_hall.results WHERE inserted_by >= $1::xid8"
+                                          " OR inserted_by = ANY ($2::xid8[]) ORDER BY arrival",
+                                      PgParams{position.xmax, position.running});
     connection.exec("COMMIT");
+    update.fetched += static_cast<std::size_t>(result.rows());
     for (int r = 0; r < result.rows(); ++r) {
         std::vector<std::optional<std::string>> fields;
-        for (int c = 0; c + 1 < result.columns(); ++c)
+        for (int c = 0; c < result.columns(); ++c)
             fields.push_back(result.isNull(r, c) ? std::nullopt : std::optional(result.text(r, c)));
-        const std::uint64_t transaction = transactionOf(result.text(r, result.columns() - 1));
-        std::int64_t arrival = 0;
-        if (fields.size() > 13 && fields[13])
-            std::from_chars(fields[13]->data(), fields[13]->data() + fields[13]->size(), arrival);
-        if (!position.seenAbove.emplace(arrival, transaction).second)
-            continue; // read before
         std::string why;
         if (std::optional<HallRow> row = hallRowOf(fields, why))
             update.rows.push_back(std::move(*row));
         else
-            update.notes.push_back("服务器发来的一条成绩无法读取 (" + why + ")");
+            update.notes.push_back(unreadableNote(fields, why));
     }
-    position.watermark = std::max(position.watermark, watermark);
-    std::erase_if(position.seenAbove,
-                  [&](const auto& seen) { return seen.second < position.watermark; });
+    position = next;
 }
 
 std::vector<std::string> silentSeats(PgConnection& connection)
@@ -86,7 +96,7 @@ std::vector<std::string> silentSeats(PgConnection& connection)
 HallUpdate readHallOnce(const std::string& conninfo)
 {
     PgConnection connection(conninfo, {{"application_name", "quarvel-board"}},
-                            {{"connect_timeout", "20"}});
+                            {{"connect_timeout", "20"}}, "组织者");
     requireHallSchema(connection);
     ReadPosition position;
     HallUpdate update;
@@ -123,7 +133,7 @@ void HallListener::run()
         try {
             // Behind a whole hall's logins after a restart: waited for, not given up on.
             PgConnection connection(m_conninfo, {{"application_name", "quarvel-board"}},
-                                    {{"connect_timeout", "20"}});
+                                    {{"connect_timeout", "20"}}, "组织者");
             requireHallSchema(connection);
             connection.exec("LISTEN quarvel_hall");
             for (bool announced = true; !m_stopping;) {

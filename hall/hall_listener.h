@@ -18,6 +18,7 @@ struct HallUpdate
     std::vector<std::string> silentSeats; ///< every seat that has sent nothing yet
     std::vector<std::string> notes;       ///< rows that could not be read, with the reason
     std::string problem;                  ///< why the server cannot be read now; empty if it can
+    std::size_t fetched = 0;              ///< rows the server sent for it, read or not
 };
 
 /** Every row of the hall and its silent seats, read once; throws HallError. */

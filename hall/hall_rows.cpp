@@ -3,7 +3,9 @@
 #include "hall_rows.h"
 
 #include "contest_settings.h"
+#include "core/typist_name.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 
@@ -17,11 +19,11 @@ const char* const kHallRowColumns =
 
 namespace {
 
-constexpr std::size_t kNameLimit = 200;
+/** In UTF-8 bytes: the longest name the server takes, in characters of four bytes. */
+constexpr std::size_t kNameLimit = core::kLongestName * 4;
 constexpr std::size_t kCurveLimit = 100000; ///< ten-second points: far over any real test
 
-template <typename Number>
-bool parsed(const std::optional<std::string>& field, Number& value)
+template <typename Number> bool parsed(const std::optional<std::string>& field, Number& value)
 {
     if (!field || field->empty())
         return false;
@@ -64,6 +66,22 @@ std::size_t characterLength(const std::string& bytes, std::size_t at)
     return length;
 }
 
+/** Whether the text has the form of `pattern`, 'd' standing for any digit. */
+bool hasForm(const std::string& text, const char* pattern)
+{
+    const std::string form = pattern;
+    if (text.size() != form.size())
+        return false;
+    for (std::size_t i = 0; i < form.size(); ++i)
+        if (form[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(text[i]))
+                           : text[i] != form[i])
+            return false;
+    return true;
+}
+
+/** Far above any speed a typist reaches, far below what prints as a row of digits. */
+constexpr double kFastestSpeed = 1e6;
+
 } // namespace
 
 std::string validUtf8(const std::string& bytes, std::size_t limit)
@@ -91,7 +109,9 @@ std::optional<HallRow> hallRowOf(const std::vector<std::optional<std::string>>& 
         why = "列数不对";
         return std::nullopt;
     }
-    const auto field = [&](std::size_t i) -> const std::optional<std::string>& { return fields[i]; };
+    const auto field = [&](std::size_t i) -> const std::optional<std::string>& {
+        return fields[i];
+    };
     HallRow hall;
     board::BoardRow& row = hall.row;
     const std::string seat = field(0).value_or("");
@@ -113,6 +133,17 @@ std::optional<HallRow> hallRowOf(const std::vector<std::optional<std::string>>& 
         !parsed(field(9), speed) || !parsed(field(10), accuracy) ||
         !parsed(field(13), hall.arrival) || !std::isfinite(speed) || !std::isfinite(accuracy)) {
         why = "数字无效";
+        return std::nullopt;
+    }
+    // A year past 9999 or before 1000 has no place in the board's columns, nor has a speed no
+    // typist reaches or an accuracy outside 0 to 100 %.
+    if (!hasForm(row.finishedUtc, "dddd-dd-ddTdd:dd:dd.dddZ") ||
+        !hasForm(field(12).value_or(""), "dddd-dd-dd dd:dd:dd")) {
+        why = "时间无效";
+        return std::nullopt;
+    }
+    if (speed < 0 || speed > kFastestSpeed || accuracy < 0 || accuracy > 1 || row.minutes <= 0) {
+        why = "速度, 正确率或时长不合常理";
         return std::nullopt;
     }
     row.speed = speed;

@@ -5,14 +5,19 @@
 #include "hall_error.h"
 #include "pg_connection.h"
 
+#include "core/test_length.h"
+#include "core/typist_name.h"
+
+#include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <iterator>
 
 namespace quarvel::hall {
 
 namespace {
 
-/** Each step takes the schema from its index's version to the next. */
+/** The first steps, each from its index's version to the next. */
 constexpr const char* kMigrations[] = {
     // 0 to 1: the results, the seats, and the signal of each arrival.
     R"sql(
@@ -68,14 +73,88 @@ GRANT INSERT (id, name, started_utc, finished_utc, minutes, sample_digit, sample
   host, typed_every_10s, status) ON quarvel_hall.results TO quarvel_seat;
 GRANT SELECT ON quarvel_hall.results, quarvel_hall.seats TO quarvel_organiser;
 )sql",
+    // 1 to 2: a seat's login can no longer fill the server: only the hall's logins may connect
+    // to its database, none may make temporary tables in it, and a curve is no longer than its
+    // test needs (a point each 10 s, each at most a bigint and its comma). Rows already there
+    // stay as they are.
+    R"sql(
+DO $$ BEGIN
+  EXECUTE format('REVOKE CONNECT, TEMPORARY ON DATABASE %I FROM PUBLIC', current_database());
+  EXECUTE format('GRANT CONNECT ON DATABASE %I TO quarvel_seat, quarvel_organiser',
+                 current_database());
+END $$;
+ALTER TABLE quarvel_hall.results ADD CONSTRAINT curve_fits_its_test
+  CHECK (length(typed_every_10s) <= (minutes::bigint * 6 + 1) * 21) NOT VALID;
+)sql",
 };
-static_assert(std::size(kMigrations) == kHallVersion);
+/**
+ * A class of the characters no name may hold, in the server's regular expressions, from the
+ * list the start of a test refuses (no text on the server holds U+0000).
+ */
+std::string invisibleClass()
+{
+    std::string members;
+    for (const core::CodePointRange& range : core::invisibleCharacters()) {
+        char text[32];
+        std::snprintf(text, sizeof text, "\\U%08X-\\U%08X",
+                      static_cast<unsigned>(std::max<char32_t>(range.first, 1)),
+                      static_cast<unsigned>(range.last));
+        members += text;
+    }
+    return "[" + members + "]";
+}
+
+/**
+ * 2 to 3: rows no program of ours makes are refused: the figures must agree with each other as
+ * the typing test computes them, the times lie in this century and no later than the row's
+ * arrival and a clock allowance, and the name is of the start's length and characters. Rows
+ * already there stay as they are (NOT VALID); the board checks what it reads on its own.
+ */
+std::string relationsMigration()
+{
+    return R"sql(
+ALTER TABLE quarvel_hall.results
+  ADD CONSTRAINT figures_agree CHECK (
+    minutes BETWEEN 1 AND )sql" +
+           std::to_string(core::kLongestTestMinutes) + R"sql(
+    AND correct_bytes >= 0 AND wrong_bytes >= 0
+    AND typed_bytes = correct_bytes + wrong_bytes
+    AND score = typed_bytes - 5 * wrong_bytes
+    AND typed_bytes <= minutes::bigint * 60 * 100
+    AND chars_correct >= 0 AND chars_correct <= chars_typed
+    AND chars_typed <= typed_bytes AND chars_correct <= correct_bytes
+    AND speed >= 0 AND speed <= chars_correct * 60.0 * (1 + 1e-9)
+    AND accuracy >= 0 AND accuracy <= 1
+    AND ((chars_typed = 0 AND accuracy = 0)
+         OR abs(accuracy - chars_correct::float8 / nullif(chars_typed, 0)) <= 1e-9)
+    AND typed_every_10s ~ '^([0-9]+(,[0-9]+)*)?$'
+    AND sample_sha256 ~ '^([0-9a-f]{64})?$'
+    AND status ~ '^[a-z]+$') NOT VALID,
+  ADD CONSTRAINT times_hold CHECK (
+    started_utc >= '2000-01-01T00:00:00Z'
+    AND finished_utc >= started_utc
+    AND finished_utc <= arrived + interval '5 minutes') NOT VALID,
+  ADD CONSTRAINT name_shows_as_itself CHECK (
+    length(name) BETWEEN 1 AND )sql" +
+           std::to_string(core::kLongestName) + " AND name !~ '" + invisibleClass() +
+           R"sql(') NOT VALID,
+  ADD CONSTRAINT host_is_plain CHECK (host !~ '[-]') NOT VALID;
+)sql";
+}
+
+/** Each step takes the schema from its index's version to the next. */
+const std::vector<std::string>& migrations()
+{
+    static const std::vector<std::string> steps = {kMigrations[0], kMigrations[1],
+                                                   relationsMigration()};
+    return steps;
+}
 
 /** The schema's version; 0 where the server has none. */
 int versionOf(PgConnection& connection)
 {
-    PgResult present = connection.exec(
-        "SELECT to_regclass('quarvel_hall.schema_version') IS NOT NULL");
+    PgResult present =
+        connection.exec("SELECT to_regclass('quarvel_hall.schema_version') IS NOT NULL");
     if (present.text(0, 0) != "t")
         return 0;
     PgResult version = connection.exec("SELECT max(version) FROM quarvel_hall.schema_version");
@@ -113,7 +192,7 @@ void migrateHall(PgConnection& admin)
         if (version > kHallVersion)
             refuseNewer(version);
         for (; version < kHallVersion; ++version) {
-            admin.exec(kMigrations[version]);
+            admin.exec(migrations().at(static_cast<std::size_t>(version)));
             admin.exec("UPDATE quarvel_hall.schema_version SET version = " +
                        std::to_string(version + 1));
         }
@@ -128,7 +207,8 @@ void requireHallSchema(PgConnection& connection)
 {
     const int version = versionOf(connection);
     if (version == 0)
-        throw HallError("比赛服务器上还没有比赛的成绩表: 请组织者先用 quarvel-board --hall-setup 建立比赛");
+        throw HallError(
+            "比赛服务器上还没有比赛的成绩表: 请组织者先用 quarvel-board --hall-setup 建立比赛");
     if (version > kHallVersion)
         refuseNewer(version);
 }

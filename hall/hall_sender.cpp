@@ -1,13 +1,15 @@
-// The sender's loop: read what waits in the history, send it in one transaction, mark it
-// sent, and on any failure drop the connection and try again after a growing pause.
+// The sender's loop: read what waits in the history, send it row by row, mark it sent (or set
+// aside what the server refuses for its content), and on any other failure drop the
+// connection and try again after a growing pause.
 #include "hall_sender.h"
 
+#include "core/ansi_text.h"
+#include "core/errors.h"
+#include "core/utc_time.h"
 #include "hall_error.h"
 #include "hall_schema.h"
+#include "password_file.h"
 #include "pg_connection.h"
-#include "core/errors.h"
-#include "core/ansi_text.h"
-#include "core/utc_time.h"
 #include "store/history_store.h"
 
 #include <charconv>
@@ -19,6 +21,12 @@ namespace quarvel::hall {
 namespace {
 
 constexpr int kBatch = 200;
+
+/**
+ * A server that takes a statement and does not answer within this is reported and its
+ * connection dropped: a single insert takes milliseconds, even with a whole hall sending.
+ */
+constexpr int kAnswerTimeoutMs = 5000;
 
 std::string number(double value)
 {
@@ -40,6 +48,10 @@ std::string series(const std::vector<std::int64_t>& values)
 
 std::unique_ptr<PgConnection> connect(const ContestSettings& settings)
 {
+    // Said before libpq passes over the file and the server blames the password.
+    if (const std::string problem = passwordFileProblem(settings.passwordFile, settings.seat);
+        !problem.empty())
+        throw HallError(problem, HallError::Kind::Settings);
     auto connection = std::make_unique<PgConnection>(
         settings.server,
         PgConnection::Keywords{{"user", settings.seat},
@@ -53,44 +65,79 @@ std::unique_ptr<PgConnection> connect(const ContestSettings& settings)
                                {"keepalives_interval", "2"},
                                {"keepalives_count", "3"},
                                {"tcp_user_timeout", "10000"}});
+    connection->setAnswerTimeout(kAnswerTimeoutMs);
     requireHallSchema(*connection);
     return connection;
 }
 
-/** The tests in one transaction; the server keeps a test it already has as it is. */
-void send(PgConnection& connection, const std::vector<core::FinishedTest>& tests)
+/**
+ * Whether the server refused the statement for what the row holds (a value out of range, a
+ * check that does not hold) rather than for who sent it or how: such a row never goes in,
+ * however often it is sent.
+ */
+bool refusedForContent(const std::string& state)
 {
-    connection.exec("BEGIN");
-    try {
-        for (const core::FinishedTest& t : tests)
+    return state.starts_with("22") || state.starts_with("23");
+}
+
+/**
+ * Sends the tests one by one, each its own transaction, so that a row the server refuses for
+ * what it holds is set aside and the others still go; the server keeps a test it already has
+ * as it is. Marks what went and what was refused even when the connection fails midway.
+ */
+void send(PgConnection& connection, const std::vector<core::FinishedTest>& tests,
+          store::HistoryStore& history)
+{
+    std::vector<std::string> sent;
+    // What went is marked also when the connection fails midway; a mark that fails then only
+    // sends its tests again, and the failure on its way out says more.
+    struct MarkSent
+    {
+        std::vector<std::string>& sent;
+        store::HistoryStore& history;
+        ~MarkSent()
+        {
+            try {
+                if (!sent.empty())
+                    history.markSent(sent, core::isoUtc(core::SystemUtcClock().unixMilliseconds()));
+            } catch (const core::Exception&) {
+            }
+        }
+    } mark{sent, history};
+    for (const core::FinishedTest& t : tests) {
+        try {
             connection.exec(
                 "INSERT INTO quarvel_hall.results (id, name, started_utc, finished_utc, minutes,"
                 " sample_digit, sample_sha256, typed_bytes, correct_bytes, wrong_bytes, score,"
                 " chars_typed, chars_correct, speed, accuracy, host, typed_every_10s, status)"
                 " VALUES ($1,$2,$3,$4,$5,$6,$7,$8,$9,$10,$11,$12,$13,$14,$15,$16,$17,$18)"
                 " ON CONFLICT DO NOTHING",
-                PgParams{t.id, t.name, t.startedUtc, t.finishedUtc, std::to_string(t.minutes),
-                         t.sampleDigit < 0 ? std::nullopt
-                                           : std::optional(std::to_string(t.sampleDigit)),
-                         t.sampleSha256, std::to_string(t.typedBytes),
-                         std::to_string(t.correctBytes), std::to_string(t.wrongBytes),
-                         std::to_string(t.score), std::to_string(t.charsTyped),
-                         std::to_string(t.charsCorrect), number(t.speed), number(t.accuracy),
-                         t.host, series(t.typedEvery10s), t.status});
-        connection.exec("COMMIT");
-    } catch (...) {
-        libpq().PQclear(libpq().PQexec(connection.handle(), "ROLLBACK"));
-        throw;
+                PgParams{
+                    t.id, t.name, t.startedUtc, t.finishedUtc, std::to_string(t.minutes),
+                    t.sampleDigit < 0 ? std::nullopt : std::optional(std::to_string(t.sampleDigit)),
+                    t.sampleSha256, std::to_string(t.typedBytes), std::to_string(t.correctBytes),
+                    std::to_string(t.wrongBytes), std::to_string(t.score),
+                    std::to_string(t.charsTyped), std::to_string(t.charsCorrect), number(t.speed),
+                    number(t.accuracy), t.host, series(t.typedEvery10s), t.status});
+            sent.push_back(t.id);
+        } catch (const HallError& error) {
+            if (libpq().PQstatus(connection.handle()) != CONNECTION_OK ||
+                !refusedForContent(connection.lastState()))
+                throw;
+            history.markRefused(t.id, core::isoUtc(core::SystemUtcClock().unixMilliseconds()),
+                                error.what());
+        }
     }
+    // A history that cannot take the marks is a failure like the others, with its pause.
+    history.markSent(sent, core::isoUtc(core::SystemUtcClock().unixMilliseconds()));
+    sent.clear();
 }
 
 } // namespace
 
 HallSender::HallSender(ContestSettings settings, std::string historyPath, StatusReport report)
-    : m_settings(std::move(settings)),
-      m_historyPath(std::move(historyPath)),
-      m_report(std::move(report)),
-      m_thread([this] { run(); })
+    : m_settings(std::move(settings)), m_historyPath(std::move(historyPath)),
+      m_report(std::move(report)), m_thread([this] { run(); })
 {
 }
 
@@ -121,6 +168,16 @@ bool HallSender::pause(std::chrono::milliseconds length)
     return !m_stopping;
 }
 
+void HallSender::setOutbox(HallStatus& status) const
+{
+    const store::HallOutbox outbox =
+        store::HistoryStore::outbox(m_historyPath, m_settings.sinceUtc);
+    status.waiting = outbox.waiting;
+    status.setAside = outbox.refused;
+    status.setAsideReason = outbox.lastRefusal;
+    status.keptHome = outbox.older;
+}
+
 void HallSender::run()
 {
     store::HistoryStore history(m_historyPath);
@@ -145,17 +202,17 @@ void HallSender::run()
             if (!connection)
                 connection = connect(m_settings);
             status.connected = true;
+            status.settingsWrong = false;
             std::vector<core::FinishedTest> tests =
                 store::HistoryStore::unsent(m_historyPath, m_settings.sinceUtc, kBatch);
             if (!tests.empty()) {
-                send(*connection, tests);
-                std::vector<std::string> ids;
-                for (const core::FinishedTest& t : tests)
-                    ids.push_back(t.id);
-                history.markSent(ids, core::isoUtc(core::SystemUtcClock().unixMilliseconds()));
+                // Said before the send, so that a send that hangs shows its tests waiting.
+                setOutbox(status);
+                m_report(status);
+                send(*connection, tests, history);
             }
-            status.waiting = store::HistoryStore::unsentCount(m_historyPath, m_settings.sinceUtc);
             status.problem.clear();
+            setOutbox(status);
             delay = std::chrono::milliseconds{1000};
             if (status.waiting > 0) {
                 m_report(status);
@@ -163,11 +220,14 @@ void HallSender::run()
             }
         } catch (const HallError& error) {
             connection.reset();
-            // A connection left idle may have been dropped meanwhile: one fresh try first.
-            if (reused)
+            // A connection left idle may have been dropped meanwhile: one fresh try first. A
+            // server that took the statement and went silent is said at once: the fresh try
+            // may wait the whole login time on it.
+            if (reused && error.kind() != HallError::Kind::Unanswered)
                 continue;
             failed = true;
-            status.connected = false;
+            status.connected = error.kind() == HallError::Kind::Refused;
+            status.settingsWrong = error.kind() == HallError::Kind::Settings;
             status.problem = error.what();
         } catch (const core::Exception& error) {
             failed = true;
@@ -178,12 +238,12 @@ void HallSender::run()
             connection.reset();
             failed = true;
             status.connected = false;
+            status.settingsWrong = false;
             status.problem = std::string("比赛服务器的回答无法使用 (") + error.what() + ")";
         }
         if (failed) {
             try {
-                status.waiting =
-                    store::HistoryStore::unsentCount(m_historyPath, m_settings.sinceUtc);
+                setOutbox(status);
             } catch (const core::Exception&) {
             }
         }

@@ -16,9 +16,13 @@ namespace quarvel::hall {
 /** How the sending stands. */
 struct HallStatus
 {
-    std::int64_t waiting = 0; ///< tests of the history the server has not taken yet
-    bool connected = false;   ///< the last attempt reached the server
-    std::string problem;      ///< why the last attempt failed, UTF-8; empty when it did not
+    std::int64_t waiting = 0;   ///< tests of the history the server has not taken yet
+    bool connected = false;     ///< the last attempt reached the server (which may have said no)
+    std::string problem;        ///< why the last attempt failed, UTF-8; empty when it did not
+    bool settingsWrong = false; ///< it failed on this PC's own files, before the server
+    std::int64_t setAside = 0;  ///< tests the server refused for what they hold: kept home only
+    std::string setAsideReason; ///< the server's reason for the latest of those
+    std::int64_t keptHome = 0;  ///< tests finished before the contest's start (Since)
 };
 
 /**
@@ -46,6 +50,8 @@ public:
 
 private:
     void run();
+    /** The history's counts into the status. */
+    void setOutbox(HallStatus& status) const;
     /** Waits for the pause or a wake(); false when the sender is stopping. */
     bool pause(std::chrono::milliseconds length);
 

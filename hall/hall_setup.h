@@ -3,6 +3,7 @@
 
 #include "contest_settings.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -10,29 +11,43 @@ namespace quarvel::hall {
 
 class PgConnection;
 
-struct SeatLogin
+/** What the organiser asks for. */
+struct HallPlan
 {
+    std::vector<std::string> seats;
+    std::string server;   ///< the PCs' connection string, without a login
+    std::string sinceUtc; ///< empty, or a time isUtcTime() takes
+    std::string folder;   ///< where each seat's files go: folder/<seat>/
+    /** Seats that exist already and are to be given a new password (their old files stop). */
+    std::set<std::string> newPasswords;
+};
+
+/** What the set-up did for one seat. */
+struct SeatOutcome
+{
+    enum class Password
+    {
+        Made, ///< a new seat, or a new password asked for: a new Contest.pgpass
+        Kept  ///< an existing seat: its password and its Contest.pgpass stay as they are
+    };
     std::string seat;
-    std::string password; ///< new and random; the server keeps only its SCRAM verifier
+    Password password = Password::Made;
 };
 
 /** The seats of a list: one a line, blank lines and lines from '#' left out. */
 std::vector<std::string> seatsOfList(const std::string& text);
 
 /**
- * Migrates the schema and gives each seat a login role in the seat group with a new
- * password (a seat that exists gets a new one). Throws HallError, naming a bad seat.
+ * Migrates the schema and gives each new seat a login role in the seat group with a new
+ * random password; an existing seat keeps its password unless it is in `newPasswords`. Writes
+ * `folder`/<seat>/Contest.ini for every seat, and Contest.pgpass (readable by its owner only)
+ * for each new password, before the server's change is committed: when a file cannot be
+ * written, the change is rolled back and no seat loses its password. Throws HallError naming
+ * a bad seat, a bad time, or a role of the server that is no seat of a hall.
  */
-std::vector<SeatLogin> setUpHall(PgConnection& admin, const std::vector<std::string>& seats);
+std::vector<SeatOutcome> setUpHall(PgConnection& admin, const HallPlan& plan);
 
-/**
- * Writes `folder`/<seat>/Contest.ini and its password file (readable by its owner only), for
- * copying into that PC's program folder. `server` is the PCs' connection string.
- */
-void writeSeatFiles(const std::string& folder, const std::string& server,
-                    const std::string& sinceUtc, const SeatLogin& login);
-
-/** The password file's line for the seat: any host, port and database. */
-std::string passwordFileLine(const SeatLogin& login);
+/** The password file's line for a seat: any host, port and database. */
+std::string passwordFileLine(const std::string& seat, const std::string& password);
 
 } // namespace quarvel::hall

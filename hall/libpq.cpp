@@ -51,6 +51,10 @@ Opened open()
     find(library, "PQnotifies", c.PQnotifies, f);
     find(library, "PQexec", c.PQexec, f);
     find(library, "PQexecParams", c.PQexecParams, f);
+    find(library, "PQsendQueryParams", c.PQsendQueryParams, f);
+    find(library, "PQisBusy", c.PQisBusy, f);
+    find(library, "PQgetResult", c.PQgetResult, f);
+    find(library, "PQflush", c.PQflush, f);
     find(library, "PQresultStatus", c.PQresultStatus, f);
     find(library, "PQresultErrorField", c.PQresultErrorField, f);
     find(library, "PQclear", c.PQclear, f);

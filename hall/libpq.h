@@ -22,6 +22,10 @@ struct Libpq
     decltype(&::PQnotifies) PQnotifies;
     decltype(&::PQexec) PQexec;
     decltype(&::PQexecParams) PQexecParams;
+    decltype(&::PQsendQueryParams) PQsendQueryParams;
+    decltype(&::PQisBusy) PQisBusy;
+    decltype(&::PQgetResult) PQgetResult;
+    decltype(&::PQflush) PQflush;
     decltype(&::PQresultStatus) PQresultStatus;
     decltype(&::PQresultErrorField) PQresultErrorField;
     decltype(&::PQclear) PQclear;

@@ -3,10 +3,14 @@
 
 #include "hall_error.h"
 
+#include <poll.h>
+
+#include <chrono>
+
 namespace quarvel::hall {
 
 PgConnection::PgConnection(const std::string& conninfo, const Keywords& overrides,
-                           const Keywords& defaults)
+                           const Keywords& defaults, const std::string& who)
 {
     // Later keywords win: the defaults, then the string, then what must hold whatever it says.
     std::vector<const char*> keywords;
@@ -25,12 +29,12 @@ PgConnection::PgConnection(const std::string& conninfo, const Keywords& override
     values.push_back(nullptr);
     m_conn = libpq().PQconnectdbParams(keywords.data(), values.data(), 1);
     if (m_conn == nullptr)
-        throw HallError(connectionFailure("out of memory"));
+        throw connectionError("out of memory", who);
     if (libpq().PQstatus(m_conn) != CONNECTION_OK) {
         const std::string message = libpq().PQerrorMessage(m_conn);
         libpq().PQfinish(m_conn);
         m_conn = nullptr;
-        throw HallError(connectionFailure(message));
+        throw connectionError(message, who);
     }
     // The server's notices ("already a member" and the like) are no one's business here.
     libpq().PQsetNoticeProcessor(
@@ -56,23 +60,79 @@ PgResult PgConnection::checked(PGresult* raw)
     while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
         message.pop_back();
     if (libpq().PQstatus(m_conn) != CONNECTION_OK)
-        throw HallError(connectionFailure(message));
+        throw connectionError(message);
     throw HallError("比赛服务器拒绝了请求 (" + message + ")");
 }
 
 PgResult PgConnection::exec(const std::string& sql)
 {
+    if (m_answerTimeoutMs > 0)
+        return checked(answered(sql, {}));
     return checked(libpq().PQexec(m_conn, sql.c_str()));
 }
 
 PgResult PgConnection::exec(const std::string& sql, const PgParams& params)
 {
+    if (m_answerTimeoutMs > 0)
+        return checked(answered(sql, params));
     std::vector<const char*> values;
     values.reserve(params.size());
     for (const auto& param : params)
         values.push_back(param ? param->c_str() : nullptr);
     return checked(libpq().PQexecParams(m_conn, sql.c_str(), static_cast<int>(values.size()),
                                         nullptr, values.data(), nullptr, nullptr, 0));
+}
+
+PGresult* PgConnection::answered(const std::string& sql, const PgParams& params)
+{
+    const Libpq& pq = libpq();
+    std::vector<const char*> values;
+    values.reserve(params.size());
+    for (const auto& param : params)
+        values.push_back(param ? param->c_str() : nullptr);
+    const auto lost = [&] { return connectionError(pq.PQerrorMessage(m_conn)); };
+    if (pq.PQsendQueryParams(m_conn, sql.c_str(), static_cast<int>(values.size()), nullptr,
+                             values.data(), nullptr, nullptr, 0) == 0)
+        throw lost();
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(m_answerTimeoutMs);
+    const auto wait = [&](short events) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd socket{pq.PQsocket(m_conn), events, 0};
+        const int ready = left.count() > 0 ? ::poll(&socket, 1, static_cast<int>(left.count())) : 0;
+        if (ready == 0)
+            throw HallError("比赛服务器没有回应 (" + std::to_string(m_answerTimeoutMs / 1000) +
+                                " 秒内没有回答)",
+                            HallError::Kind::Unanswered);
+    };
+    for (int flushed; (flushed = pq.PQflush(m_conn)) != 0;) {
+        if (flushed < 0)
+            throw lost();
+        wait(POLLIN | POLLOUT);
+        if (pq.PQconsumeInput(m_conn) == 0)
+            throw lost();
+    }
+    PGresult* last = nullptr;
+    for (;;) {
+        while (pq.PQisBusy(m_conn)) {
+            wait(POLLIN);
+            if (pq.PQconsumeInput(m_conn) == 0) {
+                pq.PQclear(last);
+                throw lost();
+            }
+        }
+        PGresult* next = pq.PQgetResult(m_conn);
+        if (next == nullptr)
+            return last;
+        // The last result says how it went; an error before it is the one to keep.
+        if (last != nullptr && pq.PQresultStatus(last) == PGRES_FATAL_ERROR) {
+            pq.PQclear(next);
+            continue;
+        }
+        pq.PQclear(last);
+        last = next;
+    }
 }
 
 namespace {

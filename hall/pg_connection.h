@@ -55,10 +55,11 @@ public:
     using Keywords = std::vector<std::pair<std::string, std::string>>;
     /**
      * Connects with the connection string; `overrides` (keyword, value) take precedence over
-     * it, and it over `defaults`. Throws HallError with connectionFailure()'s message.
+     * it, and it over `defaults`. Throws connectionError()'s HallError; `who` names the
+     * login in its message ("本座位", "组织者").
      */
     explicit PgConnection(const std::string& conninfo, const Keywords& overrides = {},
-                          const Keywords& defaults = {});
+                          const Keywords& defaults = {}, const std::string& who = "本座位");
     ~PgConnection();
     PgConnection(const PgConnection&) = delete;
     PgConnection& operator=(const PgConnection&) = delete;
@@ -66,6 +67,15 @@ public:
     /** Runs statements; throws HallError with the server's message when they fail. */
     PgResult exec(const std::string& sql);
     PgResult exec(const std::string& sql, const PgParams& params);
+
+    /**
+     * How long a statement waits for the server's answer before the connection is given up
+     * as dead (HallError, Unanswered); 0, the default, waits as long as the server takes.
+     * With a timeout each exec() takes one statement only.
+     * A server frozen whole still takes the bytes (its kernel answers for it), so neither TCP
+     * keepalives nor a user timeout notice it: only a wait for the answer does.
+     */
+    void setAnswerTimeout(int milliseconds) { m_answerTimeoutMs = milliseconds; }
 
     /** The server's code of the last failure (SQLSTATE), empty when there was none. */
     const std::string& lastState() const { return m_lastState; }
@@ -75,8 +85,11 @@ public:
 
 private:
     PgResult checked(PGresult* result);
+    /** The statement sent without waiting, its last result awaited up to the answer timeout. */
+    PGresult* answered(const std::string& sql, const PgParams& params);
 
     PGconn* m_conn = nullptr;
+    int m_answerTimeoutMs = 0;
     std::string m_lastState;
 };
 

@@ -66,6 +66,10 @@ constexpr const char* kMigrations[] = {
     // 3 to 4: the input-method commits each test refused as too long to be typing.
     "ALTER TABLE tests ADD COLUMN refused_commits INTEGER NOT NULL DEFAULT 0;"
     "ALTER TABLE running_tests ADD COLUMN refused_commits INTEGER NOT NULL DEFAULT 0;",
+    // 4 to 5: the tests a contest server refused for what they hold: set aside, so that they
+    // no longer hold up the others, with the server's reason.
+    "CREATE TABLE hall_refused (id TEXT PRIMARY KEY NOT NULL, refused_utc TEXT NOT NULL,"
+    " reason TEXT NOT NULL);",
 };
 static_assert(std::size(kMigrations) == kHistoryVersion);
 
@@ -426,14 +430,27 @@ std::string allColumns(std::int64_t version)
            refusedCommitsColumn(version) + " FROM tests";
 }
 
+bool hasTable(Database& db, const std::string& table)
+{
+    Statement found(db, "SELECT count(*) FROM sqlite_master WHERE name = ?");
+    found.bind(1, table);
+    found.step();
+    return found.integer(0) > 0;
+}
+
+/** The tests neither taken nor refused by the contest server. */
+std::string notSentTests(Database& db)
+{
+    // A history from before the contest server knows nothing sent or refused yet.
+    return std::string(" WHERE 1") +
+           (hasTable(db, "hall_sent") ? " AND id NOT IN (SELECT id FROM hall_sent)" : "") +
+           (hasTable(db, "hall_refused") ? " AND id NOT IN (SELECT id FROM hall_refused)" : "");
+}
+
 /** The condition on the tests that wait for the contest server, finished at or after `?`. */
 std::string unsentTests(Database& db)
 {
-    // A history from before the contest server knows nothing sent yet.
-    const bool anySent =
-        db.integer("SELECT count(*) FROM sqlite_master WHERE name = 'hall_sent'") > 0;
-    return std::string(" WHERE finished_utc >= ?") +
-           (anySent ? " AND id NOT IN (SELECT id FROM hall_sent)" : "");
+    return notSentTests(db) + " AND finished_utc >= ?";
 }
 
 } // namespace
@@ -508,6 +525,50 @@ std::int64_t HistoryStore::unsentCount(const std::string& path, const std::strin
     } catch (const SqliteError& error) {
         throw unreadable(path, error.what());
     }
+}
+
+HallOutbox HistoryStore::outbox(const std::string& path, const std::string& sinceUtc)
+{
+    HallOutbox outbox;
+    if (!std::filesystem::exists(path))
+        return outbox;
+    try {
+        Database db(path, Database::Mode::ReadOnly);
+        if (openToRead(db, path) == 0)
+            return outbox;
+        const std::string waiting = "SELECT count(*) FROM tests" + unsentTests(db);
+        Statement count(db, waiting.c_str());
+        count.bind(1, sinceUtc);
+        count.step();
+        outbox.waiting = count.integer(0);
+        const std::string older =
+            "SELECT count(*) FROM tests" + notSentTests(db) + " AND finished_utc < ?";
+        Statement kept(db, older.c_str());
+        kept.bind(1, sinceUtc);
+        kept.step();
+        outbox.older = kept.integer(0);
+        if (hasTable(db, "hall_refused")) {
+            outbox.refused = db.integer("SELECT count(*) FROM hall_refused");
+            Statement last(db, "SELECT reason FROM hall_refused ORDER BY rowid DESC LIMIT 1");
+            if (last.step())
+                outbox.lastRefusal = last.text(0);
+        }
+        return outbox;
+    } catch (const SqliteError& error) {
+        throw unreadable(path, error.what());
+    }
+}
+
+void HistoryStore::markRefused(const std::string& id, const std::string& refusedUtc,
+                               const std::string& reason)
+{
+    write([&](Database& db) {
+        Statement refused(db, "INSERT OR REPLACE INTO hall_refused VALUES (?, ?, ?)");
+        refused.bind(1, id);
+        refused.bind(2, refusedUtc);
+        refused.bind(3, reason);
+        refused.step();
+    });
 }
 
 void HistoryStore::markSent(const std::vector<std::string>& ids, const std::string& sentUtc)

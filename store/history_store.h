@@ -17,7 +17,16 @@ namespace quarvel::store {
 class Database;
 
 /** The schema this program writes and reads; an older file is migrated forward on open. */
-constexpr int kHistoryVersion = 4;
+constexpr int kHistoryVersion = 5;
+
+/** How the tests of a history stand towards a contest server. */
+struct HallOutbox
+{
+    std::int64_t waiting = 0; ///< finished at or after the contest's start, not yet taken
+    std::int64_t refused = 0; ///< refused by the server for what they hold, set aside
+    std::string lastRefusal;  ///< the server's reason for the latest of those
+    std::int64_t older = 0;   ///< finished before the contest's start, kept at home
+};
 
 /**
  * Appends each test in its own transaction (WAL, synchronous FULL), waiting up to five seconds
@@ -77,6 +86,11 @@ public:
                                                   const std::string& sinceUtc, int limit);
     /** How many tests unsent() would give without a limit. */
     static std::int64_t unsentCount(const std::string& path, const std::string& sinceUtc);
+    /** What waits for the contest server, what it refused, and what stays home as older. */
+    static HallOutbox outbox(const std::string& path, const std::string& sinceUtc);
+    /** Sets a test aside that the contest server refused for what it holds. */
+    void markRefused(const std::string& id, const std::string& refusedUtc,
+                     const std::string& reason);
     /** Notes the tests as taken by the contest server, all in one transaction. */
     void markSent(const std::vector<std::string>& ids, const std::string& sentUtc);
 

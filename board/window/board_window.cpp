@@ -174,7 +174,8 @@ void BoardWindow::takeHallUpdate(const hall::HallUpdate& update)
         m_hallNotes.push_back("尚未上传成绩的座位 (" + std::to_string(update.silentSeats.size()) +
                               "): " + seats);
     }
-    m_hallNotes.insert(m_hallNotes.end(), update.notes.begin(), update.notes.end());
+    // Each unreadable row is told once, by the read that met it, so its note stays.
+    m_hallRowNotes.insert(m_hallRowNotes.end(), update.notes.begin(), update.notes.end());
     // The files are not read again for a new arrival: only what came is added.
     for (const hall::HallRow& row : update.rows)
         m_data.rows.push_back(row.row);
@@ -213,6 +214,8 @@ void BoardWindow::refresh()
         break;
     }
     for (const std::string& note : m_hallNotes)
+        notes << QString::fromStdString(note);
+    for (const std::string& note : m_hallRowNotes)
         notes << QString::fromStdString(note);
     for (const std::string& error : m_data.errors)
         notes << QString::fromStdString(error);

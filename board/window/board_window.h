@@ -88,7 +88,8 @@ private:
     std::vector<std::string> m_sources;
     BoardData m_data;
     std::vector<BoardRow> m_hallRows;
-    std::vector<std::string> m_hallNotes;
+    std::vector<std::string> m_hallNotes;    ///< how the hall stands now: replaced by each update
+    std::vector<std::string> m_hallRowNotes; ///< rows of the hall that could not be read
     std::unique_ptr<hall::HallListener> m_hall;
     BoardModel* m_model;
     QTableView* m_table;

@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "core/messages.h"
 #include "core/typing_test.h"
+#include "core/typist_name.h"
 #include "tests/support/element_model.h"
 #include "tests/support/temp_folder.h"
 
@@ -244,6 +245,10 @@ TEST_F(TimedTest, StartRefusals)
          FocusElement::Edit1},
         {"mended: a name of blanks only", "   ", "10", messages::nameNotStorable(),
          FocusElement::Edit1},
+        {"mended: a name longer than a contest server keeps", AnsiString(kLongestName + 1, 'x'),
+         "10", messages::nameNotShown(), FocusElement::Edit1},
+        {"mended: a name that reads backwards as another", A("\u202E三张"), "10",
+         messages::nameNotShown(), FocusElement::Edit1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,4 +1,5 @@
 // Contest.ini read strictly, and the hall's rows checked before the board sees them.
+#include "core/typist_name.h"
 #include "hall/contest_settings.h"
 #include "hall/hall_error.h"
 #include "hall/hall_rows.h"
@@ -58,6 +59,7 @@ TEST(ContestSettings, AMissingOrWrongKeyIsRefusedByName)
         {"[Contest]\nServer=host=h\nSeat=1A\n", "Seat"},
         {"[Contest]\nServer=host=h\nSeat=A01; DROP ROLE x\n", "Seat"},
         {"[Contest]\nServer=host=h\nSeat=A01\nSince=yesterday\n", "Since"},
+        {"[Contest]\nServer=host=h\nSeat=A01\nSince=2026-13-45\n", "Since"},
         {"[Other]\nServer=host=h\nSeat=A01\n", "Server"},
         {"[Contest]\nServer=host=h\nSeat A01\n", "第 3 行"},
     };
@@ -76,13 +78,54 @@ TEST(ContestSettings, AMissingOrWrongKeyIsRefusedByName)
     }
 }
 
+TEST(ContestSettings, SinceIsARealUtcTime)
+{
+    struct Case
+    {
+        const char* text;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"2026-12-16", true},
+        {"2026-12-16T08:00:00Z", true},
+        {"2028-02-29", true},
+        {"2026-12-31T23:59:59Z", true},
+        {"2026-13-45", false},
+        {"2026-02-29", false},
+        {"2026-04-31", false},
+        {"2026-00-10", false},
+        {"2026-12-16T08:00", false},
+        {"2026-12-16T08:00:00", false},
+        {"2026-12-16T24:00:00Z", false},
+        {"2026-12-16T08:60:00Z", false},
+        {"2026-12-16 08:00:00Z", false},
+        {"1970-01-01", false},
+        {"yesterday", false},
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(hall::isUtcTime(c.text), c.taken) << c.text;
+}
+
 using Fields = std::vector<std::optional<std::string>>;
 
 Fields goodFields()
 {
-    return {"A01", "6f1c2a4e-0000-4000-8000-000000000001", "张三", "2026-12-16T09:10:00.000Z",
-            "10", "3", "950", "1150", "50", "58.5", "0.97", "finished", "2026-12-16 09:10:01",
-            "17", "100,200,300"};
+    return {"A01",
+            "6f1c2a4e-0000-4000-8000-000000000001",
+            "张三",
+            "2026-12-16T09:10:00.000Z",
+            "10",
+            "3",
+            "950",
+            "1150",
+            "50",
+            "58.5",
+            "0.97",
+            "finished",
+            "2026-12-16 09:10:01",
+            "17",
+            "100,200,300"};
 }
 
 TEST(HallRows, AGoodRowIsTheBoardsLine)
@@ -120,6 +163,11 @@ TEST(HallRows, WhatAServerMustNotSendIsNotedOrMadeHarmless)
         {"a name of bytes that are no UTF-8", 2, std::string("\xFF\xFE\xC0\x80 x"), true},
         {"a name of a megabyte", 2, std::string(1 << 20, 'a'), true},
         {"a curve with garbage", 14, "1,2,x,4", true},
+        {"a speed of 1e300", 9, "1e300", false},
+        {"an accuracy of 500 %", 10, "5", false},
+        {"a test of 0 minutes", 4, "0", false},
+        {"a finish in the year 294276", 3, "294276-12- 1T00:00:", false},
+        {"an arrival that is no time", 12, "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -129,15 +177,19 @@ TEST(HallRows, WhatAServerMustNotSendIsNotedOrMadeHarmless)
         const auto row = hall::hallRowOf(fields, why);
         EXPECT_EQ(row.has_value(), c.kept) << why;
         if (row) {
-            EXPECT_EQ(hall::validUtf8(row->row.name, 1000), row->row.name);
-            EXPECT_LE(row->row.name.size(), 200u);
+            EXPECT_EQ(hall::validUtf8(row->row.name, core::kLongestName * 4), row->row.name);
+            EXPECT_LE(row->row.name.size(), core::kLongestName * 4);
         } else {
             EXPECT_FALSE(why.empty());
         }
     }
     std::string why;
     EXPECT_FALSE(hall::hallRowOf(Fields(3, "x"), why));
-    EXPECT_EQ(hall::validUtf8("\xFF" "a\xE5\xBC", 100), "\xEF\xBF\xBD" "a\xEF\xBF\xBD\xEF\xBF\xBD");
+    EXPECT_EQ(hall::validUtf8("\xFF"
+                              "a\xE5\xBC",
+                              100),
+              "\xEF\xBF\xBD"
+              "a\xEF\xBF\xBD\xEF\xBF\xBD");
     EXPECT_EQ(hall::validUtf8("张三", 5), "张");
 }
 

@@ -33,8 +33,9 @@ private slots:
             window.notes().contains(QStringLiteral("尚未上传成绩的座位 (2): A02, A03")), 5000);
         QCOMPARE(QString::fromStdString(window.model().line(0).name), QStringLiteral("张三"));
         const QModelIndex source = window.model().index(0, 10);
-        QVERIFY2(window.model().data(source).toString().startsWith(QStringLiteral("大厅 A01 (到达 ")),
-                 qPrintable(window.model().data(source).toString()));
+        QVERIFY2(
+            window.model().data(source).toString().startsWith(QStringLiteral("大厅 A01 (到达 ")),
+            qPrintable(window.model().data(source).toString()));
 
         // A second seat's test: on the board a moment after the server takes it.
         store::HistoryStore(pcs[1]->history()).append(testing::finishedTest("李四"));
@@ -61,6 +62,10 @@ private slots:
                    " TEMPLATE template0");
         testing::hallPcs("anybytes", {"B01"});
         hall::PgConnection server(testing::cluster().admin("anybytes"));
+        // A server of no hall of ours: its table holds whatever it is given.
+        server.exec("ALTER TABLE quarvel_hall.results DROP CONSTRAINT figures_agree,"
+                    " DROP CONSTRAINT times_hold, DROP CONSTRAINT name_shows_as_itself,"
+                    " DROP CONSTRAINT curve_fits_its_test");
         const std::string row =
             "INSERT INTO quarvel_hall.results (seat, id, name, started_utc, finished_utc, minutes,"
             " sample_digit, sample_sha256, typed_bytes, correct_bytes, wrong_bytes, score,"
@@ -68,9 +73,11 @@ private slots:
             " ($1, gen_random_uuid(), $2, now(), now(), 1, NULL, '', 1, 1, 0, 1, 1, 1, $4, 1,"
             " 'h', $3, 'finished')";
         server.exec(row, hall::PgParams{"B01", std::string("\xFF\xFE bad"), "1,x,3", "1"});
-        server.exec(row, hall::PgParams{"B01", std::string(1000, 'a'), std::string(100000, '9'), "1"});
+        server.exec(row,
+                    hall::PgParams{"B01", std::string(1000, 'a'), std::string(100000, '9'), "1"});
         server.exec(row, hall::PgParams{"B01", "no speed", "", "NaN"});
         server.exec(row, hall::PgParams{"no seat", "x", "", "1"});
+        server.exec(row, hall::PgParams{"B01", "too fast", "", "1e300"});
 
         board::BoardWindow window;
         window.viewChoice().setCurrentIndex(2);
@@ -81,10 +88,16 @@ private slots:
         for (int row = 0; row < window.model().rowCount(); ++row)
             names << QString::fromStdString(window.model().line(row).name);
         names.sort();
-        QCOMPARE(names, (QStringList{QString(200, QLatin1Char('a')),
+        QCOMPARE(names, (QStringList{QString(1000, QLatin1Char('a')),
                                      QStringLiteral("\uFFFD\uFFFD bad")}));
-        // The rows with a speed that is no number, or a seat that is none, are noted, not shown.
-        QCOMPARE(window.notes().count(QStringLiteral("无法读取")), 2);
+        // The rows with a speed that is no number or none a typist reaches, or a seat that is
+        // none, are noted, not shown, each naming its seat and row.
+        QTRY_COMPARE_WITH_TIMEOUT(window.notes().count(QStringLiteral("无法读取")), 3, 5000);
+        QCOMPARE(window.notes().count(QStringLiteral("座位 B01 的一条成绩 (到达编号 ")), 2);
+        // A row that comes later leaves the notes as they are.
+        server.exec(row, hall::PgParams{"B01", "later", "", "1"});
+        QTRY_COMPARE_WITH_TIMEOUT(window.model().rowCount(), 3, 20000);
+        QCOMPARE(window.notes().count(QStringLiteral("无法读取")), 3);
     }
 
     void aHallOfANewerProgramIsRefusedWithAMessage()

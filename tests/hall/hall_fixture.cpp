@@ -29,14 +29,19 @@ std::vector<std::unique_ptr<HallPc>> hallPcs(const std::string& database,
                                              const std::vector<std::string>& seats)
 {
     hall::PgConnection admin(cluster().admin(database));
-    const std::vector<hall::SeatLogin> logins = hall::setUpHall(admin, seats);
+    TempFolder made;
+    hall::HallPlan plan;
+    plan.seats = seats;
+    plan.server = cluster().server(database);
+    plan.folder = made.folder();
+    // Seat roles belong to the whole server: a name another test's hall used gets a new one.
+    plan.newPasswords = {seats.begin(), seats.end()};
+    hall::setUpHall(admin, plan);
     std::vector<std::unique_ptr<HallPc>> pcs;
-    for (const hall::SeatLogin& login : logins) {
+    for (const std::string& seat : seats) {
         auto pc = std::make_unique<HallPc>();
-        TempFolder made;
-        hall::writeSeatFiles(made.folder(), cluster().server(database), "", login);
-        pc->folder.write("Contest.ini", made.read(login.seat + "/Contest.ini"));
-        pc->folder.write("Contest.pgpass", made.read(login.seat + "/Contest.pgpass"));
+        pc->folder.write("Contest.ini", made.read(seat + "/Contest.ini"));
+        pc->folder.write("Contest.pgpass", made.read(seat + "/Contest.pgpass"));
         std::filesystem::permissions(pc->folder.path("Contest.pgpass"),
                                      std::filesystem::perms::owner_read |
                                          std::filesystem::perms::owner_write);

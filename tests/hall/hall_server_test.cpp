@@ -1,20 +1,26 @@
 // The hall against a real PostgreSQL server: the set-up, what a seat may and may not do, the
 // sender's exactly-once delivery, its failures, a server that stops, a PC that is killed.
+#include "core/typist_name.h"
 #include "hall/hall_error.h"
+#include "hall/hall_listener.h"
 #include "hall/hall_schema.h"
 #include "hall/hall_sender.h"
+#include "hall/status_text.h"
 #include "store/history_store.h"
 #include "tests/hall/hall_fixture.h"
 #include "tests/hall/status_log.h"
 
 #include <signal.h>
-#include <sqlite3.h>
 #include <spawn.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <random>
 #include <set>
 #include <thread>
@@ -29,13 +35,13 @@ extern char** environ;
 
 namespace {
 
-std::string simulatedPc; ///< the helper program that plays a PC which gets killed
+std::string simulatedPc;  ///< the helper program that plays a PC which gets killed
 std::string boardProgram; ///< quarvel-board, for its command line
 
 PgConnection seatConnection(const HallPc& pc)
 {
-    return PgConnection(pc.settings.server, {{"user", pc.settings.seat},
-                                             {"passfile", pc.settings.passwordFile}});
+    return PgConnection(pc.settings.server,
+                        {{"user", pc.settings.seat}, {"passfile", pc.settings.passwordFile}});
 }
 
 void forgetMarks(const std::string& history)
@@ -53,32 +59,124 @@ void storeTests(const HallPc& pc, int tests)
         history.append(finishedTest("考生" + pc.settings.seat));
 }
 
+hall::HallPlan planIn(const TempFolder& out, std::vector<std::string> seats)
+{
+    hall::HallPlan plan;
+    plan.seats = std::move(seats);
+    plan.server = "host=hall.example dbname=contest";
+    plan.folder = out.folder();
+    return plan;
+}
+
+/** The seat's password, as its password file holds it. */
+std::string passwordOf(const TempFolder& out, const std::string& seat)
+{
+    const std::string line = out.read(seat + "/Contest.pgpass");
+    return line.substr(line.rfind(':') + 1, line.size() - line.rfind(':') - 2);
+}
+
 TEST(HallSetUp, EachSeatGetsItsFilesAndTheServerNoPasswordInTheClear)
 {
     const std::string database = freshHallDatabase();
     PgConnection admin(cluster().admin(database));
-    const auto logins = hall::setUpHall(admin, {"A01", "A02"});
-    ASSERT_EQ(logins.size(), 2u);
-    EXPECT_NE(logins[0].password, logins[1].password);
-    EXPECT_GE(logins[0].password.size(), 20u);
-    const auto stored = admin.exec("SELECT rolpassword FROM pg_authid WHERE rolname = 'A01'");
-    EXPECT_TRUE(stored.text(0, 0).starts_with("SCRAM-SHA-256$"));
-    EXPECT_EQ(stored.text(0, 0).find(logins[0].password), std::string::npos);
-
     TempFolder out;
-    hall::writeSeatFiles(out.folder(), "host=hall.example dbname=contest", "", logins[0]);
-    struct stat file {};
-    ASSERT_EQ(::stat(out.path("A01/Contest.pgpass").c_str(), &file), 0);
-    EXPECT_EQ(file.st_mode & 0777, 0600u);
-    EXPECT_EQ(out.read("A01/Contest.pgpass"), "*:*:*:A01:" + logins[0].password + "\n");
-    EXPECT_EQ(out.read("A01/Contest.ini").find(logins[0].password), std::string::npos);
+    hall::setUpHall(admin, planIn(out, {"N01", "N02"}));
+    const std::string password = passwordOf(out, "N01");
+    EXPECT_NE(password, passwordOf(out, "N02"));
+    EXPECT_GE(password.size(), 20u);
+    const auto stored = admin.exec("SELECT rolpassword FROM pg_authid WHERE rolname = 'N01'");
+    EXPECT_TRUE(stored.text(0, 0).starts_with("SCRAM-SHA-256$"));
+    EXPECT_EQ(stored.text(0, 0).find(password), std::string::npos);
 
-    // A second set-up of the same hall (a seat added) keeps what is there.
-    EXPECT_NO_THROW(hall::setUpHall(admin, {"A01", "A03"}));
-    EXPECT_EQ(count(database, "SELECT count(*) FROM quarvel_hall.seats"), 3);
+    struct stat file
+    {
+    };
+    ASSERT_EQ(::stat(out.path("N01/Contest.pgpass").c_str(), &file), 0);
+    EXPECT_EQ(file.st_mode & 0777, 0600u);
+    EXPECT_EQ(out.read("N01/Contest.pgpass"), "*:*:*:N01:" + password + "\n");
+    EXPECT_EQ(out.read("N01/Contest.ini").find(password), std::string::npos);
+
     for (const char* bad : {"1A", "A-1", "A01\"; DROP TABLE x; --"})
-        EXPECT_THROW(hall::setUpHall(admin, {bad}), hall::HallError) << bad;
-    EXPECT_THROW(hall::setUpHall(admin, {"A04", "A04"}), hall::HallError);
+        EXPECT_THROW(hall::setUpHall(admin, planIn(out, {bad})), hall::HallError) << bad;
+    EXPECT_THROW(hall::setUpHall(admin, planIn(out, {"A04", "A04"})), hall::HallError);
+}
+
+TEST(HallSetUp, ASecondSetUpKeepsEverySeatsPasswordUnlessAskedForANewOne)
+{
+    const std::string database = freshHallDatabase();
+    const auto pcs = hallPcs(database, {"K01", "K02"});
+    PgConnection admin(cluster().admin(database));
+    const auto verifier = [&](const char* seat) {
+        return admin.exec("SELECT rolpassword FROM pg_authid WHERE rolname = $1", PgParams{seat})
+            .text(0, 0);
+    };
+    const std::string k01 = verifier("K01");
+    const std::string k02 = verifier("K02");
+
+    // A seat added, the start changed: the running PCs keep their logins.
+    TempFolder out;
+    hall::HallPlan plan = planIn(out, {"K01", "K02", "K03"});
+    plan.sinceUtc = "2026-12-16T08:00:00Z";
+    const auto outcomes = hall::setUpHall(admin, plan);
+    ASSERT_EQ(outcomes.size(), 3u);
+    EXPECT_EQ(outcomes[0].password, hall::SeatOutcome::Password::Kept);
+    EXPECT_EQ(outcomes[2].password, hall::SeatOutcome::Password::Made);
+    EXPECT_EQ(verifier("K01"), k01);
+    EXPECT_EQ(verifier("K02"), k02);
+    EXPECT_FALSE(std::filesystem::exists(out.path("K01/Contest.pgpass")));
+    EXPECT_NE(out.read("K01/Contest.ini").find("Since=2026-12-16T08:00:00Z"), std::string::npos);
+    EXPECT_NO_THROW(seatConnection(*pcs[0]));
+    EXPECT_EQ(count(database, "SELECT count(*) FROM quarvel_hall.seats"), 3);
+
+    // Asked for: that seat alone gets a new password, and its new file.
+    plan.newPasswords = {"K02"};
+    hall::setUpHall(admin, plan);
+    EXPECT_EQ(verifier("K01"), k01);
+    EXPECT_NE(verifier("K02"), k02);
+    EXPECT_THROW(seatConnection(*pcs[1]), hall::HallError);
+    EXPECT_TRUE(std::filesystem::exists(out.path("K02/Contest.pgpass")));
+
+    // Files that cannot be written: nothing changes on the server. (A file stands where the
+    // seat's folder should be, which stops root as well as anyone.)
+    TempFolder blocked;
+    blocked.write("K01", "not a folder");
+    hall::HallPlan failing = planIn(blocked, {"K05", "K01"});
+    failing.newPasswords = {"K01"};
+    EXPECT_THROW(hall::setUpHall(admin, failing), hall::HallError);
+    EXPECT_EQ(verifier("K01"), k01);
+    EXPECT_EQ(count(database, "SELECT count(*) FROM pg_roles WHERE rolname = 'K05'"), 0);
+    EXPECT_FALSE(std::filesystem::exists(blocked.path("K05/Contest.pgpass.new")));
+    EXPECT_FALSE(std::filesystem::exists(blocked.path("K05/Contest.pgpass")));
+    EXPECT_THROW(hall::setUpHall(admin,
+                                 [&] {
+                                     hall::HallPlan unknown = plan;
+                                     unknown.newPasswords = {"K09"};
+                                     return unknown;
+                                 }()),
+                 hall::HallError);
+}
+
+TEST(HallSetUp, ARoleOfTheServerIsNeverTakenOverAsASeat)
+{
+    const std::string database = freshHallDatabase();
+    PgConnection admin(cluster().admin(database));
+    admin.exec("CREATE ROLE teacher_" + database + " LOGIN PASSWORD 'teacher-pass'");
+    TempFolder out;
+    try {
+        hall::setUpHall(admin, planIn(out, {"A01", "teacher_" + database}));
+        ADD_FAILURE() << "a role of the server became a seat";
+    } catch (const hall::HallError& error) {
+        EXPECT_NE(std::string(error.what()).find("已有的用户"), std::string::npos) << error.what();
+    }
+    EXPECT_NO_THROW(PgConnection(cluster().tcpServer("postgres"),
+                                 {{"user", "teacher_" + database}, {"password", "teacher-pass"}}))
+        << "its password was changed";
+    EXPECT_EQ(count(database, "SELECT count(*) FROM pg_auth_members m JOIN pg_roles r ON"
+                              " r.oid = m.member WHERE r.rolname = 'teacher_" +
+                                  database + "'"),
+              0);
+    EXPECT_EQ(count(database, "SELECT count(*) FROM pg_roles WHERE rolname = 'A01'"), 0)
+        << "the set-up went half-way";
 }
 
 TEST(HallRights, ASeatInsertsItsOwnRowsAndNothingElse)
@@ -117,7 +215,8 @@ TEST(HallRights, ASeatInsertsItsOwnRowsAndNothingElse)
         SCOPED_TRACE(sql);
         EXPECT_THROW(a01.exec(sql), hall::HallError);
     }
-    EXPECT_THROW(a01.exec(insert(true), PgParams{"A02"}), hall::HallError) << "a row for another seat";
+    EXPECT_THROW(a01.exec(insert(true), PgParams{"A02"}), hall::HallError)
+        << "a row for another seat";
     // The row-level policy holds even where a seat is given the column: the row is its own.
     PgConnection admin(cluster().admin(database));
     admin.exec("GRANT INSERT (seat) ON quarvel_hall.results TO quarvel_seat");
@@ -135,7 +234,8 @@ TEST(HallRights, ASeatInsertsItsOwnRowsAndNothingElse)
                std::string(hall::kOrganiserGroup));
     PgConnection organiser(cluster().tcpServer(database),
                            {{"user", "organiser_" + database}, {"password", "board-pass"}});
-    EXPECT_EQ(organiser.exec("SELECT count(DISTINCT seat) FROM quarvel_hall.results").text(0, 0), "2");
+    EXPECT_EQ(organiser.exec("SELECT count(DISTINCT seat) FROM quarvel_hall.results").text(0, 0),
+              "2");
     EXPECT_EQ(count(database, "SELECT count(*) FROM quarvel_hall.results"), 3);
 }
 
@@ -154,7 +254,8 @@ TEST(HallSender, EachTestArrivesOnceHoweverOftenItIsSent)
         // A test finished while the sender runs is sent when it is woken.
         storeTests(pc, 1);
         sender.wake();
-        ASSERT_TRUE(eventually([&] { return count(database, "SELECT count(*) FROM quarvel_hall.results") == 4; }, 5));
+        ASSERT_TRUE(eventually(
+            [&] { return count(database, "SELECT count(*) FROM quarvel_hall.results") == 4; }, 5));
     }
     // The marks lost (a crash after the send, before its mark): all is sent again, kept once.
     forgetMarks(pc.history());
@@ -183,6 +284,44 @@ TEST(HallSender, TestsBeforeTheContestStayHome)
     HallSender sender(pc.settings, pc.history(), log.report());
     ASSERT_TRUE(eventually([&] { return log.last().waiting == 0; }));
     EXPECT_EQ(count(database, "SELECT count(*) FROM quarvel_hall.results"), 1);
+    // The corner says what stays home, so that a start put too late is seen.
+    EXPECT_EQ(log.last().keptHome, 1);
+    EXPECT_EQ(hall::statusText(log.last(), pc.settings.sinceUtc).corner, "已上传 赛前 1");
+}
+
+TEST(HallSender, ARowTheServerRefusesIsSetAsideAndTheOthersStillGo)
+{
+    const std::string database = freshHallDatabase();
+    const auto pcs = hallPcs(database, {"B03"});
+    HallPc& pc = *pcs[0];
+    store::HistoryStore history(pc.history());
+    history.append(finishedTest("先到"));
+    // A name the server cannot take (one from before the start refused it).
+    std::string tooLong;
+    for (std::size_t i = 0; i <= core::kLongestName; ++i)
+        tooLong += "王";
+    history.append(finishedTest(tooLong));
+    history.append(finishedTest("后到"));
+    StatusLog log;
+    HallSender sender(pc.settings, pc.history(), log.report());
+    ASSERT_TRUE(eventually([&] { return log.last().waiting == 0; })) << log.last().problem;
+    EXPECT_EQ(count(database, "SELECT count(*) FROM quarvel_hall.results"), 2);
+    hall::HallStatus status = log.last();
+    EXPECT_EQ(status.problem, "");
+    EXPECT_TRUE(status.connected);
+    EXPECT_EQ(status.setAside, 1);
+    EXPECT_NE(status.setAsideReason.find("check"), std::string::npos) << status.setAsideReason;
+    const hall::StatusText text = hall::statusText(status, "");
+    EXPECT_EQ(text.corner, "已上传 拒收 1");
+    EXPECT_NE(text.tooltip.find("拒收"), std::string::npos);
+
+    // A later test still goes, at once, on the same login.
+    history.append(finishedTest("再来"));
+    sender.wake();
+    ASSERT_TRUE(eventually(
+        [&] { return count(database, "SELECT count(*) FROM quarvel_hall.results") == 3; }, 5));
+    EXPECT_EQ(count(database, "SELECT count(*) FROM pg_stat_activity WHERE usename = 'B03'"), 1);
+    EXPECT_EQ(log.last().setAside, 1);
 }
 
 struct Failure
@@ -190,6 +329,7 @@ struct Failure
     const char* what;
     std::function<void(HallPc& pc, const std::string& database)> make;
     const char* says;
+    bool answered; ///< the server was reached, and said no
 };
 
 TEST(HallSender, AFailureIsReportedClearlyAndTheTestsWaitAtHome)
@@ -200,28 +340,28 @@ TEST(HallSender, AFailureIsReportedClearlyAndTheTestsWaitAtHome)
              pc.folder.write("Contest.pgpass", "*:*:*:" + pc.settings.seat + ":wrong\n");
              ::chmod(pc.folder.path("Contest.pgpass").c_str(), 0600);
          },
-         "不接受本座位的用户名或密码"},
+         "不接受本座位的用户名或密码", true},
         {"an unknown host",
          [](HallPc& pc, const std::string&) { pc.settings.server = "host=no-such-host.invalid"; },
-         "找不到比赛服务器"},
+         "找不到比赛服务器", false},
         {"a server without the schema",
          [](HallPc& pc, const std::string& database) {
              PgConnection admin(cluster().admin());
              admin.exec("CREATE DATABASE bare_" + database);
              pc.settings.server = cluster().server("bare_" + database);
          },
-         "还没有比赛的成绩表"},
+         "还没有比赛的成绩表", true},
         {"a schema newer than the program's",
          [](HallPc&, const std::string& database) {
              PgConnection admin(cluster().admin(database));
              admin.exec("UPDATE quarvel_hall.schema_version SET version = 99");
          },
-         "更新版本"},
+         "更新版本", true},
         {"an encrypted connection the server cannot give",
          [](HallPc& pc, const std::string& database) {
              pc.settings.server = cluster().tcpServer(database) + " sslmode=require";
          },
-         "加密连接"},
+         "加密连接", true},
     };
     for (const Failure& failure : failures) {
         SCOPED_TRACE(failure.what);
@@ -236,7 +376,7 @@ TEST(HallSender, AFailureIsReportedClearlyAndTheTestsWaitAtHome)
         const hall::HallStatus status = log.last();
         EXPECT_NE(status.problem.find(failure.says), std::string::npos) << status.problem;
         EXPECT_EQ(status.waiting, 2);
-        EXPECT_FALSE(status.connected);
+        EXPECT_EQ(status.connected, failure.answered);
         EXPECT_EQ(store::HistoryStore::read(pc.history()).size(), 2u);
     }
     // The board's set-up refuses the newer schema too, and leaves it.
@@ -246,6 +386,86 @@ TEST(HallSender, AFailureIsReportedClearlyAndTheTestsWaitAtHome)
     admin.exec("UPDATE quarvel_hall.schema_version SET version = 99");
     EXPECT_THROW(hall::migrateHall(admin), hall::HallError);
     EXPECT_EQ(count(database, "SELECT version FROM quarvel_hall.schema_version"), 99);
+}
+
+TEST(HallSender, APasswordFileLibpqWouldPassOverIsNamedWithItsMending)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<bool(HallPc& pc)> make; ///< whether the fault could be made here
+        const char* says;
+    };
+    const Case cases[] = {
+        {"missing", [](HallPc& pc) { return std::filesystem::remove(pc.settings.passwordFile); },
+         "不存在"},
+        {"readable by others",
+         [](HallPc& pc) { return ::chmod(pc.settings.passwordFile.c_str(), 0644) == 0; },
+         "chmod 600"},
+        {"a folder",
+         [](HallPc& pc) {
+             std::filesystem::remove(pc.settings.passwordFile);
+             return std::filesystem::create_directory(pc.settings.passwordFile);
+         },
+         "不是普通文件"},
+        {"another account's",
+         [](HallPc& pc) {
+             // nobody's: only root can give a file away, and a test run by nobody cannot.
+             return ::geteuid() != 65534 &&
+                    ::chown(pc.settings.passwordFile.c_str(), 65534, static_cast<gid_t>(-1)) == 0;
+         },
+         "chown"},
+        {"another seat's",
+         [](HallPc& pc) {
+             pc.folder.write("Contest.pgpass", "*:*:*:G99:secret\n");
+             return ::chmod(pc.settings.passwordFile.c_str(), 0600) == 0;
+         },
+         "没有座位 G01 的密码"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string database = freshHallDatabase();
+        const auto pcs = hallPcs(database, {"G01"});
+        HallPc& pc = *pcs[0];
+        storeTests(pc, 1);
+        if (!c.make(pc))
+            continue;
+        StatusLog log;
+        HallSender sender(pc.settings, pc.history(), log.report());
+        ASSERT_TRUE(eventually([&] { return !log.last().problem.empty(); }, 10));
+        const hall::HallStatus status = log.last();
+        EXPECT_NE(status.problem.find(c.says), std::string::npos) << status.problem;
+        EXPECT_EQ(status.problem.find("用户名或密码"), std::string::npos) << status.problem;
+        EXPECT_EQ(status.problem.find("secret"), std::string::npos) << "a password shown";
+        EXPECT_TRUE(status.settingsWrong);
+        EXPECT_EQ(hall::statusText(status, "").corner, "待上传 1 (比赛设置有误)");
+    }
+}
+
+TEST(HallFaults, AFrozenServerIsSaidWithinSecondsOfAFinish)
+{
+    const std::string database = freshHallDatabase();
+    const auto pcs = hallPcs(database, {"J01"});
+    const HallPc& pc = *pcs[0];
+    StatusLog log;
+    auto sender = std::make_unique<HallSender>(pc.settings, pc.history(), log.report());
+    ASSERT_TRUE(eventually([&] { return log.last().connected && log.last().problem.empty(); }));
+    cluster().freeze();
+    struct Thaw
+    {
+        ~Thaw() { cluster().thaw(); }
+    } thaw;
+    storeTests(pc, 1);
+    sender->wake();
+    // Within the answer's wait and a little: never 已上传 meanwhile.
+    ASSERT_TRUE(eventually([&] { return !log.last().problem.empty(); }, 15));
+    const hall::HallStatus status = log.last();
+    EXPECT_NE(status.problem.find("没有回应"), std::string::npos) << status.problem;
+    EXPECT_EQ(hall::statusText(status, "").corner, "待上传 1 (未连上比赛服务器)");
+    cluster().thaw();
+    ASSERT_TRUE(eventually([&] { return log.last().waiting == 0 && log.last().problem.empty(); },
+                           HallSender::kLongestPause.count() * 1.3 / 1000 + 25));
+    EXPECT_EQ(count(database, "SELECT count(*) FROM quarvel_hall.results"), 1);
 }
 
 TEST(HallFaults, AServerStoppedForThirtySecondsMissesNothing)
@@ -263,7 +483,9 @@ TEST(HallFaults, AServerStoppedForThirtySecondsMissesNothing)
         senders.push_back(
             std::make_unique<HallSender>(pc->settings, pc->history(), logs.back()->report()));
     }
-    const auto onServer = [&] { return count(database, "SELECT count(*) FROM quarvel_hall.results"); };
+    const auto onServer = [&] {
+        return count(database, "SELECT count(*) FROM quarvel_hall.results");
+    };
     ASSERT_TRUE(eventually([&] { return onServer() == 20; }));
 
     cluster().stop();
@@ -295,21 +517,46 @@ TEST(HallCommandLine, TheBoardSetsUpAHallAndExportsItsResults)
         GTEST_SKIP() << "quarvel-board is not given";
     const std::string database = freshHallDatabase();
     TempFolder work;
-    work.write("seats.txt", "A01\nA02   # the front row\n\n");
+    work.write("seats.txt", "L01\nL02   # the front row\n\n");
     const std::string setUp = "'" + boardProgram + "' --hall-setup '" + cluster().admin(database) +
-                              "' --seats " + work.path("seats.txt") + " --out " +
-                              work.path("pcs") + " >" + work.path("setup.log") + " 2>&1";
+                              "' --seats " + work.path("seats.txt") + " --out " + work.path("pcs") +
+                              " >" + work.path("setup.log") + " 2>&1";
     ASSERT_EQ(std::system(setUp.c_str()), 0) << work.read("setup.log");
 
-    // A01's files, copied into its program folder, send its test.
+    // L01's files, copied into its program folder, send its test.
     HallPc pc;
-    pc.folder.write("Contest.ini", work.read("pcs/A01/Contest.ini"));
-    pc.folder.write("Contest.pgpass", work.read("pcs/A01/Contest.pgpass"));
+    pc.folder.write("Contest.ini", work.read("pcs/L01/Contest.ini"));
+    pc.folder.write("Contest.pgpass", work.read("pcs/L01/Contest.pgpass"));
     ::chmod(pc.folder.path("Contest.pgpass").c_str(), 0600);
     pc.settings = *hall::readContestSettings(pc.folder.folder());
-    EXPECT_EQ(pc.settings.seat, "A01");
+    EXPECT_EQ(pc.settings.seat, "L01");
     EXPECT_EQ(pc.settings.server.find("postgres"), std::string::npos) << "the organiser's login";
     store::HistoryStore(pc.history()).append(finishedTest("王五"));
+    {
+        StatusLog log;
+        HallSender sender(pc.settings, pc.history(), log.report());
+        ASSERT_TRUE(eventually([&] { return log.last().waiting == 0; })) << log.last().problem;
+    }
+
+    // Again with the same list: a time that is no real UTC time is refused before the server
+    // is touched, and a run that works keeps L01's password, so that its PC goes on sending.
+    const std::string pgpass = work.read("pcs/L01/Contest.pgpass");
+    for (const char* since : {"yesterday", "2026-12-16T08:00", "2026-13-45"}) {
+        SCOPED_TRACE(since);
+        const std::string again = setUp.substr(0, setUp.find(" >")) + " --since " + since + " >" +
+                                  work.path("again.log") + " 2>&1";
+        EXPECT_NE(std::system(again.c_str()), 0);
+        EXPECT_NE(work.read("again.log").find("--since"), std::string::npos)
+            << work.read("again.log");
+        EXPECT_EQ(work.read("pcs/L01/Contest.ini").find("Since"), std::string::npos);
+    }
+    const std::string again = setUp.substr(0, setUp.find(" >")) +
+                              " --since 2026-01-01T00:00:00Z >" + work.path("again.log") + " 2>&1";
+    ASSERT_EQ(std::system(again.c_str()), 0) << work.read("again.log");
+    EXPECT_EQ(work.read("pcs/L01/Contest.pgpass"), pgpass);
+    EXPECT_NE(work.read("pcs/L01/Contest.ini").find("Since=2026-01-01T00:00:00Z"),
+              std::string::npos);
+    store::HistoryStore(pc.history()).append(finishedTest("赵六"));
     {
         StatusLog log;
         HallSender sender(pc.settings, pc.history(), log.report());
@@ -321,7 +568,169 @@ TEST(HallCommandLine, TheBoardSetsUpAHallAndExportsItsResults)
                                  work.path("export.log");
     ASSERT_EQ(std::system(exported.c_str()), 0) << work.read("export.log");
     EXPECT_NE(work.read("hall.csv").find("王五"), std::string::npos) << work.read("hall.csv");
-    EXPECT_NE(work.read("hall.csv").find("大厅 A01"), std::string::npos);
+    EXPECT_NE(work.read("hall.csv").find("大厅 L01"), std::string::npos);
+}
+
+/** A row of the seat's own, through its login; `curve` the ten-second points. */
+std::string ownRow(int minutes, const std::string& curve)
+{
+    return "INSERT INTO quarvel_hall.results (id, name, started_utc, finished_utc, minutes,"
+           " sample_digit, sample_sha256, typed_bytes, correct_bytes, wrong_bytes, score,"
+           " chars_typed, chars_correct, speed, accuracy, host, typed_every_10s, status) VALUES"
+           " (gen_random_uuid(), 'x', now() - interval '" +
+           std::to_string(minutes) + " minutes', now(), " + std::to_string(minutes) +
+           ", 0, '', 1, 1, 0, 1, 1, 1, 1, 1, 'h', '" + curve + "', 'finished')";
+}
+
+TEST(HallFaults, ASeatsLoginCannotFillTheServerNorHoldUpTheBoard)
+{
+    const std::string database = freshHallDatabase();
+    const auto pcs = hallPcs(database, {"F01", "F02"});
+    // Connections: a few, then the server says no to this seat alone.
+    std::vector<std::unique_ptr<PgConnection>> held;
+    try {
+        for (int i = 0; i < 50; ++i)
+            held.push_back(std::make_unique<PgConnection>(
+                pcs[0]->settings.server,
+                PgConnection::Keywords{{"user", "F01"},
+                                       {"passfile", pcs[0]->settings.passwordFile}}));
+    } catch (const hall::HallError& error) {
+        EXPECT_NE(std::string(error.what()).find("too many connections"), std::string::npos)
+            << error.what();
+    }
+    EXPECT_EQ(held.size(), 4u);
+    EXPECT_NO_THROW(seatConnection(*pcs[1]));
+    EXPECT_NO_THROW(PgConnection(cluster().admin(database)));
+    held.clear();
+
+    PgConnection hostile = seatConnection(*pcs[0]);
+    EXPECT_THROW(hostile.exec("CREATE TEMP TABLE mine (x int)"), hall::HallError);
+    EXPECT_THROW(PgConnection(cluster().server("postgres"),
+                              {{"user", "F01"}, {"passfile", pcs[0]->settings.passwordFile}}),
+                 hall::HallError);
+    // A curve a megabyte long for a test of one minute.
+    EXPECT_THROW(hostile.exec(ownRow(1, std::string(1 << 20, '1'))), hall::HallError);
+    EXPECT_NO_THROW(hostile.exec(ownRow(1, "10,20,30,40,50,60,70")));
+
+    // A transaction held open (its login's timeout turned off): the board reads each new row
+    // of the others once, and the held one once it is committed.
+    hostile.exec("SET idle_in_transaction_session_timeout = 0");
+    hostile.exec("BEGIN");
+    hostile.exec(ownRow(1, "5"));
+    std::mutex mutex;
+    std::size_t fetched = 0;
+    std::size_t rows = 0;
+    hall::HallListener board(cluster().admin(database), [&](hall::HallUpdate update) {
+        std::lock_guard lock(mutex);
+        fetched += update.fetched;
+        rows += update.rows.size();
+    });
+    const auto shown = [&] {
+        std::lock_guard lock(mutex);
+        return rows;
+    };
+    ASSERT_TRUE(eventually([&] { return shown() == 1; }));
+    {
+        StatusLog log;
+        HallSender sender(pcs[1]->settings, pcs[1]->history(), log.report());
+        for (int i = 0; i < 20; ++i) {
+            storeTests(*pcs[1], 1);
+            sender.wake();
+            ASSERT_TRUE(eventually([&] { return shown() == 2u + i; }));
+        }
+    }
+    hostile.exec("COMMIT");
+    ASSERT_TRUE(eventually([&] { return shown() == 22; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(rows, 22u);
+    EXPECT_EQ(fetched, 22u) << "rows read again and again";
+}
+
+/** The values of a row a seat inserts, as SQL, by column: a ten-minute test as ours makes. */
+std::vector<std::pair<std::string, std::string>> plausibleRow()
+{
+    return {{"id", "gen_random_uuid()"},
+            {"name", "'张三'"},
+            {"started_utc", "now() - interval '10 minutes'"},
+            {"finished_utc", "now()"},
+            {"minutes", "10"},
+            {"sample_digit", "3"},
+            {"sample_sha256", "repeat('a', 64)"},
+            {"typed_bytes", "1200"},
+            {"correct_bytes", "1150"},
+            {"wrong_bytes", "50"},
+            {"score", "950"},
+            {"chars_typed", "610"},
+            {"chars_correct", "580"},
+            {"speed", "58"},
+            {"accuracy", "580.0 / 610"},
+            {"host", "'pc-07'"},
+            {"typed_every_10s", "'20,41,63'"},
+            {"status", "'finished'"}};
+}
+
+TEST(HallRights, ARowNoProgramOfOursMakesIsRefused)
+{
+    const std::string database = freshHallDatabase();
+    const auto pcs = hallPcs(database, {"H01"});
+    PgConnection seat = seatConnection(*pcs[0]);
+    struct Case
+    {
+        const char* what;
+        const char* column;
+        const char* value; ///< SQL; null keeps the plausible row
+    };
+    const Case cases[] = {
+        {"nominal: a row as ours makes it", "name", nullptr},
+        {"a score that is not typed - 5 x wrong", "score", "1200"},
+        {"correct and wrong that are not what was typed", "correct_bytes", "1200"},
+        {"an accuracy of 500 %", "accuracy", "5"},
+        {"an accuracy that is not correct of typed", "accuracy", "0.5"},
+        {"a test of 0 minutes", "minutes", "0"},
+        {"a finish before the start", "finished_utc", "now() - interval '11 minutes'"},
+        {"a finish 7 minutes after its arrival", "finished_utc", "now() + interval '7 minutes'"},
+        {"a start in 4713 BC", "started_utc", "'4713-01-01 00:00:00+00 BC'"},
+        {"a speed of 1e300", "speed", "1e300"},
+        {"a finish in the year 294276", "finished_utc", "'294276-12-01 00:00:00+00'"},
+        {"a name that displays as another (U+202E)", "name", "E'\\u202E三张'"},
+        {"a name with a zero-width space", "name", "E'张\\u200B三'"},
+        {"an empty name", "name", "''"},
+        {"more bytes than anyone types in the time", "typed_bytes", "10000000"},
+        {"a curve that is no list of numbers", "typed_every_10s", "'1;2'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string columns;
+        std::string values;
+        for (auto [column, value] : plausibleRow()) {
+            if (c.value && column == c.column)
+                value = c.value;
+            columns += (columns.empty() ? "" : ", ") + column;
+            values += (values.empty() ? "" : ", ") + value;
+        }
+        const std::string insert =
+            "INSERT INTO quarvel_hall.results (" + columns + ") VALUES (" + values + ")";
+        if (c.value == nullptr) {
+            EXPECT_NO_THROW(seat.exec(insert));
+            continue;
+        }
+        EXPECT_THROW(seat.exec(insert), hall::HallError);
+        EXPECT_EQ(seat.lastState(), "23514") << "refused by a check, not by chance";
+    }
+    EXPECT_EQ(count(database, "SELECT count(*) FROM quarvel_hall.results"), 1);
+}
+
+TEST(HallFaults, ATransactionASeatLeavesOpenEnds)
+{
+    const std::string database = freshHallDatabase();
+    const auto pcs = hallPcs(database, {"F03"});
+    PgConnection seat = seatConnection(*pcs[0]);
+    seat.exec("BEGIN");
+    seat.exec(ownRow(1, "5"));
+    std::this_thread::sleep_for(std::chrono::seconds(6));
+    EXPECT_THROW(seat.exec("COMMIT"), hall::HallError);
+    EXPECT_EQ(count(database, "SELECT count(*) FROM quarvel_hall.results"), 0);
 }
 
 /** Runs the helper PC: it stores `tests` tests and sends (or, with `storeOnly`, does not). */

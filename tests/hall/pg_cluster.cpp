@@ -10,8 +10,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace quarvel::testing {
 
@@ -56,8 +58,7 @@ bool gone(long pid)
 
 PgCluster::PgCluster()
 {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "quarvel-pg-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "quarvel-pg-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr)
         throw std::runtime_error("no temporary folder for the server");
     m_folder = pattern;
@@ -67,8 +68,8 @@ PgCluster::PgCluster()
         ::chown(m_folder.c_str(), 65534, 65534); // nobody
         m_asUser = "runuser -u nobody -- ";
     }
-    run(binaries() + "/initdb -D " + m_data +
-        " -U postgres -A trust -E UTF8 --locale=C.UTF-8 >" + m_folder + "/initdb.log 2>&1");
+    run(binaries() + "/initdb -D " + m_data + " -U postgres -A trust -E UTF8 --locale=C.UTF-8 >" +
+        m_folder + "/initdb.log 2>&1");
     std::ofstream(m_data + "/postgresql.conf", std::ios::app)
         << "listen_addresses = '127.0.0.1'\n"
         << "port = " << m_port << "\n"
@@ -81,6 +82,9 @@ PgCluster::PgCluster()
     // The superuser needs no password; every other login gives its own.
     std::ofstream(m_data + "/pg_hba.conf", std::ios::trunc)
         << "local all postgres trust\n"
+        // As the organiser's guide has it: a seat's login reaches the hall's database only.
+        << "local postgres,template1 +quarvel_seat reject\n"
+        << "host postgres,template1 +quarvel_seat 127.0.0.1/32 reject\n"
         << "local all all scram-sha-256\n"
         << "host all postgres 127.0.0.1/32 trust\n"
         << "host all all 127.0.0.1/32 scram-sha-256\n";
@@ -138,6 +142,45 @@ void PgCluster::kill()
     // the next start through its lock file.
     if (gone(pid))
         run("rm -f " + m_data + "/postmaster.pid");
+}
+
+void PgCluster::signalAll(int signal) const
+{
+    std::ifstream pidFile(m_data + "/postmaster.pid");
+    long postmaster = 0;
+    pidFile >> postmaster;
+    if (postmaster <= 0)
+        throw std::runtime_error("the server is not running");
+    std::vector<long> processes{postmaster};
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        const std::size_t close = line.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream rest(line.substr(close + 2));
+        std::string state;
+        long parent = 0;
+        rest >> state >> parent;
+        if (parent == postmaster)
+            processes.push_back(std::stol(name));
+    }
+    for (const long pid : processes)
+        ::kill(static_cast<pid_t>(pid), signal);
+}
+
+void PgCluster::freeze()
+{
+    signalAll(SIGSTOP);
+}
+
+void PgCluster::thaw()
+{
+    signalAll(SIGCONT);
 }
 
 std::string PgCluster::server(const std::string& database) const

@@ -27,11 +27,19 @@ public:
     void stop();
     /** The server's main process killed with SIGKILL, as a crash or a power cut would. */
     void kill();
+    /**
+     * Every process of the server stopped (SIGSTOP), as a machine that hangs: its kernel
+     * still takes connections and bytes, nothing answers. thaw() lets them run on.
+     */
+    void freeze();
+    void thaw();
 
     int port() const { return m_port; }
 
 private:
     void run(const std::string& command) const;
+    /** Sends the signal to the server's main process and each of its children. */
+    void signalAll(int signal) const;
 
     std::string m_folder;
     std::string m_data;

@@ -21,7 +21,11 @@ public:
     hall::HallStatus last() const
     {
         std::lock_guard lock(m_mutex);
-        return m_statuses.empty() ? hall::HallStatus{-1, false, ""} : m_statuses.back();
+        if (!m_statuses.empty())
+            return m_statuses.back();
+        hall::HallStatus none;
+        none.waiting = -1;
+        return none;
     }
 
 private:

@@ -104,7 +104,8 @@ TEST(HistoryStore, AHistoryFromBeforeRefusedCommitsWereCountedIsReadAndMigrated)
     HistoryStore(path).append(sampleTest("id-1", "张三"));
     // As the version before wrote it: no count of refused commits.
     sql(path, "ALTER TABLE tests DROP COLUMN refused_commits;"
-              "ALTER TABLE running_tests DROP COLUMN refused_commits; PRAGMA user_version = 3;");
+              "ALTER TABLE running_tests DROP COLUMN refused_commits; DROP TABLE hall_refused;"
+              "PRAGMA user_version = 3;");
     EXPECT_EQ(HistoryStore::read(path).at(0).refusedCommits, 0) << "read as it is, unchanged";
     EXPECT_EQ(pragma(path, "user_version"), "3");
     HistoryStore(path).append(sampleTest("id-2", "李四"));

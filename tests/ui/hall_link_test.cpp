@@ -5,6 +5,7 @@
 #include "ui_main_form.h"
 #include "window_fixture.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QMenuBar>
 #include <QTimer>
@@ -51,6 +52,9 @@ private slots:
         // Nothing listens on port 1: every attempt is refused at once.
         folder->writeBytes("Contest.ini",
                            "[Contest]\nServer=host=127.0.0.1 port=1 dbname=contest\nSeat=A01\n");
+        folder->writeBytes("Contest.pgpass", "*:*:*:A01:pass\n");
+        QFile::setPermissions(QString::fromStdString(folder->path("Contest.pgpass")),
+                              QFile::ReadOwner | QFile::WriteOwner);
         open();
         QTRY_COMPARE_WITH_TIMEOUT(testing::presenter().messages.size(), 1, 10000);
         QVERIFY2(testing::presenter().messages.at(0).contains(QStringLiteral("连不上比赛服务器")),
@@ -68,7 +72,18 @@ private slots:
             QCoreApplication::sendEvent(form->Timer1, &event);
         }
         QCOMPARE(testing::presenter().messages.last(), QStringLiteral("已经按设定时间测试完毕"));
-        QTRY_COMPARE_WITH_TIMEOUT(statusText(), QStringLiteral("待上传 1 (未连上比赛服务器)"), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(statusText(), QStringLiteral("待上传 1 (未连上比赛服务器)"),
+                                  15000);
+        // Shown whole: the corner grows with its text, beside the menus, inside the window.
+        const auto* label = form->findChild<QLabel*>(QStringLiteral("HallStatus"));
+        QTRY_VERIFY(label->width() >= label->sizeHint().width());
+        QVERIFY(label->geometry().right() < form->menuBar()->width());
+        QVERIFY(label->toolTip().contains(QStringLiteral("连不上比赛服务器")));
+        // A narrow window: the corner is shortened, never laid over the menus.
+        form->resize(300, form->height());
+        QTRY_VERIFY(statusText().endsWith(QChar(0x2026)));
+        QVERIFY(label->x() >=
+                form->menuBar()->actionGeometry(form->menuBar()->actions().last()).right());
         QCOMPARE(testing::presenter().messages.size(), 2);
         QCOMPARE(store::HistoryStore::read(folder->path("History.db")).size(), 1u);
         QVERIFY(!folder->read("Note.ini").isEmpty());

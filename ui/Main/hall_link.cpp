@@ -1,3 +1,4 @@
+// The corner text of the typing window in a hall, and the sender it reports for.
 #include "hall_link.h"
 
 #include "app/dialogs.h"
@@ -5,16 +6,22 @@
 #include "hall/hall_error.h"
 #include "hall/hall_sender.h"
 #include "hall/sending_history.h"
+#include "hall/status_text.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QResizeEvent>
+
+#include <algorithm>
 
 namespace quarvel::ui {
 
 HallLink::HallLink(QMainWindow& window, const std::string& folder, const std::string& historyPath,
                    std::function<bool()> testRunning)
-    : QObject(&window), m_testRunning(std::move(testRunning))
+    : QObject(&window), m_window(window), m_testRunning(std::move(testRunning))
 {
     std::optional<hall::ContestSettings> settings;
     try {
@@ -35,10 +42,13 @@ HallLink::HallLink(QMainWindow& window, const std::string& folder, const std::st
         return;
     }
     m_label->setText(QStringLiteral("正在连接比赛服务器"));
+    m_sinceUtc = settings->sinceUtc;
+    window.menuBar()->installEventFilter(this);
     m_sender = std::make_unique<hall::HallSender>(
         *settings, historyPath, [this](const hall::HallStatus& status) {
             // From the sender's thread to the window's; dropped once the window is gone.
-            QMetaObject::invokeMethod(this, [this, status] { show(status); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, status] { show(status); }, Qt::QueuedConnection);
         });
 }
 
@@ -63,13 +73,10 @@ void HallLink::showSettingsProblem()
 
 void HallLink::show(const hall::HallStatus& status)
 {
-    const QString waiting = QStringLiteral("待上传 %1").arg(status.waiting);
-    if (status.problem.empty())
-        m_label->setText(status.waiting == 0 ? QStringLiteral("已上传") : waiting);
-    else
-        m_label->setText(status.waiting == 0 ? QStringLiteral("未连上比赛服务器")
-                                             : waiting + QStringLiteral(" (未连上比赛服务器)"));
-    m_label->setToolTip(QString::fromStdString(status.problem));
+    const hall::StatusText text = hall::statusText(status, m_sinceUtc);
+    m_cornerText = QString::fromStdString(text.corner);
+    m_label->setToolTip(QString::fromStdString(text.tooltip));
+    fitCornerText();
     if (status.problem.empty()) {
         m_problemShown.clear();
         return;
@@ -79,6 +86,35 @@ void HallLink::show(const hall::HallStatus& status)
         return;
     m_problemShown = status.problem;
     app::ShowMessage(QString::fromStdString(status.problem + ". 成绩已保存在本机, 会自动再上传."));
+}
+
+void HallLink::fitCornerText()
+{
+    // The menus keep their room; the corner shortens its text into what is left, and the
+    // tooltip holds the whole.
+    QMenuBar* bar = m_window.menuBar();
+    int menusEnd = 0;
+    for (QAction* action : bar->actions())
+        if (action->isVisible())
+            menusEnd = std::max(menusEnd, bar->actionGeometry(action).right() + 1);
+    const QMargins margins = m_label->contentsMargins();
+    const int room = bar->width() - menusEnd - margins.left() - margins.right() - 16;
+    m_label->setText(
+        m_label->fontMetrics().elidedText(m_cornerText, Qt::ElideRight, std::max(room, 0)));
+    // The menu bar sizes its corner only when it is itself resized: without this the corner
+    // kept the width of its first text and cut every longer one.
+    QResizeEvent resized(bar->size(), bar->size());
+    m_fitting = true;
+    QCoreApplication::sendEvent(bar, &resized);
+    m_fitting = false;
+}
+
+bool HallLink::eventFilter(QObject* watched, QEvent* event)
+{
+    // A window resized, not the nudge of fitCornerText() itself.
+    if (event->type() == QEvent::Resize && !m_fitting && !m_cornerText.isEmpty())
+        fitCornerText();
+    return QObject::eventFilter(watched, event);
 }
 
 } // namespace quarvel::ui

@@ -5,6 +5,7 @@
 #include "core/finished_test.h"
 
 #include <QObject>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -45,10 +46,19 @@ public:
     /** The corner text; null without a hall. */
     QLabel* statusText() const { return m_label; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void show(const hall::HallStatus& status);
+    /** Shows the corner's text whole, or shortened to the room the menus leave. */
+    void fitCornerText();
 
+    QMainWindow& m_window;
     std::function<bool()> m_testRunning;
+    QString m_cornerText;
+    bool m_fitting = false;
+    std::string m_sinceUtc;
     QLabel* m_label = nullptr;
     std::string m_settingsProblem;
     std::string m_problemShown;
