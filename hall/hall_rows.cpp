@@ -5,6 +5,7 @@
 #include "contest_settings.h"
 #include "core/typist_name.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -160,7 +161,10 @@ std::optional<HallRow> hallRowOf(const std::vector<std::optional<std::string>>& 
     row.arrivedUtc = validUtf8(field(12).value_or(""), 30);
     // The curve is only for a chart: a point that is no number ends it.
     const std::string curve = field(14).value_or("");
-    for (std::size_t at = 0; at < curve.size() && row.typedEvery10s.size() < kCurveLimit;) {
+    // No more points than the test's minutes hold: a row from before the server bounded its
+    // curve costs the board no more than one that came after.
+    const std::size_t points = std::min(kCurveLimit, static_cast<std::size_t>(row.minutes) * 6 + 1);
+    for (std::size_t at = 0; at < curve.size() && row.typedEvery10s.size() < points;) {
         std::size_t end = curve.find(',', at);
         if (end == std::string::npos)
             end = curve.size();

@@ -143,6 +143,14 @@ TEST(HallRows, AGoodRowIsTheBoardsLine)
     EXPECT_EQ(row->row.typedEvery10s, (std::vector<std::int64_t>{100, 200, 300}));
 }
 
+std::string longCurve()
+{
+    std::string curve = "1";
+    for (int i = 0; i < 10000; ++i)
+        curve += ",1";
+    return curve;
+}
+
 TEST(HallRows, WhatAServerMustNotSendIsNotedOrMadeHarmless)
 {
     struct Case
@@ -163,6 +171,7 @@ TEST(HallRows, WhatAServerMustNotSendIsNotedOrMadeHarmless)
         {"a name of bytes that are no UTF-8", 2, std::string("\xFF\xFE\xC0\x80 x"), true},
         {"a name of a megabyte", 2, std::string(1 << 20, 'a'), true},
         {"a curve with garbage", 14, "1,2,x,4", true},
+        {"a curve longer than its test", 14, longCurve(), true},
         {"a speed of 1e300", 9, "1e300", false},
         {"an accuracy of 500 %", 10, "5", false},
         {"a test of 0 minutes", 4, "0", false},
@@ -179,6 +188,7 @@ TEST(HallRows, WhatAServerMustNotSendIsNotedOrMadeHarmless)
         if (row) {
             EXPECT_EQ(hall::validUtf8(row->row.name, core::kLongestName * 4), row->row.name);
             EXPECT_LE(row->row.name.size(), core::kLongestName * 4);
+            EXPECT_LE(row->row.typedEvery10s.size(), 61u) << "more points than 10 minutes hold";
         } else {
             EXPECT_FALSE(why.empty());
         }

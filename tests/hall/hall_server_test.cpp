@@ -721,6 +721,40 @@ TEST(HallRights, ARowNoProgramOfOursMakesIsRefused)
     EXPECT_EQ(count(database, "SELECT count(*) FROM quarvel_hall.results"), 1);
 }
 
+TEST(HallSetUp, AHallOfTheFirstVersionMigratesForwardKeepingItsRows)
+{
+    const std::string database = freshHallDatabase();
+    const auto pcs = hallPcs(database, {"M01"});
+    // The hall as the first version left it: none of the later limits, and a row that breaks
+    // them all.
+    PgConnection admin(cluster().admin(database));
+    admin.exec("ALTER TABLE quarvel_hall.results DROP CONSTRAINT curve_fits_its_test,"
+               " DROP CONSTRAINT figures_agree, DROP CONSTRAINT times_hold,"
+               " DROP CONSTRAINT name_shows_as_itself, DROP CONSTRAINT host_is_plain");
+    admin.exec("GRANT CONNECT, TEMPORARY ON DATABASE " + database + " TO PUBLIC");
+    admin.exec("UPDATE quarvel_hall.schema_version SET version = 1");
+    PgConnection seat = seatConnection(*pcs[0]);
+    const auto absurd = [] {
+        std::string columns;
+        std::string values;
+        for (auto [column, value] : plausibleRow()) {
+            if (column == "score")
+                value = "99999";
+            columns += (columns.empty() ? "" : ", ") + column;
+            values += (values.empty() ? "" : ", ") + value;
+        }
+        return "INSERT INTO quarvel_hall.results (" + columns + ") VALUES (" + values + ")";
+    };
+    seat.exec(absurd());
+
+    hall::migrateHall(admin);
+    EXPECT_EQ(count(database, "SELECT version FROM quarvel_hall.schema_version"),
+              hall::kHallVersion);
+    EXPECT_EQ(count(database, "SELECT count(*) FROM quarvel_hall.results"), 1);
+    EXPECT_THROW(seat.exec(absurd()), hall::HallError);
+    EXPECT_THROW(seat.exec("CREATE TEMP TABLE mine (x int)"), hall::HallError);
+}
+
 TEST(HallFaults, ATransactionASeatLeavesOpenEnds)
 {
     const std::string database = freshHallDatabase();
