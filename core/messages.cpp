@@ -30,6 +30,10 @@ QUARVEL_MESSAGE(intoResultsChoice, "记入Note.ini")
 QUARVEL_MESSAGE(notIntoResultsChoice, "只记入成绩历史")
 QUARVEL_MESSAGE(sampleChangedSinceTest,
                 "这次测试的范文已经改动或不在了,不能继续测试,只能记录成绩或作废")
+QUARVEL_MESSAGE(savedLengthUnfit, "设定时间不对")
+QUARVEL_MESSAGE(savedTimeLeftUnfit, "剩余时间超出了设定时间")
+QUARVEL_MESSAGE(savedNameUnfit, "姓名不能记录")
+QUARVEL_MESSAGE(savedSampleUnfit, "范文已经改动或不在了, 成绩无法按范文核对")
 QUARVEL_MESSAGE(confirmQuitDuringTest, "测试正在进行。确定要退出测试吗?")
 QUARVEL_MESSAGE(quitChoice, "退出")
 QUARVEL_MESSAGE(keepTestingChoice, "继续测试")
@@ -46,6 +50,12 @@ AnsiString textFileTooLarge(const AnsiString& path, std::size_t capMegabytes)
 {
     return ansiFromUtf8("文件\"") + path + ansiFromUtf8("\"太大,无法打开:范文和通知文件不能超过") +
            std::to_string(capMegabytes) + " MB";
+}
+
+AnsiString unfitUnfinishedOffer(const AnsiString& name, const AnsiString& reason)
+{
+    return ansiFromUtf8("上次的测试没有完成: ") + name + ansiFromUtf8(", 但保存下来的内容对不上(") +
+           reason + ansiFromUtf8("), 只能作废。");
 }
 
 AnsiString unfinishedOffer(const AnsiString& name, long long secondsRun, long long secondsLeft)

@@ -37,6 +37,13 @@ AnsiString textFileTooLarge(const AnsiString& path, std::size_t capMegabytes);
 
 /** The offer of a test the program ended in, with its name and how far it had got. */
 AnsiString unfinishedOffer(const AnsiString& name, long long secondsRun, long long secondsLeft);
+/** A saved test whose fields do not fit together: it can only be discarded. */
+AnsiString unfitUnfinishedOffer(const AnsiString& name, const AnsiString& reason);
+/** Why a saved test does not fit together. */
+const AnsiString& savedLengthUnfit();
+const AnsiString& savedTimeLeftUnfit();
+const AnsiString& savedNameUnfit();
+const AnsiString& savedSampleUnfit();
 /** "记录成绩", "继续测试", "作废": the choices of the offer. */
 const AnsiString& recordChoice();
 const AnsiString& resumeChoice();

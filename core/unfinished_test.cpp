@@ -1,11 +1,16 @@
 // A test the program ended in: recorded as it stood, taken up again, or discarded; never lost.
 #include "typing_test.h"
 
+#include "character_count.h"
 #include "deferred_errors.h"
 #include "errors.h"
 #include "host_name.h"
+#include "ini_text.h"
 #include "integer_text.h"
+#include "live_scoring.h"
 #include "messages.h"
+#include "test_length.h"
+#include "typist_name.h"
 
 #include <algorithm>
 
@@ -50,6 +55,23 @@ FinishedTest historyRow(const RunningTest& test, const char* status)
     return row;
 }
 
+/**
+ * Why the saved test cannot be what a running test of this program saved (the journal is a
+ * file the typist's account may write); nothing when its fields fit together.
+ */
+const AnsiString* whyUnfit(const RunningTest& test, bool sampleKept)
+{
+    if (test.minutes <= 0 || test.minutes > kLongestTestMinutes)
+        return &messages::savedLengthUnfit();
+    if (test.secondsLeft < 0 || test.secondsLeft > std::int64_t{test.minutes} * 60)
+        return &messages::savedTimeLeftUnfit();
+    if (!keyReadsBack(test.name) || !nameShowsAsItself(test.name))
+        return &messages::savedNameUnfit();
+    if (!sampleKept)
+        return &messages::savedSampleUnfit();
+    return nullptr;
+}
+
 } // namespace
 
 void TypingTest::offerUnfinished()
@@ -64,8 +86,17 @@ void TypingTest::offerUnfinished()
     const std::int64_t secondsRun = std::int64_t{test.minutes} * 60 - test.secondsLeft;
     const AnsiString offer = messages::unfinishedOffer(test.name, secondsRun, test.secondsLeft);
     // It can be taken up only on the very sample it ran on.
-    const bool sampleKept = test.sampleDigit >= 0 && !test.sampleSha256.empty() &&
+    const bool sampleKept = test.sampleDigit >= 0 && test.sampleDigit <= 9 &&
+                            !test.sampleSha256.empty() &&
                             m_files.sampleDigest(test.sampleDigit) == test.sampleSha256;
+    if (const AnsiString* unfit = whyUnfit(test, sampleKept)) {
+        // Nothing of it can be trusted: it is kept in the history as discarded, nowhere else.
+        const AnsiString unfitOffer = messages::unfitUnfinishedOffer(test.name, *unfit);
+        while (e.askChoice(unfitOffer, {messages::discardChoice()}) != 0) {
+        }
+        discard(test);
+        return;
+    }
     for (;;) {
         const int chosen = e.askChoice(
             offer, {messages::recordChoice(), messages::resumeChoice(), messages::discardChoice()});
@@ -109,9 +140,21 @@ void TypingTest::resume(const RunningTest& test)
     beginRunning(test.secondsLeft);
 }
 
-void TypingTest::recordInterrupted(const RunningTest& test)
+void TypingTest::recordInterrupted(const RunningTest& saved)
 {
     MainElements& e = m_elements;
+    // Recorded as scored again from its typed text on its sample, as a resumed test is: the
+    // saved counters are the journal's word only.
+    RunningTest test = saved;
+    const AnsiString sample = m_files.loadSample(saved.sampleDigit).text;
+    const Score score = scoreTyping(sample, saved.typed);
+    test.typedBytes = score.typed;
+    test.correctBytes = score.correct;
+    test.wrongBytes = score.wrong;
+    test.score = score.points();
+    const CharacterCount characters = countCharacters(sample, saved.typed);
+    test.charsTyped = characters.typed;
+    test.charsCorrect = characters.correct;
     const bool intoResults =
         e.askChoice(messages::alsoIntoResults(),
                     {messages::intoResultsChoice(), messages::notIntoResultsChoice()}) == 0;

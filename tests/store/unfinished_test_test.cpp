@@ -12,6 +12,9 @@
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
 
 #include <memory>
 
@@ -77,6 +80,16 @@ protected:
         return next;
     }
 
+    /** Changes the saved test as the typist's own account may, with the sqlite3 library. */
+    void runSql(const char* statement) const
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(folder.path("History.db").c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, statement, nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+
     std::vector<core::FinishedTest> history() const
     {
         return store::HistoryStore::read(folder.path("History.db"));
@@ -139,15 +152,54 @@ TEST_F(UnfinishedTest, ResumedWithTheTextCountersAndSecondsItHad)
     EXPECT_FALSE(next->journal.unfinished());
 }
 
-TEST_F(UnfinishedTest, ASampleChangedSinceIsRefusedForResumingButCanBeRecorded)
+TEST_F(UnfinishedTest, ASavedTestWhoseFieldsDoNotFitIsOfferedOnlyToBeDiscarded)
+{
+    // The journal is a file of the typist's own account: what it says is checked first.
+    const struct
+    {
+        const char* name;
+        const char* change;    ///< SQL on the saved test, or empty
+        const char* newSample; ///< the sample file's new text, or null
+        const core::AnsiString& reason;
+    } cases[] = {
+        {"time left beyond its minutes", "UPDATE running_tests SET seconds_left = 3000", nullptr,
+         core::messages::savedTimeLeftUnfit()},
+        {"no minutes", "UPDATE running_tests SET minutes = 0", nullptr,
+         core::messages::savedLengthUnfit()},
+        {"a name no record can hold", "UPDATE running_tests SET name = CAST('[x]' AS BLOB)",
+         nullptr, core::messages::savedNameUnfit()},
+        {"the sample changed since", "", "changed", core::messages::savedSampleUnfit()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.write("Text/Text4.txt", core::ansiFromUtf8("打字abcdef") + "4");
+        std::filesystem::remove(folder.path("Note.ini"));
+        std::filesystem::remove(folder.path("History.db"));
+        runAndBreakOff();
+        if (*c.change)
+            runSql(c.change);
+        if (c.newSample)
+            folder.write("Text/Text4.txt", c.newSample);
+        const auto next = restart({-1, 0}); // closed without a choice, then 作废
+        ASSERT_EQ(next->model.questions.size(), 2u);
+        EXPECT_NE(next->model.questions[0].find(c.reason), std::string::npos);
+        EXPECT_EQ(next->model.choices.at(0),
+                  std::vector<core::AnsiString>{core::messages::discardChoice()});
+        EXPECT_FALSE(next->test.running());
+        EXPECT_EQ(folder.read("Note.ini"), "");
+        ASSERT_EQ(history().size(), 1u);
+        EXPECT_EQ(history().at(0).status, "discarded");
+    }
+}
+
+TEST_F(UnfinishedTest, RecordedFromItsTypedTextScoredAgainNotFromTheSavedCounters)
 {
     runAndBreakOff();
-    folder.write("Text/Text4.txt", "changed");
-    const auto next = restart({1, 0, 1}); // resume: refused; then record, not into Note.ini
-    EXPECT_EQ(next->model.messages,
-              std::vector<core::AnsiString>{core::messages::sampleChangedSinceTest()});
-    EXPECT_FALSE(next->test.running());
-    EXPECT_EQ(history().at(0).status, "interrupted");
+    runSql("UPDATE running_tests SET score = 99999, correct_bytes = 99999, typed_bytes = 99999");
+    const auto next = restart({0, 0});
+    EXPECT_EQ(folder.read("Note.ini"), core::ansiFromUtf8("[成绩记录]\r\n王五=2;6;1;2\r\n"));
+    EXPECT_EQ(history().at(0).score, 2);
+    EXPECT_EQ(history().at(0).typedBytes, 7);
 }
 
 TEST_F(UnfinishedTest, DiscardedIsKeptMarkedNeverDeleted)

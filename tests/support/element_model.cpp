@@ -61,8 +61,8 @@ void ElementModel::loadSample(const core::RichText& content)
 std::size_t ElementModel::takeUnchangedBytes()
 {
     const auto common = [](const AnsiString& a, const AnsiString& b) {
-        return static_cast<std::size_t>(std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first -
-                                        a.begin());
+        return static_cast<std::size_t>(
+            std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin());
     };
     const std::size_t unchanged =
         m_seen ? std::min(common(sample.text, m_seenSample), common(typed, m_seenTyped)) : 0;
@@ -110,9 +110,10 @@ void ElementModel::showMessage(const AnsiString& message)
 
 namespace quarvel::testing {
 
-int ElementModel::askChoice(const AnsiString& text, const std::vector<AnsiString>& /*choices*/)
+int ElementModel::askChoice(const AnsiString& text, const std::vector<AnsiString>& offered)
 {
     questions.push_back(text);
+    choices.push_back(offered);
     if (answers.empty())
         throw std::logic_error("a question the test did not answer");
     const int answer = answers.front();

@@ -63,7 +63,8 @@ public:
     bool clipboardOther = false;  ///< the clipboard holds something else (a picture)
     bool clipboardLocked = false; ///< another program holds the clipboard
     std::vector<AnsiString> messages;
-    std::vector<AnsiString> questions; ///< every askChoice text, in order
+    std::vector<AnsiString> questions;            ///< every askChoice text, in order
+    std::vector<std::vector<AnsiString>> choices; ///< the buttons each question offered
     std::deque<int> answers;
 
 private:
