@@ -14,6 +14,7 @@
 #include "csv_export.h"
 #include "export_file.h"
 #include "ranking.h"
+#include "same_tests.h"
 #include "sources.h"
 #include "xlsx_export.h"
 #include "core/ansi_text.h"
@@ -129,6 +130,7 @@ int exportRanking(const Options& options, int argc, char** argv)
     board::BoardData data;
     for (const std::string& source : options.sources)
         board::readSource(source, data);
+    board::dropResultsLinesKeptInHistories(data);
     if (!options.hall.empty()) {
         try {
             hall::HallUpdate update = hall::readHallOnce(options.hall);

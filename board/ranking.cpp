@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string_view>
 #include <tuple>
 
 namespace quarvel::board {
@@ -15,6 +16,9 @@ bool finishesEarlier(const BoardRow& a, const BoardRow& b)
         return !a.finishedUtc.empty() && b.finishedUtc.empty();
     return a.finishedUtc < b.finishedUtc;
 }
+
+/** A test the typist voided (作废) when it was offered again after breaking off. */
+constexpr std::string_view kDiscarded = "discarded";
 
 bool sameRank(const BoardRow& a, const BoardRow& b)
 {
@@ -58,6 +62,8 @@ std::vector<std::size_t> rankingOrder(const std::vector<BoardRow>& rows,
     std::map<std::pair<std::string_view, std::string_view>, std::size_t> chosen;
     for (const std::size_t i : kept) {
         const BoardRow& row = rows[i];
+        if (row.status == kDiscarded)
+            continue; // voided by the typist: listed among every test, never ranked
         const auto [held, isNew] = chosen.try_emplace({row.name, row.source}, i);
         if (isNew)
             continue;

@@ -33,7 +33,7 @@ std::vector<BoardRow> filtered(const std::vector<BoardRow>& rows, const RowFilte
 
 /**
  * One line per name and source (a name in several sources keeps a line for each), in the
- * board's order.
+ * board's order. Voided tests take no part: they are listed by history() only.
  */
 std::vector<BoardRow> ranking(std::vector<BoardRow> rows, RankBy by);
 
@@ -47,7 +47,7 @@ std::vector<int> places(const std::vector<BoardRow>& ordered);
 
 /** Where in `rows` the rows are that the filter lets through, in the order read. */
 std::vector<std::size_t> filteredRows(const std::vector<BoardRow>& rows, const RowFilter& filter);
-/** Of the rows at `kept`, one per name and source, in the board's order. */
+/** Of the rows at `kept`, one per name and source, voided tests left out, in the board's order. */
 std::vector<std::size_t> rankingOrder(const std::vector<BoardRow>& rows,
                                       const std::vector<std::size_t>& kept, RankBy by);
 /** The rows at `at` in the board's order. */

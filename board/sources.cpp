@@ -1,6 +1,8 @@
 // Results files read as the program writes them, in whatever encoding they declare.
 #include "sources.h"
 
+#include "same_tests.h"
+
 #include "core/ansi_text.h"
 #include "core/errors.h"
 #include "core/ini_text.h"
@@ -68,16 +70,17 @@ void readResultsFile(const std::string& path, BoardData& data)
         std::size_t end = text.find("\r\n", start);
         if (end == std::string::npos)
             end = text.size();
-        const std::string_view line = core::withoutBlanks(std::string_view(text).substr(start, end - start));
+        const std::string_view line =
+            core::withoutBlanks(std::string_view(text).substr(start, end - start));
         start = end + 2;
         ++lineNumber;
         if (line.empty())
             continue;
         if (line.front() == '[') {
             const std::size_t close = line.find(']');
-            inResults = close != std::string_view::npos &&
-                        core::withoutBlanks(line.substr(1, close - 1)) ==
-                            core::messages::resultsSection();
+            inResults =
+                close != std::string_view::npos &&
+                core::withoutBlanks(line.substr(1, close - 1)) == core::messages::resultsSection();
             continue;
         }
         if (!inResults || line.front() == ';')
@@ -88,6 +91,7 @@ void readResultsFile(const std::string& path, BoardData& data)
             parseRecord(line.substr(equals + 1), row)) {
             row.name = core::utf8FromAnsi(core::withoutBlanks(line.substr(0, equals)));
             row.source = path;
+            row.sourceKind = SourceKind::ResultsFile;
             data.rows.push_back(std::move(row));
         } else {
             data.unreadable.push_back({path, lineNumber, core::utf8FromAnsi(line)});
@@ -117,6 +121,7 @@ void readHistoryFile(const std::string& path, BoardData& data)
                 row.status = std::move(test.status);
                 row.id = std::move(test.id);
                 row.source = path;
+                row.sourceKind = SourceKind::History;
             });
     } catch (const core::Exception& error) {
         data.errors.push_back(core::utf8FromAnsi(error.message()));
@@ -136,13 +141,16 @@ void readSource(const std::string& path, BoardData& data)
 
 void flagNamesInSeveralSources(BoardData& data)
 {
-    // Views into the rows, which stay where they are: no name or source is copied.
-    std::unordered_map<std::string_view, std::string_view> firstSource;
+    // Views into the rows, which stay where they are: no name or source is copied. A PC's
+    // results file and history are one source: its typists are no duplicates of themselves.
+    PcNames pcs;
+    std::unordered_map<std::string_view, const std::string*> firstPc;
     std::unordered_set<std::string_view> inSeveral;
-    firstSource.reserve(data.rows.size());
+    firstPc.reserve(data.rows.size());
     for (const BoardRow& row : data.rows) {
-        const auto [first, isNew] = firstSource.try_emplace(row.name, row.source);
-        if (!isNew && first->second != row.source)
+        const std::string& pc = pcs.of(row);
+        const auto [first, isNew] = firstPc.try_emplace(row.name, &pc);
+        if (!isNew && *first->second != pc)
             inSeveral.insert(row.name);
     }
     for (BoardRow& row : data.rows)

@@ -24,7 +24,7 @@ void readHistoryFile(const std::string& path, BoardData& data);
  */
 void readSource(const std::string& path, BoardData& data);
 
-/** Flags every name found in more than one source. */
+/** Flags every name found on more than one PC (a PC's results file and history are one). */
 void flagNamesInSeveralSources(BoardData& data);
 
 } // namespace quarvel::board

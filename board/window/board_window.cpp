@@ -1,17 +1,18 @@
 // The board's controls above its table, the notes of unreadable input below it.
 #include "board_window.h"
 
+#include "app/dialogs.h"
 #include "board/csv_export.h"
 #include "board/export_file.h"
+#include "board/same_tests.h"
 #include "board/sources.h"
 #include "board/xlsx_export.h"
 #include "board_charts.h"
 #include "board_model.h"
-#include "app/dialogs.h"
 #include "core/ansi_text.h"
 #include "core/errors.h"
-#include "pdf_export.h"
 #include "hall/hall_listener.h"
+#include "pdf_export.h"
 #include "store/history_store.h"
 #include "table_pages.h"
 
@@ -78,9 +79,9 @@ BoardWindow::BoardWindow(QWidget* parent) : QMainWindow(parent), m_model(new Boa
     m_name->setPlaceholderText(QStringLiteral("姓名"));
     m_title = new QLineEdit(central);
     m_title->setPlaceholderText(QStringLiteral("比赛名称和日期 (导出和打印的标题)"));
-    for (QWidget* w : {static_cast<QWidget*>(m_view), static_cast<QWidget*>(m_from),
-                       static_cast<QWidget*>(m_to), static_cast<QWidget*>(m_sample),
-                       static_cast<QWidget*>(m_name)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(m_view), static_cast<QWidget*>(m_from), static_cast<QWidget*>(m_to),
+          static_cast<QWidget*>(m_sample), static_cast<QWidget*>(m_name)})
         controls->addWidget(w);
     layout->addLayout(controls);
 
@@ -142,6 +143,7 @@ void BoardWindow::reload()
     m_data = {};
     for (const std::string& source : m_sources)
         readSource(source, m_data);
+    dropResultsLinesKeptInHistories(m_data);
     m_data.rows.insert(m_data.rows.end(), m_hallRows.begin(), m_hallRows.end());
     flagNamesInSeveralSources(m_data);
     refresh();
@@ -251,9 +253,9 @@ bool BoardWindow::exportTo(const QString& path, bool gbk)
 
 void BoardWindow::openSources()
 {
-    const QStringList files = QFileDialog::getOpenFileNames(
-        this, QStringLiteral("打开成绩文件或成绩历史"), {},
-        QStringLiteral("成绩 (*.ini *.db);;所有文件 (*)"));
+    const QStringList files =
+        QFileDialog::getOpenFileNames(this, QStringLiteral("打开成绩文件或成绩历史"), {},
+                                      QStringLiteral("成绩 (*.ini *.db);;所有文件 (*)"));
     std::vector<std::string> paths;
     for (const QString& file : files)
         paths.push_back(file.toStdString());

@@ -3,9 +3,11 @@
 #include "board/csv_export.h"
 #include "board/export_file.h"
 #include "board/ranking.h"
+#include "board/same_tests.h"
 #include "board/sources.h"
 #include "core/ansi_text.h"
 #include "core/errors.h"
+#include "store/history_store.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +30,12 @@ BoardRow row(const std::string& name, std::int64_t score, std::int64_t correct,
     return r;
 }
 
+BoardRow withStatus(BoardRow r, const std::string& status)
+{
+    r.status = status;
+    return r;
+}
+
 std::vector<std::string> names(const std::vector<BoardRow>& rows)
 {
     std::vector<std::string> result;
@@ -47,29 +55,68 @@ TEST(Ranking, OrderAndPlaces)
         std::vector<int> places;
     };
     const Case cases[] = {
-        {"higher score first", {row("a", 10, 5, ""), row("b", 20, 5, "")}, board::RankBy::Latest,
-         {"b@20", "a@10"}, {1, 2}},
-        {"equal score: more correct first", {row("a", 10, 5, ""), row("b", 10, 9, "")},
-         board::RankBy::Latest, {"b@10", "a@10"}, {1, 2}},
+        {"higher score first",
+         {row("a", 10, 5, ""), row("b", 20, 5, "")},
+         board::RankBy::Latest,
+         {"b@20", "a@10"},
+         {1, 2}},
+        {"equal score: more correct first",
+         {row("a", 10, 5, ""), row("b", 10, 9, "")},
+         board::RankBy::Latest,
+         {"b@10", "a@10"},
+         {1, 2}},
         {"equal score and correct: the earlier finish first",
          {row("a", 10, 5, "2026-12-16T09:20:00.000Z"), row("b", 10, 5, "2026-12-16T09:10:00.000Z")},
-         board::RankBy::Latest, {"b@10", "a@10"}, {1, 2}},
+         board::RankBy::Latest,
+         {"b@10", "a@10"},
+         {1, 2}},
         {"all equal: one place shared, the next skipped",
-         {row("a", 10, 5, ""), row("b", 10, 5, ""), row("c", 3, 1, "")}, board::RankBy::Latest,
-         {"a@10", "b@10", "c@3"}, {1, 1, 3}},
+         {row("a", 10, 5, ""), row("b", 10, 5, ""), row("c", 3, 1, "")},
+         board::RankBy::Latest,
+         {"a@10", "b@10", "c@3"},
+         {1, 1, 3}},
         {"latest test of a name, not its best",
          {row("a", 50, 5, "2026-12-16T09:00:00.000Z"), row("a", 20, 5, "2026-12-16T10:00:00.000Z"),
           row("b", 30, 5, "2026-12-16T09:30:00.000Z")},
-         board::RankBy::Latest, {"b@30", "a@20"}, {1, 2}},
+         board::RankBy::Latest,
+         {"b@30", "a@20"},
+         {1, 2}},
         {"best test of a name",
          {row("a", 50, 5, "2026-12-16T09:00:00.000Z"), row("a", 20, 5, "2026-12-16T10:00:00.000Z"),
           row("b", 30, 5, "2026-12-16T09:30:00.000Z")},
-         board::RankBy::Best, {"a@50", "b@30"}, {1, 2}},
-        {"negative scores rank below zero", {row("a", -5, 0, ""), row("b", 0, 0, "")},
-         board::RankBy::Latest, {"b@0", "a@-5"}, {1, 2}},
+         board::RankBy::Best,
+         {"a@50", "b@30"},
+         {1, 2}},
+        {"negative scores rank below zero",
+         {row("a", -5, 0, ""), row("b", 0, 0, "")},
+         board::RankBy::Latest,
+         {"b@0", "a@-5"},
+         {1, 2}},
+        {"a voided test is left out of the latest: the test before it stands",
+         {row("a", 20, 5, "2026-12-16T09:00:00.000Z"),
+          withStatus(row("a", 90, 5, "2026-12-16T10:00:00.000Z"), "discarded"),
+          row("b", 30, 5, "2026-12-16T09:30:00.000Z")},
+         board::RankBy::Latest,
+         {"b@30", "a@20"},
+         {1, 2}},
+        {"a voided test is left out of the best, and a name with only voided tests too",
+         {row("a", 20, 5, "2026-12-16T09:00:00.000Z"),
+          withStatus(row("a", 90, 5, "2026-12-16T10:00:00.000Z"), "discarded"),
+          withStatus(row("c", 99, 5, "2026-12-16T10:00:00.000Z"), "discarded")},
+         board::RankBy::Best,
+         {"a@20"},
+         {1}},
+        {"interrupted and resumed tests rank as what was typed",
+         {withStatus(row("a", 20, 5, "2026-12-16T09:00:00.000Z"), "interrupted"),
+          withStatus(row("b", 30, 5, "2026-12-16T09:30:00.000Z"), "resumed")},
+         board::RankBy::Latest,
+         {"b@30", "a@20"},
+         {1, 2}},
         {"a name in two sources keeps a line in each",
          {row("a", 10, 5, "", "pc1/Note.ini"), row("a", 12, 5, "", "pc2/Note.ini")},
-         board::RankBy::Best, {"a@12", "a@10"}, {1, 2}},
+         board::RankBy::Best,
+         {"a@12", "a@10"},
+         {1, 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -77,6 +124,14 @@ TEST(Ranking, OrderAndPlaces)
         EXPECT_EQ(names(lines), c.expected);
         EXPECT_EQ(board::places(lines), c.places);
     }
+}
+
+TEST(Ranking, VoidedTestsAreListedAmongEveryTest)
+{
+    const std::vector<BoardRow> rows = {
+        row("a", 20, 5, "2026-12-16T09:00:00.000Z"),
+        withStatus(row("a", 90, 5, "2026-12-16T10:00:00.000Z"), "discarded")};
+    EXPECT_EQ(names(board::history(rows)), (std::vector<std::string>{"a@90", "a@20"}));
 }
 
 TEST(Ranking, FilterByDateSampleAndName)
@@ -153,6 +208,59 @@ TEST(Sources, ANameInSeveralSourcesIsFlagged)
     EXPECT_FALSE(data.rows[2].inSeveralSources);
 }
 
+core::FinishedTest historyTest(const std::string& id, const std::string& name, std::int64_t score,
+                               std::int64_t correct, std::int64_t wrong)
+{
+    core::FinishedTest t;
+    t.id = id;
+    t.name = name;
+    t.startedUtc = "2026-12-16T09:00:00.000Z";
+    t.finishedUtc = "2026-12-16T09:01:00.000Z";
+    t.minutes = 1;
+    t.score = score;
+    t.correctBytes = correct;
+    t.wrongBytes = wrong;
+    return t;
+}
+
+std::vector<std::string> linesOf(const std::vector<BoardRow>& rows)
+{
+    std::vector<std::string> lines;
+    for (const BoardRow& r : rows)
+        lines.push_back(r.name + "@" + std::to_string(r.score) + (r.id.empty() ? " ini" : " db") +
+                        (r.inSeveralSources ? " flagged" : ""));
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+TEST(Sources, APcsResultsFileAndHistoryShowEachTestOnceAndFlagOnlyOtherPcs)
+{
+    quarvel::testing::TempFolder room;
+    // pc1's typing program wrote 张三's and 王五's tests to both files; 李四's history write
+    // failed, so only its results file has it. 李四 typed on pc2 as well.
+    room.write("pc1/Note.ini",
+               core::ansiFromUtf8("[成绩记录]\r\n张三=95;115;4;1\r\n王五=50;60;2;1\r\n"
+                                  "李四=70;80;2;1\r\n"));
+    {
+        store::HistoryStore history(room.path("pc1/History.db"));
+        history.append(historyTest("1", "张三", 80, 90, 2)); // an earlier test, not in Note.ini
+        history.append(historyTest("2", "张三", 95, 115, 4));
+        history.append(historyTest("3", "王五", 50, 60, 2));
+    }
+    room.write("pc2/Note.ini", core::ansiFromUtf8("[成绩记录]\r\n李四=60;70;2;1\r\n"));
+
+    board::BoardData data;
+    for (const char* source : {"pc1/Note.ini", "pc1/History.db", "pc2/Note.ini"})
+        board::readSource(room.path(source), data);
+    board::dropResultsLinesKeptInHistories(data);
+    board::flagNamesInSeveralSources(data);
+    EXPECT_EQ(linesOf(data.rows),
+              (std::vector<std::string>{"张三@80 db", "张三@95 db", "李四@60 ini flagged",
+                                        "李四@70 ini flagged", "王五@50 db"}));
+    EXPECT_EQ(names(board::ranking(data.rows, board::RankBy::Latest)),
+              (std::vector<std::string>{"张三@95", "李四@70", "李四@60", "王五@50"}));
+}
+
 TEST(CsvExport, QuotesWhatNeedsItAndMarksTheEncoding)
 {
     std::vector<BoardRow> rows = {row("张,三", 10, 5, "2026-12-16T09:10:00.500Z"),
@@ -160,10 +268,12 @@ TEST(CsvExport, QuotesWhatNeedsItAndMarksTheEncoding)
     rows[0].speed = 58.04;
     rows[0].accuracy = 0.9512;
     rows[0].sampleDigit = 3;
-    const std::string utf8 = board::csvOf(rows, board::places(rows), board::CsvEncoding::Utf8WithMark);
+    const std::string utf8 =
+        board::csvOf(rows, board::places(rows), board::CsvEncoding::Utf8WithMark);
     EXPECT_EQ(utf8.substr(0, 3), "\xEF\xBB\xBF");
-    EXPECT_NE(utf8.find("1,\"张,三\",10,5,0,58.0,95.1%,10,3,2026-12-16 09:10:00 UTC,a/Note.ini,\r\n"),
-              std::string::npos)
+    EXPECT_NE(
+        utf8.find("1,\"张,三\",10,5,0,58.0,95.1%,10,3,2026-12-16 09:10:00 UTC,a/Note.ini,\r\n"),
+        std::string::npos)
         << utf8;
     EXPECT_NE(utf8.find("\"say \"\"hi\"\"\""), std::string::npos);
     const std::string gbk = board::csvOf(rows, board::places(rows), board::CsvEncoding::Gbk);
@@ -180,7 +290,8 @@ TEST(CsvExport, AnExportThatCannotBeWrittenSaysSoAndLeavesNothingBehind)
             board::writeExportFile(target, "data");
             FAIL() << "no error";
         } catch (const core::Exception& error) {
-            EXPECT_NE(core::utf8FromAnsi(error.message()).find("无法写入导出文件"), std::string::npos);
+            EXPECT_NE(core::utf8FromAnsi(error.message()).find("无法写入导出文件"),
+                      std::string::npos);
         }
     }
     int entries = 0;
