@@ -2,6 +2,7 @@
 #include "sources.h"
 
 #include "same_tests.h"
+#include "source_files.h"
 
 #include "core/ansi_text.h"
 #include "core/errors.h"
@@ -11,11 +12,7 @@
 #include "store/history_store.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -56,12 +53,17 @@ bool parseRecord(std::string_view value, BoardRow& row)
 
 void readResultsFile(const std::string& path, BoardData& data)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        data.errors.push_back(path + ": " + std::strerror(errno));
+    std::string bytes;
+    std::string error;
+    if (!readRegularFile(path, bytes, error)) {
+        data.errors.push_back(error);
         return;
     }
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    readResultsBytes(path, bytes, data);
+}
+
+void readResultsBytes(const std::string& path, const std::string& bytes, BoardData& data)
+{
     const core::AnsiString text = core::plainTextFromBytes(bytes);
     bool inResults = false;
     int lineNumber = 0;
@@ -130,13 +132,16 @@ void readHistoryFile(const std::string& path, BoardData& data)
 
 void readSource(const std::string& path, BoardData& data)
 {
-    std::ifstream in(path, std::ios::binary);
-    char head[16] = {};
-    in.read(head, sizeof head);
-    if (in.gcount() == 16 && std::memcmp(head, "SQLite format 3", 16) == 0)
-        readHistoryFile(path, data);
-    else
-        readResultsFile(path, data);
+    for (const std::string& file : filesOfSource(path, data)) {
+        std::string head;
+        std::string error;
+        if (!readRegularFile(file, head, error, 16))
+            data.errors.push_back(error);
+        else if (head == std::string_view("SQLite format 3\0", 16))
+            readHistoryFile(file, data);
+        else
+            readResultsFile(file, data);
+    }
 }
 
 void flagNamesInSeveralSources(BoardData& data)

@@ -15,12 +15,16 @@ namespace quarvel::board {
  */
 void readResultsFile(const std::string& path, BoardData& data);
 
+/** The same for a results file's bytes, read from `path`. */
+void readResultsBytes(const std::string& path, const std::string& bytes, BoardData& data);
+
 /** Adds every test of a history database. */
 void readHistoryFile(const std::string& path, BoardData& data);
 
 /**
- * Adds a source of either kind, told apart by its first bytes; a source that cannot be read
- * is listed in the errors with the reason, and the others are read all the same.
+ * Adds a source: a file of either kind, told apart by its first bytes, or a folder's results
+ * files (see filesOfSource); a source that cannot be read is listed in the errors with the
+ * reason, and the others are read all the same.
  */
 void readSource(const std::string& path, BoardData& data);
 

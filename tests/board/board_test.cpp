@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+
 using namespace quarvel;
 using board::BoardRow;
 
@@ -196,6 +200,49 @@ TEST(Sources, AMissingSourceIsReportedAndTheOthersRead)
     board::readSource(folder.path("Note.ini"), data);
     EXPECT_EQ(data.errors.size(), 1u);
     EXPECT_EQ(data.rows.size(), 1u);
+}
+
+TEST(Sources, AFolderIsSearchedForResultsFilesAndSpecialFilesAreRefused)
+{
+    quarvel::testing::TempFolder room;
+    room.write("pc1/Note.ini", core::ansiFromUtf8("[成绩记录]\r\n张三=1;1;0;1\r\n"));
+    room.write("pc1/Text/Text0.txt", "[成绩记录]\r\n不是=1;1;0;1\r\n");
+    room.write("pc2/note.INI", core::ansiFromUtf8("[成绩记录]\r\n李四=2;2;0;1\r\n"));
+    room.write("pc3/deeper/still/Note.ini", core::ansiFromUtf8("[成绩记录]\r\n王五=3;3;0;1\r\n"));
+    std::filesystem::create_directory(room.path("empty"));
+    ASSERT_EQ(::mkfifo(room.path("pipe").c_str(), 0600), 0);
+    std::filesystem::create_directory_symlink("..", room.path("pc1/loop"));
+
+    struct Case
+    {
+        const char* name;
+        std::string source;
+        std::vector<std::string> rows;
+        std::string error; ///< part of the one error expected; empty: none
+    };
+    const Case cases[] = {
+        {"a PC's folder: its results files", room.path("pc1"), {"张三@1"}, ""},
+        {"a room's folder: each PC's, not deeper than a PC's own",
+         room.path(""),
+         {"张三@1", "李四@2"},
+         ""},
+        {"a folder without results files", room.path("empty"), {}, "中没有成绩文件"},
+        {"a pipe, refused without waiting for a writer", room.path("pipe"), {}, "不是普通文件"},
+        {"a device that never ends", "/dev/zero", {}, "不是普通文件"},
+        {"a missing file", room.path("none.ini"), {}, "No such file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        board::BoardData data;
+        board::readSource(c.source, data);
+        EXPECT_EQ(names(data.rows), c.rows);
+        if (c.error.empty()) {
+            EXPECT_TRUE(data.errors.empty());
+        } else {
+            ASSERT_EQ(data.errors.size(), 1u);
+            EXPECT_NE(data.errors[0].find(c.error), std::string::npos) << data.errors[0];
+        }
+    }
 }
 
 TEST(Sources, ANameInSeveralSourcesIsFlagged)

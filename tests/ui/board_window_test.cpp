@@ -210,8 +210,9 @@ private slots:
     {
         board::BoardWindow window;
         window.show();
+        // A PC's folder, dropped as an organiser drops it: its results files are read.
         QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(pc2.path("History.db")))});
+        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(pc2.folder()))});
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&window, &enter);
         QVERIFY(enter.isAccepted());
