@@ -6,6 +6,7 @@
 #include "core/messages.h"
 #include "core/utc_time.h"
 #include "sqlite_database.h"
+#include "untouched_history.h"
 
 #include <cstdio>
 #include <sys/stat.h>
@@ -211,6 +212,14 @@ std::int64_t openToRead(Database& db, const std::string& path)
     return version;
 }
 
+/**
+ * A history marked as ours whose tables are not in the file: the program made them in its
+ * -wal, and the file was copied while the program ran, without that -wal.
+ */
+constexpr const char* kTablesInMissingWal =
+    "文件中没有成绩表: 它是在打字程序运行时复制的, 而成绩还在没有一起复制的 History.db-wal 中; "
+    "请在打字程序退出后再复制 History.db, 或把 History.db-wal 一起复制";
+
 core::Exception unreadable(const std::string& path, const std::string& reason)
 {
     return core::Exception(
@@ -346,7 +355,8 @@ std::optional<core::RunningTest> HistoryStore::unfinished(const std::string& pat
 std::vector<std::int64_t> HistoryStore::curveOf(const std::string& path, const std::string& id)
 {
     try {
-        Database db(path, Database::Mode::ReadOnly);
+        UntouchedHistory file(path);
+        Database& db = file.database();
         if (openToRead(db, path) == 0)
             return {};
         Statement row(db, "SELECT typed_every_10s FROM tests WHERE id = ?");
@@ -425,9 +435,13 @@ void HistoryStore::forEach(const std::string& path, Detail detail,
                            const std::function<void(core::FinishedTest&& test)>& take)
 {
     try {
-        Database db(path, Database::Mode::ReadOnly);
-        if (openToRead(db, path) == 0)
+        UntouchedHistory file(path);
+        Database& db = file.database();
+        if (openToRead(db, path) == 0) {
+            if (db.integer("PRAGMA application_id") == kApplicationId)
+                throw unreadable(path, kTablesInMissingWal);
             return;
+        }
         const std::string all = std::string(kAllColumns) + " ORDER BY rowid";
         Statement rows(db, detail == Detail::Full
                                ? all.c_str()
