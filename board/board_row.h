@@ -52,6 +52,7 @@ struct BoardData
     std::vector<BoardRow> rows;
     std::vector<UnreadableLine> unreadable;
     std::vector<std::string> errors; ///< sources that could not be read at all, UTF-8
+    std::vector<std::string> notes;  ///< sources read that gave nothing, and why, UTF-8
 };
 
 } // namespace quarvel::board

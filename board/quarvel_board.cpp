@@ -145,6 +145,8 @@ int exportRanking(const Options& options, int argc, char** argv)
     board::flagNamesInSeveralSources(data);
     for (const std::string& error : data.errors)
         std::fprintf(stderr, "quarvel-board: %s\n", error.c_str());
+    for (const std::string& note : data.notes)
+        std::fprintf(stderr, "quarvel-board: %s\n", note.c_str());
     for (const board::UnreadableLine& line : data.unreadable)
         std::fprintf(stderr, "quarvel-board: %s 第 %d 行不是成绩记录: %s\n", line.source.c_str(),
                      line.lineNumber, line.text.c_str());

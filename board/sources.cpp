@@ -49,6 +49,27 @@ bool parseRecord(std::string_view value, BoardRow& row)
     return true;
 }
 
+/**
+ * Notepad's "Unicode" saved without its mark (or cut off before it): a NUL at every other byte
+ * of the ASCII characters, which no code page 936 or UTF-8 text has.
+ */
+bool looksLikeUnmarkedUtf16(std::string_view bytes)
+{
+    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"))
+        return false;
+    const std::size_t sample = std::min<std::size_t>(bytes.size(), 4096) & ~std::size_t{1};
+    std::size_t evenNuls = 0;
+    std::size_t oddNuls = 0;
+    for (std::size_t i = 0; i < sample; i += 2) {
+        evenNuls += bytes[i] == '\0' ? 1 : 0;
+        oddNuls += bytes[i + 1] == '\0' ? 1 : 0;
+    }
+    return sample >= 4 && std::max(evenNuls, oddNuls) * 4 >= sample / 2;
+}
+
+constexpr const char* kUnmarkedUtf16 = ": 看来是没有字节顺序标记的 UTF-16 文件, 无法读取; "
+                                       "请用记事本另存为带 BOM 的 \"Unicode\"或 ANSI";
+
 } // namespace
 
 void readResultsFile(const std::string& path, BoardData& data)
@@ -64,8 +85,15 @@ void readResultsFile(const std::string& path, BoardData& data)
 
 void readResultsBytes(const std::string& path, const std::string& bytes, BoardData& data)
 {
+    if (looksLikeUnmarkedUtf16(bytes)) {
+        data.errors.push_back(path + kUnmarkedUtf16);
+        return;
+    }
+    const std::size_t rowsBefore = data.rows.size();
+    const std::size_t unreadableBefore = data.unreadable.size();
     const core::AnsiString text = core::plainTextFromBytes(bytes);
     bool inResults = false;
+    bool anyResultsSection = false;
     int lineNumber = 0;
     std::size_t start = 0;
     while (start < text.size()) {
@@ -83,6 +111,7 @@ void readResultsBytes(const std::string& path, const std::string& bytes, BoardDa
             inResults =
                 close != std::string_view::npos &&
                 core::withoutBlanks(line.substr(1, close - 1)) == core::messages::resultsSection();
+            anyResultsSection = anyResultsSection || inResults;
             continue;
         }
         if (!inResults || line.front() == ';')
@@ -99,10 +128,16 @@ void readResultsBytes(const std::string& path, const std::string& bytes, BoardDa
             data.unreadable.push_back({path, lineNumber, core::utf8FromAnsi(line)});
         }
     }
+    // A file that gives nothing says why, so that a PC's results are not missed unnoticed.
+    if (data.rows.size() == rowsBefore && data.unreadable.size() == unreadableBefore)
+        data.notes.push_back(path + (bytes.empty() ? ": 文件是空的, 没有成绩记录"
+                                     : !anyResultsSection ? ": 没有 [成绩记录] 一节, 没有成绩记录"
+                                                          : ": [成绩记录] 中没有成绩记录"));
 }
 
 void readHistoryFile(const std::string& path, BoardData& data)
 {
+    std::size_t tests = 0;
     try {
         // Curves are read when a chart needs one: they are most of a history's bytes. Each test
         // becomes its line as it is read, with no list of tests in between.
@@ -124,7 +159,10 @@ void readHistoryFile(const std::string& path, BoardData& data)
                 row.id = std::move(test.id);
                 row.source = path;
                 row.sourceKind = SourceKind::History;
+                ++tests;
             });
+        if (tests == 0)
+            data.notes.push_back(path + ": 成绩历史中没有测试");
     } catch (const core::Exception& error) {
         data.errors.push_back(core::utf8FromAnsi(error.message()));
     }

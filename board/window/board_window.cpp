@@ -218,6 +218,8 @@ void BoardWindow::refresh()
         notes << QString::fromStdString(note);
     for (const std::string& error : m_data.errors)
         notes << QString::fromStdString(error);
+    for (const std::string& note : m_data.notes)
+        notes << QString::fromStdString(note);
     for (const UnreadableLine& line : m_data.unreadable)
         notes << QStringLiteral("%1 第 %2 行不是成绩记录: %3")
                      .arg(QString::fromStdString(line.source))

@@ -245,6 +245,49 @@ TEST(Sources, AFolderIsSearchedForResultsFilesAndSpecialFilesAreRefused)
     }
 }
 
+TEST(Sources, ASourceThatGivesNothingSaysWhy)
+{
+    quarvel::testing::TempFolder folder;
+    std::string utf16;
+    for (const char16_t unit : std::u16string(u"[成绩记录]\r\n张三=950;1150;40;10\r\n"))
+        utf16 += {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+    folder.write("utf16-unmarked.ini", utf16);
+    folder.write("empty.ini", "");
+    folder.write("other.ini", "[其他]\r\nx=1\r\n");
+    folder.write("no-records.ini", core::ansiFromUtf8("[成绩记录]\r\n; 空\r\n"));
+    folder.write("History.db", ""); // made ahead by the package, no test yet
+    struct Case
+    {
+        const char* file;
+        std::string note;  ///< part of the note expected, or
+        std::string error; ///< part of the error expected
+    };
+    const Case cases[] = {
+        {"utf16-unmarked.ini", "", "没有字节顺序标记的 UTF-16"},
+        {"empty.ini", "文件是空的", ""},
+        {"other.ini", "没有 [成绩记录] 一节", ""},
+        {"no-records.ini", "[成绩记录] 中没有成绩记录", ""},
+        {"History.db", "文件是空的", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        board::BoardData data;
+        board::readSource(folder.path(c.file), data);
+        EXPECT_TRUE(data.rows.empty());
+        const auto& said = c.note.empty() ? data.errors : data.notes;
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_NE(said[0].find(c.note + c.error), std::string::npos) << said[0];
+        EXPECT_EQ(data.errors.size() + data.notes.size(), 1u);
+    }
+    // A history with a test running, none finished yet.
+    store::HistoryStore(folder.path("History-running.db")).saveRunning(core::RunningTest{});
+    board::BoardData data;
+    board::readSource(folder.path("History-running.db"), data);
+    EXPECT_TRUE(data.errors.empty());
+    ASSERT_EQ(data.notes.size(), 1u);
+    EXPECT_NE(data.notes[0].find("成绩历史中没有测试"), std::string::npos) << data.notes[0];
+}
+
 TEST(Sources, ANameInSeveralSourcesIsFlagged)
 {
     board::BoardData data;
