@@ -41,10 +41,15 @@ std::string remarkOf(const BoardRow& row)
 
 const std::vector<std::string>& columnTitles()
 {
-    static const std::vector<std::string> titles = {
-        "名次", "姓名", "得分", "正确", "错误", "速度 (字/分)", "正确率", "时长 (分钟)", "范文",
-        "完成时间", "来源", "备注"};
+    static const std::vector<std::string> titles = {"名次", "姓名",         "得分",   "正确",
+                                                    "错误", "速度 (字/分)", "正确率", "时长 (分钟)",
+                                                    "范文", "完成时间",     "来源",   "备注"};
     return titles;
+}
+
+bool isTextColumn(int column)
+{
+    return column == 1 || column >= 9;
 }
 
 std::string cellOf(const BoardRow& row, int place, int column)
@@ -71,8 +76,7 @@ std::string cellOf(const BoardRow& row, int place, int column)
     case 9:
         return finishText(row.finishedUtc);
     case 10:
-        return row.arrivedUtc.empty() ? row.source
-                                      : row.source + " (到达 " + row.arrivedUtc + ")";
+        return row.arrivedUtc.empty() ? row.source : row.source + " (到达 " + row.arrivedUtc + ")";
     case 11:
         return remarkOf(row);
     default:

@@ -9,19 +9,8 @@
 #include <cstdlib>
 
 namespace quarvel::board {
-namespace {
 
-/** Columns whose cells are numbers: 名次, 得分, 正确, 错误, 速度, 时长, 范文. */
-bool isNumberColumn(std::size_t column)
-{
-    return column == 0 || column == 2 || column == 3 || column == 4 || column == 5 ||
-           column == 7 || column == 8;
-}
-
-} // namespace
-
-void writeXlsx(const std::string& path, const BoardLines& lines,
-               const std::vector<int>& places)
+void writeXlsx(const std::string& path, const BoardLines& lines, const std::vector<int>& places)
 {
     writeExportFileWith(path, [&](const std::string& scratch) {
         lxw_workbook_options options{};
@@ -51,9 +40,9 @@ void writeXlsx(const std::string& path, const BoardLines& lines,
                     continue;
                 if (c == 6 && lines[r].accuracy)
                     worksheet_write_number(sheet, row, column, *lines[r].accuracy, percent);
-                else if (isNumberColumn(c))
-                    worksheet_write_number(sheet, row, column, std::strtod(cells[c].c_str(), nullptr),
-                                           nullptr);
+                else if (!isTextColumn(static_cast<int>(c)))
+                    worksheet_write_number(sheet, row, column,
+                                           std::strtod(cells[c].c_str(), nullptr), nullptr);
                 else
                     worksheet_write_string(sheet, row, column, cells[c].c_str(), nullptr);
             }

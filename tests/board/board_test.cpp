@@ -370,6 +370,34 @@ TEST(CsvExport, QuotesWhatNeedsItAndMarksTheEncoding)
     EXPECT_EQ(gbk, core::ansiFromUtf8(utf8.substr(3)));
 }
 
+TEST(CsvExport, TextThatASpreadsheetWouldEvaluateIsKeptAsText)
+{
+    struct Case
+    {
+        const char* name;
+        std::string field; ///< the name's field as written
+    };
+    const Case cases[] = {
+        {"=HYPERLINK(\"http://x\",\"y\")", "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\""},
+        {"=cmd|' /C calc'!A0", "\"'=cmd|' /C calc'!A0\""},
+        {"+HYPERLINK(\"http://x\",\"y\")", "\"'+HYPERLINK(\"\"http://x\"\",\"\"y\"\")\""},
+        {"-2+3", "\"'-2+3\""},
+        {"@SUM(A1)", "\"'@SUM(A1)\""},
+        {"\t=1", "\"'\t=1\""},
+        {"\r=1", "\"'\r=1\""},
+        {"张=三", "张=三"},
+        {"a-b", "a-b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<BoardRow> rows = {row(c.name, -10, 5, "")};
+        const std::string csv =
+            board::csvOf(rows, board::places(rows), board::CsvEncoding::Utf8WithMark);
+        // A negative score is a number, written as one.
+        EXPECT_NE(csv.find("\r\n1," + c.field + ",-10,5,0,"), std::string::npos) << csv;
+    }
+}
+
 TEST(CsvExport, AnExportThatCannotBeWrittenSaysSoAndLeavesNothingBehind)
 {
     quarvel::testing::TempFolder folder;
