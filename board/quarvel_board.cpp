@@ -150,6 +150,15 @@ int exportRanking(const Options& options, int argc, char** argv)
     for (const board::UnreadableLine& line : data.unreadable)
         std::fprintf(stderr, "quarvel-board: %s 第 %d 行不是成绩记录: %s\n", line.source.c_str(),
                      line.lineNumber, line.text.c_str());
+    // A ranking missing a source would replace the last good file with a wrong one (the hall
+    // down at the final export): the file is left as it was, and the script hears of it.
+    if (!data.errors.empty()) {
+        std::fprintf(stderr,
+                     "quarvel-board: 未写入 %s: 有来源无法读取 (见上), 原有文件保持原样;"
+                     " 要导出其余来源, 请不写这些来源再导出一次\n",
+                     options.exportPath.c_str());
+        return 1;
+    }
     const auto lines =
         board::ranking(data.rows, options.best ? board::RankBy::Best : board::RankBy::Latest);
     const auto places = board::places(lines);
@@ -172,8 +181,7 @@ int exportRanking(const Options& options, int argc, char** argv)
         std::fprintf(stderr, "quarvel-board: %s\n", core::utf8FromAnsi(error.message()).c_str());
         return 1;
     }
-    // A source that could not be read is not silently left out of a script's result.
-    return data.errors.empty() ? 0 : 1;
+    return 0;
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // Lines compared by what both files store of a test; nothing else of them is alike.
 #include "same_tests.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <set>
 #include <string_view>
@@ -26,9 +28,15 @@ std::string pcOf(const BoardRow& row)
 {
     if (row.sourceKind == SourceKind::Other)
         return row.source;
-    const std::filesystem::path folder =
-        std::filesystem::path(row.source).lexically_normal().parent_path();
-    return folder.empty() ? std::string(".") : folder.string();
+    // Only the program's own names make a pair: files collected into one folder under names
+    // of the organiser's (pc1.ini, pc2.ini) come from as many PCs.
+    const std::filesystem::path file = std::filesystem::path(row.source).lexically_normal();
+    std::string name = file.filename().string();
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (name != "note.ini" && name != "history.db")
+        return row.source;
+    return file.parent_path().empty() ? std::string(".") : file.parent_path().string();
 }
 
 void dropResultsLinesKeptInHistories(BoardData& data)

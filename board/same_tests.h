@@ -10,8 +10,8 @@
 namespace quarvel::board {
 
 /**
- * The PC a line comes from: the folder of its file (a results file and a history side by side
- * are one PC's), or the source itself where it is no file.
+ * The PC a line comes from: the folder of a Note.ini or History.db (the two side by side are
+ * one PC's), or else the source itself (a file under another name, a hall's seat).
  */
 std::string pcOf(const BoardRow& row);
 
@@ -27,7 +27,7 @@ private:
 };
 
 /**
- * Drops each results-file line that is a test of the history in the same folder (same name,
+ * Drops each results-file line that is a test of the same PC's history (same name,
  * score, correct, wrong and minutes): the typing program writes every test to both, and the
  * history's line says more. A line the history lacks (its write failed) stays.
  */

@@ -349,6 +349,19 @@ TEST(Sources, APcsResultsFileAndHistoryShowEachTestOnceAndFlagOnlyOtherPcs)
                                         "李四@70 ini flagged", "王五@50 db"}));
     EXPECT_EQ(names(board::ranking(data.rows, board::RankBy::Latest)),
               (std::vector<std::string>{"张三@95", "李四@70", "李四@60", "王五@50"}));
+
+    // Results files an organiser collected into one folder under names of their own are as
+    // many PCs.
+    room.write("collected/pc1.ini", core::ansiFromUtf8("[成绩记录]\r\n赵六=1;1;0;1\r\n"));
+    room.write("collected/pc2.ini", core::ansiFromUtf8("[成绩记录]\r\n赵六=2;2;0;1\r\n"));
+    board::BoardData collected;
+    board::readSource(room.path("collected"), collected); // neither is a Note.ini: none read
+    EXPECT_TRUE(collected.rows.empty());
+    for (const char* source : {"collected/pc1.ini", "collected/pc2.ini"})
+        board::readSource(room.path(source), collected);
+    board::flagNamesInSeveralSources(collected);
+    EXPECT_EQ(linesOf(collected.rows),
+              (std::vector<std::string>{"赵六@1 ini flagged", "赵六@2 ini flagged"}));
 }
 
 TEST(CsvExport, QuotesWhatNeedsItAndMarksTheEncoding)

@@ -42,6 +42,20 @@ out, run = export("gbk.csv", "--gbk")
 with open(out, encoding="gbk", newline="") as f:
     assert [r[1] for r in csv.reader(f)][1:] == ["张三", '王"五"', "张三", "李,四"]
 
+# A source that cannot be read (a file gone, the contest server down) leaves the last good
+# export as it was, and an export of that source alone writes nothing.
+out, run = export("latest.csv")
+good = open(out, "rb").read()
+for failing in ([os.path.join(scratch, "gone.ini")],
+                ["--hall", "host=127.0.0.1 port=1 dbname=contest connect_timeout=3"]):
+    for target, sources in (("latest.csv", [pc1, pc2]), ("only-failed.xlsx", [])):
+        run = subprocess.run([board, "--export", os.path.join(scratch, target), *failing,
+                              *sources], capture_output=True)
+        assert run.returncode == 1 and "原有文件保持原样" in run.stderr.decode(), run.stderr.decode()
+    assert open(out, "rb").read() == good
+    assert not os.path.exists(os.path.join(scratch, "only-failed.xlsx"))
+assert not [f for f in os.listdir(scratch) if f.startswith(".export-")]
+
 out, run = export(os.path.join("missing-folder", "x.csv"))
 assert run.returncode == 1 and "无法写入导出文件" in run.stderr.decode(), run.stderr.decode()
 # XLSX: the same lines, numbers as numbers, accuracy a fraction.
