@@ -67,7 +67,8 @@ private:
 private slots:
     void initTestCase()
     {
-        pc1.writeAnsi("Note.ini", QStringLiteral("[成绩记录]\r\n张三=100;110;2;1\r\n手写的一行\r\n"));
+        pc1.writeAnsi("Note.ini",
+                      QStringLiteral("[成绩记录]\r\n张三=100;110;2;1\r\n手写的一行\r\n"));
         store::HistoryStore history(pc2.path("History.db"));
         history.append(historyTest("a", "李四", 300, "2026-12-15T09:00:00.000Z", 1));
         history.append(historyTest("b", "李四", 200, "2026-12-16T09:00:00.000Z", 2));
@@ -122,9 +123,15 @@ private slots:
         QCOMPARE(column(window.model(), 2), (QStringList{"300", "200", "150"}));
         window.table().sortByColumn(9, Qt::AscendingOrder); // by finish
         QCOMPARE(column(window.model(), 2), (QStringList{"300", "200", "150"}));
+        window.table().selectRow(0);                        // 李四's 300
         window.table().sortByColumn(2, Qt::AscendingOrder); // by score, lowest first
         QCOMPARE(column(window.model(), 2), (QStringList{"150", "200", "300"}));
         QCOMPARE(column(window.model(), 0), (QStringList{"3", "2", "1"}));
+        // The selection follows its test, so that a chart opened now is of that test.
+        const QModelIndexList selected = window.table().selectionModel()->selectedRows();
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(selected.first().row(), 2);
+        QCOMPARE(window.table().currentIndex().row(), 2);
     }
 
     void chartsOfATestAndOfATypist()
@@ -167,8 +174,8 @@ private slots:
         {
             store::HistoryStore history(pc.path("History.db"));
             for (int i = 0; i < 120; ++i)
-                history.append(historyTest("p" + std::to_string(i), "考生" + std::to_string(i),
-                                           i, "2026-12-16T09:00:00.000Z", 1));
+                history.append(historyTest("p" + std::to_string(i), "考生" + std::to_string(i), i,
+                                           "2026-12-16T09:00:00.000Z", 1));
         }
         board::BoardWindow window;
         window.viewChoice().setCurrentIndex(2);
@@ -185,9 +192,8 @@ private slots:
         pdftotext.start(QStringLiteral("pdftotext"),
                         {QString::fromStdString(pc.path("printed.pdf")), QStringLiteral("-")});
         QVERIFY(pdftotext.waitForFinished(30000));
-        const QStringList pages =
-            QString::fromUtf8(pdftotext.readAllStandardOutput()).split(QLatin1Char('\f'),
-                                                                       Qt::SkipEmptyParts);
+        const QStringList pages = QString::fromUtf8(pdftotext.readAllStandardOutput())
+                                      .split(QLatin1Char('\f'), Qt::SkipEmptyParts);
         QVERIFY2(pages.size() >= 2, "120 lines fill more than one page");
         for (int p = 0; p < pages.size(); ++p) {
             QVERIFY(pages[p].contains(QStringLiteral("打字比赛 2026-12-16")));
@@ -213,7 +219,8 @@ private slots:
         // A PC's folder, dropped as an organiser drops it: its results files are read.
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(QString::fromStdString(pc2.folder()))});
-        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
         QApplication::sendEvent(&window, &enter);
         QVERIFY(enter.isAccepted());
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
