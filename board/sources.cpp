@@ -91,7 +91,10 @@ void readResultsBytes(const std::string& path, const std::string& bytes, BoardDa
     }
     const std::size_t rowsBefore = data.rows.size();
     const std::size_t unreadableBefore = data.unreadable.size();
-    const core::AnsiString text = core::plainTextFromBytes(bytes);
+    // Read by the typing program's own rule for the file's encoding, so that a name reads here
+    // as the program stores it.
+    const std::string text = core::withCrLfLineEnds(core::profileTextInUtf8(bytes));
+    const std::string section = core::utf8FromAnsi(core::messages::resultsSection());
     bool inResults = false;
     bool anyResultsSection = false;
     int lineNumber = 0;
@@ -110,7 +113,7 @@ void readResultsBytes(const std::string& path, const std::string& bytes, BoardDa
             const std::size_t close = line.find(']');
             inResults =
                 close != std::string_view::npos &&
-                core::withoutBlanks(line.substr(1, close - 1)) == core::messages::resultsSection();
+                core::withoutBlanks(line.substr(1, close - 1)) == section;
             anyResultsSection = anyResultsSection || inResults;
             continue;
         }
@@ -120,12 +123,12 @@ void readResultsBytes(const std::string& path, const std::string& bytes, BoardDa
         BoardRow row;
         if (equals != std::string_view::npos && equals > 0 &&
             parseRecord(line.substr(equals + 1), row)) {
-            row.name = core::utf8FromAnsi(core::withoutBlanks(line.substr(0, equals)));
+            row.name = core::withoutBlanks(line.substr(0, equals));
             row.source = path;
             row.sourceKind = SourceKind::ResultsFile;
             data.rows.push_back(std::move(row));
         } else {
-            data.unreadable.push_back({path, lineNumber, core::utf8FromAnsi(line)});
+            data.unreadable.push_back({path, lineNumber, std::string(line)});
         }
     }
     // A file that gives nothing says why, so that a PC's results are not missed unnoticed.

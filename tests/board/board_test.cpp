@@ -163,12 +163,13 @@ TEST(Sources, ResultsFilesInEveryEncodingWithTheirUnreadableLines)
                              "\r\n李四=abc\r\n王五=1;2;3\r\n赵六=-10;5;3;1\r\n";
     folder.write("gbk.ini", core::ansiFromUtf8(text));
     folder.write("utf8.ini", "\xEF\xBB\xBF" + text);
+    folder.write("utf8-unmarked.ini", text); // saved by hand: the typing program keeps it UTF-8
     std::string utf16 = "\xFF\xFE";
     for (const char16_t unit : std::u16string(u"[成绩记录]\r\n张三=950;1150;40;10\r\n"))
         utf16 += {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
     folder.write("utf16.ini", utf16);
 
-    for (const char* file : {"gbk.ini", "utf8.ini"}) {
+    for (const char* file : {"gbk.ini", "utf8.ini", "utf8-unmarked.ini"}) {
         SCOPED_TRACE(file);
         board::BoardData data;
         board::readSource(folder.path(file), data);
