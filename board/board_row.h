@@ -27,6 +27,7 @@ struct BoardRow
     std::optional<double> accuracy; ///< 0 to 1; a results file has none
     int sampleDigit = -1;           ///< -1: not known or no sample file
     std::string finishedUtc;        ///< ISO 8601; empty for a results file's line
+    std::string startedUtc;         ///< the same; empty where the source has none
     std::string status = "finished";
     std::string id;     ///< the history's id; empty for a results file's line
     std::string source; ///< the file it came from, or the hall's seat

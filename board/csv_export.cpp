@@ -65,9 +65,14 @@ std::string csvOf(const BoardLines& lines, const std::vector<int>& places, CsvEn
 {
     std::string utf8;
     utf8.reserve(lines.size() * 96 + 128);
-    appendLine(utf8, columnTitles());
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        appendLine(utf8, cellsOf(lines[i], places[i]));
+    std::vector<std::string> titles = columnTitles();
+    titles.push_back(machineTimeTitle());
+    appendLine(utf8, titles);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::vector<std::string> cells = cellsOf(lines[i], places[i]);
+        cells.push_back(lines[i].finishedUtc); // for programs, which want UTC as stored
+        appendLine(utf8, cells);
+    }
     if (encoding == CsvEncoding::Gbk)
         return core::ansiFromUtf8(utf8);
     return "\xEF\xBB\xBF" + utf8;

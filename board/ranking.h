@@ -12,15 +12,16 @@ namespace quarvel::board {
 /** Which test of a name the ranking shows. */
 enum class RankBy
 {
-    Latest, ///< its latest test, as the results file holds it
+    Latest, ///< its latest test: the one its source wrote last, as the results file holds it
     Best    ///< its best test, by the board's order
 };
 
 /** What the organiser narrows the board to; an empty field lets everything through. */
 struct RowFilter
 {
-    std::string fromDate; ///< "YYYY-MM-DD", inclusive, UTC; lines without a date pass
-    std::string toDate;   ///< the same, inclusive
+    /** "YYYY-MM-DD", inclusive, the local date; with either date set, undated lines are out. */
+    std::string fromDate;
+    std::string toDate; ///< the same, inclusive
     std::optional<int> sampleDigit;
     std::string nameContains; ///< UTF-8
 };

@@ -111,9 +111,8 @@ void readResultsBytes(const std::string& path, const std::string& bytes, BoardDa
             continue;
         if (line.front() == '[') {
             const std::size_t close = line.find(']');
-            inResults =
-                close != std::string_view::npos &&
-                core::withoutBlanks(line.substr(1, close - 1)) == section;
+            inResults = close != std::string_view::npos &&
+                        core::withoutBlanks(line.substr(1, close - 1)) == section;
             anyResultsSection = anyResultsSection || inResults;
             continue;
         }
@@ -158,6 +157,7 @@ void readHistoryFile(const std::string& path, BoardData& data)
                 row.accuracy = test.accuracy;
                 row.sampleDigit = test.sampleDigit;
                 row.finishedUtc = std::move(test.finishedUtc);
+                row.startedUtc = std::move(test.startedUtc);
                 row.status = std::move(test.status);
                 row.id = std::move(test.id);
                 row.source = path;

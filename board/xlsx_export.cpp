@@ -27,6 +27,9 @@ void writeXlsx(const std::string& path, const BoardLines& lines, const std::vect
         const std::vector<std::string>& titles = columnTitles();
         for (std::size_t c = 0; c < titles.size(); ++c)
             worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c), titles[c].c_str(), bold);
+        const auto machineColumn = static_cast<lxw_col_t>(titles.size());
+        worksheet_write_string(sheet, 0, machineColumn, machineTimeTitle().c_str(), bold);
+        worksheet_set_column(sheet, machineColumn, machineColumn, 26, nullptr);
         worksheet_freeze_panes(sheet, 1, 0);
         worksheet_set_column(sheet, 1, 1, 14, nullptr);
         worksheet_set_column(sheet, 9, 10, 24, nullptr);
@@ -34,6 +37,9 @@ void writeXlsx(const std::string& path, const BoardLines& lines, const std::vect
         for (std::size_t r = 0; r < lines.size(); ++r) {
             const auto row = static_cast<lxw_row_t>(r + 1);
             const std::vector<std::string> cells = cellsOf(lines[r], places[r]);
+            if (!lines[r].finishedUtc.empty())
+                worksheet_write_string(sheet, row, machineColumn, lines[r].finishedUtc.c_str(),
+                                       nullptr);
             for (std::size_t c = 0; c < cells.size(); ++c) {
                 const auto column = static_cast<lxw_col_t>(c);
                 if (cells[c].empty())

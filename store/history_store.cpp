@@ -445,7 +445,7 @@ void HistoryStore::forEach(const std::string& path, Detail detail,
         const std::string all = std::string(kAllColumns) + " ORDER BY rowid";
         Statement rows(db, detail == Detail::Full
                                ? all.c_str()
-                               : "SELECT id, name, '', finished_utc, minutes, sample_digit, '',"
+                               : "SELECT id, name, started_utc, finished_utc, minutes, sample_digit, '',"
                                  " typed_bytes, correct_bytes, wrong_bytes, score, chars_typed,"
                                  " chars_correct, speed, accuracy, '', '', status"
                                  " FROM tests ORDER BY rowid");

@@ -33,6 +33,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace quarvel::board {
 namespace {
 
@@ -213,6 +215,14 @@ void BoardWindow::refresh()
     default:
         m_model->setLines(m_data.rows, historyOrder(m_data.rows, std::move(kept)));
         break;
+    }
+    if (!filter.fromDate.empty() || !filter.toDate.empty()) {
+        const auto undated =
+            std::count_if(m_data.rows.begin(), m_data.rows.end(),
+                          [](const BoardRow& row) { return row.finishedUtc.empty(); });
+        if (undated > 0)
+            notes << QStringLiteral("按日期筛选时, 成绩文件 (Note.ini) 中没有日期的 %1 行未显示")
+                         .arg(undated);
     }
     for (const std::string& note : m_hallNotes)
         notes << QString::fromStdString(note);

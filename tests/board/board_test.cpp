@@ -1,7 +1,9 @@
 // The board's sources, ranking and CSV: the rules as tables, results files as organisers
 // bring them (other encodings, hand-edited lines), exports that cannot be written.
+#include "board/board_table.h"
 #include "board/csv_export.h"
 #include "board/export_file.h"
+#include "board/local_time.h"
 #include "board/ranking.h"
 #include "board/same_tests.h"
 #include "board/sources.h"
@@ -14,7 +16,10 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <optional>
 
 using namespace quarvel;
 using board::BoardRow;
@@ -39,6 +44,30 @@ BoardRow withStatus(BoardRow r, const std::string& status)
     r.status = status;
     return r;
 }
+
+/** The C library's local zone set for one test (a POSIX TZ text needs no zone files). */
+class ZoneForTheTest
+{
+public:
+    explicit ZoneForTheTest(const char* tz)
+    {
+        if (const char* before = std::getenv("TZ"))
+            m_before = before;
+        ::setenv("TZ", tz, 1);
+        ::tzset();
+    }
+    ~ZoneForTheTest()
+    {
+        if (m_before)
+            ::setenv("TZ", m_before->c_str(), 1);
+        else
+            ::unsetenv("TZ");
+        ::tzset();
+    }
+
+private:
+    std::optional<std::string> m_before;
+};
 
 std::vector<std::string> names(const std::vector<BoardRow>& rows)
 {
@@ -140,6 +169,7 @@ TEST(Ranking, VoidedTestsAreListedAmongEveryTest)
 
 TEST(Ranking, FilterByDateSampleAndName)
 {
+    const ZoneForTheTest utc("UTC0");
     std::vector<BoardRow> rows = {row("张三", 1, 1, "2026-12-15T23:59:00.000Z"),
                                   row("张四", 2, 1, "2026-12-16T08:00:00.000Z"),
                                   row("李四", 3, 1, "2026-12-17T00:00:00.000Z")};
@@ -154,6 +184,53 @@ TEST(Ranking, FilterByDateSampleAndName)
     filter = {};
     filter.nameContains = "张";
     EXPECT_EQ(board::filtered(rows, filter).size(), 2u);
+}
+
+TEST(LocalTime, TimesShownAndDaysFilteredInTheLocalZone)
+{
+    const ZoneForTheTest shanghai("CST-8");
+    EXPECT_EQ(board::localZoneName(), "UTC+08:00");
+    EXPECT_EQ(board::localTimeText("2026-12-16T23:30:00.000Z"), "2026-12-17 07:30:00");
+    EXPECT_EQ(board::localTimeText("not a time"), "not a time");
+    // A test finished at 07:30 local on 12-17 is on 12-17; results-file lines have no day.
+    std::vector<BoardRow> rows = {row("早", 1, 1, "2026-12-16T23:30:00.000Z"),
+                                  row("晚", 2, 1, "2026-12-16T15:59:59.999Z"),
+                                  row("无日期", 3, 1, "")};
+    struct Case
+    {
+        const char* name;
+        std::string from, to;
+        std::vector<std::string> kept;
+    };
+    const Case cases[] = {
+        {"from the local day", "2026-12-17", "", {"早@1"}},
+        {"until the local day before", "", "2026-12-16", {"晚@2"}},
+        {"no date: every line, undated ones too", "", "", {"早@1", "晚@2", "无日期@3"}},
+        {"a day without tests", "2026-12-18", "2026-12-18", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        board::RowFilter filter;
+        filter.fromDate = c.from;
+        filter.toDate = c.to;
+        EXPECT_EQ(names(board::filtered(rows, filter)), c.kept);
+    }
+    const ZoneForTheTest berlin("CET-1CEST,M3.5.0,M10.5.0/3");
+    EXPECT_EQ(board::utcStartOfLocalDay("2026-07-01"), "2026-06-30T22:00:00.000Z");
+    EXPECT_EQ(board::utcStartOfLocalDay("2026-12-31", 1), "2026-12-31T23:00:00.000Z");
+    EXPECT_EQ(board::utcStartOfLocalDay("16.12.2026"), std::nullopt);
+}
+
+TEST(Ranking, LatestIsTheTestWrittenLastAndAFinishBeforeItsStartIsFlagged)
+{
+    // The PC's clock was set back an hour between the two tests.
+    std::vector<BoardRow> rows = {row("a", 50, 5, "2026-12-16T10:00:00.000Z"),
+                                  row("a", 20, 5, "2026-12-16T09:10:00.000Z")};
+    rows[1].startedUtc = "2026-12-16T10:05:00.000Z";
+    const auto lines = board::ranking(rows, board::RankBy::Latest);
+    ASSERT_EQ(names(lines), std::vector<std::string>{"a@20"});
+    EXPECT_NE(board::cellOf(lines[0], 1, 11).find("完成时间早于开始时间"), std::string::npos);
+    EXPECT_EQ(board::cellOf(rows[0], 1, 11), "");
 }
 
 TEST(Sources, ResultsFilesInEveryEncodingWithTheirUnreadableLines)
@@ -367,6 +444,7 @@ TEST(Sources, APcsResultsFileAndHistoryShowEachTestOnceAndFlagOnlyOtherPcs)
 
 TEST(CsvExport, QuotesWhatNeedsItAndMarksTheEncoding)
 {
+    const ZoneForTheTest utc("UTC0");
     std::vector<BoardRow> rows = {row("张,三", 10, 5, "2026-12-16T09:10:00.500Z"),
                                   row("say \"hi\"", 5, 1, "")};
     rows[0].speed = 58.04;
@@ -375,9 +453,10 @@ TEST(CsvExport, QuotesWhatNeedsItAndMarksTheEncoding)
     const std::string utf8 =
         board::csvOf(rows, board::places(rows), board::CsvEncoding::Utf8WithMark);
     EXPECT_EQ(utf8.substr(0, 3), "\xEF\xBB\xBF");
-    EXPECT_NE(
-        utf8.find("1,\"张,三\",10,5,0,58.0,95.1%,10,3,2026-12-16 09:10:00 UTC,a/Note.ini,\r\n"),
-        std::string::npos)
+    // Local time for the reader (this test's zone is UTC), the stored UTC time for programs.
+    EXPECT_NE(utf8.find("1,\"张,三\",10,5,0,58.0,95.1%,10,3,2026-12-16 09:10:00,a/Note.ini,,"
+                        "2026-12-16T09:10:00.500Z\r\n"),
+              std::string::npos)
         << utf8;
     EXPECT_NE(utf8.find("\"say \"\"hi\"\"\""), std::string::npos);
     const std::string gbk = board::csvOf(rows, board::places(rows), board::CsvEncoding::Gbk);

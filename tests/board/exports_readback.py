@@ -7,6 +7,10 @@ import os
 import subprocess
 import sys
 
+# The board shows local time and names its zone: a zone of the test's own (a POSIX TZ text,
+# no zone files needed).
+os.environ["TZ"] = "CST-8"
+
 board, scratch = sys.argv[1], sys.argv[2]
 os.makedirs(scratch, exist_ok=True)
 pc1 = os.path.join(scratch, "pc1.ini")
@@ -29,7 +33,8 @@ assert "第 4 行不是成绩记录" in run.stderr.decode(), run.stderr.decode()
 with open(out, encoding="utf-8-sig", newline="") as f:
     rows = list(csv.reader(f))
 assert rows[0][:10] == ["名次", "姓名", "得分", "正确", "错误", "速度 (字/分)", "正确率",
-                        "时长 (分钟)", "范文", "完成时间"], rows[0]
+                        "时长 (分钟)", "范文", "完成时间 (UTC+08:00)"], rows[0]
+assert rows[0][12] == "完成时间 UTC (ISO 8601)", rows[0]
 body = [(r[0], r[1], r[2], r[11]) for r in rows[1:]]
 assert body == [
     ("1", "张三", "990", "重名: 见于多个来源"),

@@ -101,10 +101,13 @@ private slots:
     void filtersAndTheirBadInput()
     {
         board::BoardWindow window;
-        window.addSources({pc2.path("History.db")});
+        window.addSources({pc1.path("Note.ini"), pc2.path("History.db")});
         window.viewChoice().setCurrentIndex(2);
         window.fromDate().setText(QStringLiteral("2026-12-16"));
         QCOMPARE(window.model().rowCount(), 2);
+        // The results file's line has no date: left out, and the notes say so.
+        QVERIFY2(window.notes().contains(QStringLiteral("没有日期的 1 行未显示")),
+                 qPrintable(window.notes()));
         window.sampleChoice().setCurrentIndex(2); // 范文 1
         QCOMPARE(column(window.model(), 1), QStringList{"张三"});
         window.sampleChoice().setCurrentIndex(0);
