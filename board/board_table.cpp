@@ -5,6 +5,7 @@
 #include "local_time.h"
 
 #include <cstdio>
+#include <filesystem>
 
 namespace quarvel::board {
 namespace {
@@ -14,6 +15,16 @@ std::string oneDecimal(double value)
     char text[64];
     std::snprintf(text, sizeof text, "%.1f", value);
     return text;
+}
+
+/** A file as its PC's folder and its name, "pc-07/Note.ini": the rest of the path says nothing. */
+std::string shortSource(const BoardRow& row)
+{
+    if (row.sourceKind == SourceKind::Other)
+        return row.source;
+    const std::filesystem::path file = std::filesystem::path(row.source).lexically_normal();
+    const std::filesystem::path folder = file.parent_path().filename();
+    return folder.empty() ? file.filename().string() : (folder / file.filename()).string();
 }
 
 std::string remarkOf(const BoardRow& row)
@@ -86,7 +97,8 @@ std::string cellOf(const BoardRow& row, int place, int column)
     case 9:
         return localTimeText(row.finishedUtc);
     case 10:
-        return row.arrivedUtc.empty() ? row.source : row.source + " (到达 " + row.arrivedUtc + ")";
+        return row.arrivedUtc.empty() ? shortSource(row)
+                                      : row.source + " (到达 " + row.arrivedUtc + ")";
     case 11:
         return remarkOf(row);
     default:

@@ -28,6 +28,10 @@
 #include "hall/pg_connection.h"
 
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+#include "app/dialogs.h"
 
 
 #include <cstdio>
@@ -224,6 +228,12 @@ int main(int argc, char** argv)
         return usage();
 
     app::TApplication application(argc, argv);
+    app::setApplicationTitle(QStringLiteral("成绩榜 - Quarvel打字测试软件"));
+    // The file and print dialogs speak the program's language, whatever the desktop's.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                     QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTexts);
     board::BoardWindow window;
     window.addSources(options.sources);
     if (!options.hall.empty())

@@ -2,6 +2,7 @@
 #include "ranking.h"
 
 #include "local_time.h"
+#include "name_search.h"
 
 #include <algorithm>
 #include <map>
@@ -46,6 +47,7 @@ std::vector<std::size_t> filteredRows(const std::vector<BoardRow>& rows, const R
     const std::optional<std::string> until =
         filter.toDate.empty() ? std::nullopt : utcStartOfLocalDay(filter.toDate, 1);
     const bool anyDate = from || until;
+    const std::u32string part = searchForm(filter.nameContains);
     std::vector<std::size_t> kept;
     kept.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -58,7 +60,7 @@ std::vector<std::size_t> filteredRows(const std::vector<BoardRow>& rows, const R
             continue;
         if (filter.sampleDigit && row.sampleDigit != *filter.sampleDigit)
             continue;
-        if (!filter.nameContains.empty() && row.name.find(filter.nameContains) == std::string::npos)
+        if (!nameHolds(row.name, part))
             continue;
         kept.push_back(i);
     }

@@ -23,7 +23,7 @@ struct RowFilter
     std::string fromDate;
     std::string toDate; ///< the same, inclusive
     std::optional<int> sampleDigit;
-    std::string nameContains; ///< UTF-8
+    std::string nameContains; ///< UTF-8, found regardless of case and width (name_search.h)
 };
 
 /** True when `a` ranks before `b`: higher score, then more correct, then the earlier finish. */

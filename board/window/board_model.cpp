@@ -56,6 +56,13 @@ QVariant BoardModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return QString::fromStdString(cellOf(line, m_places[row], index.column()));
+    case Qt::ToolTipRole:
+        // The whole path of a source, and a remark too long for its column.
+        if (index.column() == 10)
+            return QString::fromStdString(line.source);
+        if (index.column() == 11)
+            return QString::fromStdString(cellOf(line, m_places[row], 11));
+        return {};
     case Qt::TextAlignmentRole:
         return index.column() == 1 || index.column() >= 9
                    ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)

@@ -20,6 +20,8 @@
 #include <QDialog>
 #include <QDragEnterEvent>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -113,6 +115,29 @@ BoardWindow::BoardWindow(QWidget* parent) : QMainWindow(parent), m_model(new Boa
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
     m_table->horizontalHeader()->setStretchLastSection(true);
+    // Every column that explains a line is on screen at the default size: narrow number
+    // columns, the finish without its seconds' fraction, the source as its PC's folder.
+    {
+        const QFontMetrics metrics = m_table->fontMetrics();
+        const QString widest[] = {QStringLiteral("9999"),
+                                  QStringLiteral("张三丰李四"),
+                                  QStringLiteral("99999"),
+                                  QStringLiteral("99999"),
+                                  QStringLiteral("9999"),
+                                  QStringLiteral("999.9"),
+                                  QStringLiteral("100.0%"),
+                                  QStringLiteral("99"),
+                                  QStringLiteral("9"),
+                                  QStringLiteral("2026-12-16 09:10:00"),
+                                  QStringLiteral("pc-07/History.db")};
+        for (int c = 0; c < static_cast<int>(std::size(widest)); ++c) {
+            const QString title = m_model->headerData(c, Qt::Horizontal).toString();
+            m_table->horizontalHeader()->resizeSection(
+                c,
+                std::max(metrics.horizontalAdvance(widest[c]), metrics.horizontalAdvance(title)) +
+                    18);
+        }
+    }
     layout->addWidget(m_table, 1);
 
     m_notes = new QPlainTextEdit(central);
@@ -281,8 +306,15 @@ void BoardWindow::exportView()
     const QString path = QFileDialog::getSaveFileName(
         this, QStringLiteral("导出"), {},
         QStringLiteral("CSV UTF-8 (*.csv);;CSV GBK (*.csv);;Excel (*.xlsx);;PDF (*.pdf)"), &filter);
-    if (!path.isEmpty())
-        exportTo(path, filter.startsWith(QLatin1String("CSV GBK")));
+    if (path.isEmpty())
+        return;
+    // A name typed without its extension takes the chosen type's, as the dialog promises.
+    QString target = path;
+    if (QFileInfo(path).suffix().isEmpty())
+        target += filter.startsWith(QLatin1String("Excel")) ? QStringLiteral(".xlsx")
+                  : filter.startsWith(QLatin1String("PDF")) ? QStringLiteral(".pdf")
+                                                            : QStringLiteral(".csv");
+    exportTo(target, filter.startsWith(QLatin1String("CSV GBK")));
 }
 
 void BoardWindow::printView()
@@ -342,9 +374,11 @@ void BoardWindow::showTypistChart()
         app::ShowMessage(QStringLiteral("请先选择一行"));
         return;
     }
+    // The typist of this PC: a name on two PCs is two lines of the table, and two charts.
+    const std::string pc = pcOf(*line);
     std::vector<BoardRow> tests;
     for (const BoardRow& row : m_data.rows)
-        if (row.name == line->name)
+        if (row.name == line->name && pcOf(row) == pc)
             tests.push_back(row);
     showInDialog(this, typistChart(tests), QStringLiteral("个人走势"));
 }

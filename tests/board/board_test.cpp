@@ -184,6 +184,14 @@ TEST(Ranking, FilterByDateSampleAndName)
     filter = {};
     filter.nameContains = "张";
     EXPECT_EQ(board::filtered(rows, filter).size(), 2u);
+    // Regardless of case and width, as an organiser types a part of a name.
+    const std::vector<BoardRow> latin = {row("Zhang San", 1, 1, ""), row("Ｚｈａｎｇ", 2, 1, ""),
+                                         row("ZHANGWEI", 3, 1, ""), row("Li", 4, 1, "")};
+    for (const char* part : {"zhang", "ＺＨＡＮＧ", "Zhang"}) {
+        SCOPED_TRACE(part);
+        filter.nameContains = part;
+        EXPECT_EQ(board::filtered(latin, filter).size(), 3u);
+    }
 }
 
 TEST(LocalTime, TimesShownAndDaysFilteredInTheLocalZone)

@@ -98,6 +98,25 @@ private slots:
         QCOMPARE(window.model().rowCount(), 4);
     }
 
+    void everyColumnThatExplainsALineIsOnScreenAtTheDefaultSize()
+    {
+        board::BoardWindow window;
+        window.addSources({pc1.path("Note.ini"), pc2.path("History.db")});
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTableView& table = window.table();
+        const int last = window.model().columnCount() - 1; // 备注
+        QVERIFY2(table.columnViewportPosition(last) + 60 <= table.viewport()->width(),
+                 "备注 begins off screen");
+        // The source as its PC's folder and file, the whole path in the tooltip.
+        const QModelIndex source = window.model().index(0, 10);
+        QCOMPARE(window.model().data(source).toString(),
+                 QFileInfo(QString::fromStdString(pc2.path(""))).dir().dirName() +
+                     QStringLiteral("/History.db"));
+        QCOMPARE(window.model().data(source, Qt::ToolTipRole).toString(),
+                 QString::fromStdString(pc2.path("History.db")));
+    }
+
     void filtersAndTheirBadInput()
     {
         board::BoardWindow window;
