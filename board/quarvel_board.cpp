@@ -164,7 +164,7 @@ int exportRanking(const Options& options, int argc, char** argv)
         return 1;
     }
     const auto lines =
-        board::ranking(data.rows, options.best ? board::RankBy::Best : board::RankBy::Latest);
+        board::ranking(std::move(data.rows), options.best ? board::RankBy::Best : board::RankBy::Latest);
     const auto places = board::places(lines);
     const std::string& path = options.exportPath;
     try {

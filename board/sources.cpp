@@ -67,6 +67,9 @@ bool looksLikeUnmarkedUtf16(std::string_view bytes)
     return sample >= 4 && std::max(evenNuls, oddNuls) * 4 >= sample / 2;
 }
 
+/** The unreadable lines of one file listed one by one; beyond them only their number. */
+constexpr std::size_t kListedUnreadableLines = 1000;
+
 constexpr const char* kUnmarkedUtf16 = ": 看来是没有字节顺序标记的 UTF-16 文件, 无法读取; "
                                        "请用记事本另存为带 BOM 的 \"Unicode\"或 ANSI";
 
@@ -92,20 +95,38 @@ void readResultsBytes(const std::string& path, const std::string& bytes, BoardDa
     const std::size_t rowsBefore = data.rows.size();
     const std::size_t unreadableBefore = data.unreadable.size();
     // Read by the typing program's own rule for the file's encoding, so that a name reads here
-    // as the program stores it.
-    const std::string text = core::withCrLfLineEnds(core::profileTextInUtf8(bytes));
-    const std::string section = core::utf8FromAnsi(core::messages::resultsSection());
+    // as the program stores it. Code page 936 and UTF-8 are read where they lie, a line at a
+    // time: a 100 MB file is not copied whole once more.
+    const core::ProfileEncoding encoding = core::profileEncodingOf(bytes);
+    const bool ansi = encoding == core::ProfileEncoding::Ansi;
+    std::string converted;
+    std::string_view text = bytes;
+    if (encoding == core::ProfileEncoding::Utf8)
+        text.remove_prefix(3);
+    else if (encoding == core::ProfileEncoding::Utf16Le ||
+             encoding == core::ProfileEncoding::Utf16Be)
+        text = converted = core::profileTextInUtf8(bytes);
+    const auto utf8 = [&](std::string_view inFile) {
+        return ansi ? core::utf8FromAnsi(inFile) : std::string(inFile);
+    };
+    const std::string section =
+        ansi ? core::messages::resultsSection() : core::utf8FromAnsi(core::messages::resultsSection());
+    std::size_t listed = 0;
+    std::size_t notListed = 0;
     bool inResults = false;
     bool anyResultsSection = false;
     int lineNumber = 0;
     std::size_t start = 0;
     while (start < text.size()) {
-        std::size_t end = text.find("\r\n", start);
-        if (end == std::string::npos)
+        // A line ends in CR LF, LF or CR; neither byte is part of any character of these codes.
+        std::size_t end = text.find_first_of("\r\n", start);
+        std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
+        if (end == std::string_view::npos)
             end = text.size();
-        const std::string_view line =
-            core::withoutBlanks(std::string_view(text).substr(start, end - start));
-        start = end + 2;
+        else if (text[end] == '\r' && next < text.size() && text[next] == '\n')
+            ++next;
+        const std::string_view line = core::withoutBlanks(text.substr(start, end - start));
+        start = next;
         ++lineNumber;
         if (line.empty())
             continue;
@@ -122,14 +143,20 @@ void readResultsBytes(const std::string& path, const std::string& bytes, BoardDa
         BoardRow row;
         if (equals != std::string_view::npos && equals > 0 &&
             parseRecord(line.substr(equals + 1), row)) {
-            row.name = core::withoutBlanks(line.substr(0, equals));
+            row.name = utf8(core::withoutBlanks(line.substr(0, equals)));
             row.source = path;
             row.sourceKind = SourceKind::ResultsFile;
             data.rows.push_back(std::move(row));
+        } else if (listed < kListedUnreadableLines) {
+            data.unreadable.push_back({path, lineNumber, utf8(line)});
+            ++listed;
         } else {
-            data.unreadable.push_back({path, lineNumber, std::string(line)});
+            ++notListed; // counted: a damaged file of millions of lines is not kept line by line
         }
     }
+    if (notListed > 0)
+        data.notes.push_back(path + ": 另有 " + std::to_string(notListed) +
+                             " 行不是成绩记录, 未一一列出");
     // A file that gives nothing says why, so that a PC's results are not missed unnoticed.
     if (data.rows.size() == rowsBefore && data.unreadable.size() == unreadableBefore)
         data.notes.push_back(path + (bytes.empty() ? ": 文件是空的, 没有成绩记录"
