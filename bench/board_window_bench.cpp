@@ -63,6 +63,7 @@ void OpenHistoryInTheBoard(benchmark::State& state)
         board::BoardWindow window;
         window.viewChoice().setCurrentIndex(2); // every test
         window.addSources({path});
+        window.waitForReading();
         window.show();
         QApplication::processEvents();
         benchmark::DoNotOptimize(window.model().rowCount());
@@ -75,6 +76,7 @@ void ScrollTheBoard(benchmark::State& state)
     board::BoardWindow window;
     window.viewChoice().setCurrentIndex(2);
     window.addSources({historyOf(state.range(0))});
+    window.waitForReading();
     window.show();
     QApplication::processEvents();
     QTableView& table = window.table();
@@ -91,6 +93,7 @@ void ExportXlsx(benchmark::State& state)
     board::BoardWindow window;
     window.viewChoice().setCurrentIndex(2);
     window.addSources({historyOf(state.range(0))});
+    window.waitForReading();
     const std::string out = (fs::temp_directory_path() / "quarvel-board-bench.xlsx").string();
     for (auto _ : state)
         board::writeXlsx(out, window.model().lines(), window.model().places());
@@ -102,6 +105,7 @@ void ExportPdf(benchmark::State& state)
     board::BoardWindow window;
     window.viewChoice().setCurrentIndex(2);
     window.addSources({historyOf(state.range(0))});
+    window.waitForReading();
     const std::string out = (fs::temp_directory_path() / "quarvel-board-bench.pdf").string();
     for (auto _ : state)
         board::writePdf(out, QStringLiteral("比赛"), window.model().lines(), window.model().places());

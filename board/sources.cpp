@@ -67,6 +67,12 @@ bool looksLikeUnmarkedUtf16(std::string_view bytes)
     return sample >= 4 && std::max(evenNuls, oddNuls) * 4 >= sample / 2;
 }
 
+void stopIfAsked(const std::atomic<bool>* stop)
+{
+    if (stop && stop->load(std::memory_order_relaxed))
+        throw ReadingStopped{};
+}
+
 /** The unreadable lines of one file listed one by one; beyond them only their number. */
 constexpr std::size_t kListedUnreadableLines = 1000;
 
@@ -75,7 +81,7 @@ constexpr const char* kUnmarkedUtf16 = ": 看来是没有字节顺序标记的 U
 
 } // namespace
 
-void readResultsFile(const std::string& path, BoardData& data)
+void readResultsFile(const std::string& path, BoardData& data, const std::atomic<bool>* stop)
 {
     std::string bytes;
     std::string error;
@@ -83,10 +89,11 @@ void readResultsFile(const std::string& path, BoardData& data)
         data.errors.push_back(error);
         return;
     }
-    readResultsBytes(path, bytes, data);
+    readResultsBytes(path, bytes, data, stop);
 }
 
-void readResultsBytes(const std::string& path, const std::string& bytes, BoardData& data)
+void readResultsBytes(const std::string& path, const std::string& bytes, BoardData& data,
+                      const std::atomic<bool>* stop)
 {
     if (looksLikeUnmarkedUtf16(bytes)) {
         data.errors.push_back(path + kUnmarkedUtf16);
@@ -109,8 +116,8 @@ void readResultsBytes(const std::string& path, const std::string& bytes, BoardDa
     const auto utf8 = [&](std::string_view inFile) {
         return ansi ? core::utf8FromAnsi(inFile) : std::string(inFile);
     };
-    const std::string section =
-        ansi ? core::messages::resultsSection() : core::utf8FromAnsi(core::messages::resultsSection());
+    const std::string section = ansi ? core::messages::resultsSection()
+                                     : core::utf8FromAnsi(core::messages::resultsSection());
     std::size_t listed = 0;
     std::size_t notListed = 0;
     bool inResults = false;
@@ -128,6 +135,8 @@ void readResultsBytes(const std::string& path, const std::string& bytes, BoardDa
         const std::string_view line = core::withoutBlanks(text.substr(start, end - start));
         start = next;
         ++lineNumber;
+        if ((lineNumber & 0xFFF) == 0)
+            stopIfAsked(stop);
         if (line.empty())
             continue;
         if (line.front() == '[') {
@@ -164,7 +173,7 @@ void readResultsBytes(const std::string& path, const std::string& bytes, BoardDa
                                                           : ": [成绩记录] 中没有成绩记录"));
 }
 
-void readHistoryFile(const std::string& path, BoardData& data)
+void readHistoryFile(const std::string& path, BoardData& data, const std::atomic<bool>* stop)
 {
     std::size_t tests = 0;
     try {
@@ -190,6 +199,8 @@ void readHistoryFile(const std::string& path, BoardData& data)
                 row.source = path;
                 row.sourceKind = SourceKind::History;
                 ++tests;
+                if ((tests & 0xFFF) == 0)
+                    stopIfAsked(stop);
             });
         if (tests == 0)
             data.notes.push_back(path + ": 成绩历史中没有测试");
@@ -198,17 +209,18 @@ void readHistoryFile(const std::string& path, BoardData& data)
     }
 }
 
-void readSource(const std::string& path, BoardData& data)
+void readSource(const std::string& path, BoardData& data, const std::atomic<bool>* stop)
 {
     for (const std::string& file : filesOfSource(path, data)) {
+        stopIfAsked(stop);
         std::string head;
         std::string error;
         if (!readRegularFile(file, head, error, 16))
             data.errors.push_back(error);
         else if (head == std::string_view("SQLite format 3\0", 16))
-            readHistoryFile(file, data);
+            readHistoryFile(file, data, stop);
         else
-            readResultsFile(file, data);
+            readResultsFile(file, data, stop);
     }
 }
 

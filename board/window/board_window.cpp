@@ -30,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
@@ -102,6 +103,14 @@ BoardWindow::BoardWindow(QWidget* parent) : QMainWindow(parent), m_model(new Boa
     button(QStringLiteral("本次图表"), &BoardWindow::showTestChart);
     button(QStringLiteral("个人走势"), &BoardWindow::showTypistChart);
     actions->addWidget(m_title, 1);
+    m_readProgress = new QProgressBar(central);
+    m_readProgress->setFormat(QStringLiteral("正在读取 %v/%m"));
+    m_readProgress->hide();
+    actions->addWidget(m_readProgress);
+    m_cancelReading = new QPushButton(QStringLiteral("取消读取"), central);
+    m_cancelReading->hide();
+    connect(m_cancelReading, &QPushButton::clicked, this, &BoardWindow::cancelReading);
+    actions->addWidget(m_cancelReading);
     layout->addLayout(actions);
 
     m_table = new QTableView(central);
@@ -162,15 +171,80 @@ void BoardWindow::addSources(const std::vector<std::string>& paths)
     reload();
 }
 
-BoardWindow::~BoardWindow() = default;
+BoardWindow::~BoardWindow()
+{
+    stopReading();
+}
 
 void BoardWindow::reload()
 {
-    m_model->setLines({}); // it shows places in the rows about to be read anew
-    m_data = {};
-    for (const std::string& source : m_sources)
-        readSource(source, m_data);
-    dropResultsLinesKeptInHistories(m_data);
+    // Read beside the window's thread: a 100 MB results file or a history of 100,000 tests
+    // never holds up the window, and the organiser may cancel it.
+    stopReading();
+    m_readCancelled = false;
+    m_stopReading = false;
+    m_readProgress->setRange(0, static_cast<int>(m_sources.size()));
+    m_readProgress->setValue(0);
+    m_readProgress->show();
+    m_cancelReading->show();
+    m_reader = std::thread([this, sources = m_sources] {
+        BoardData read;
+        try {
+            for (std::size_t i = 0; i < sources.size(); ++i) {
+                readSource(sources[i], read, &m_stopReading);
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, done = static_cast<int>(i + 1)] { m_readProgress->setValue(done); },
+                    Qt::QueuedConnection);
+            }
+            dropResultsLinesKeptInHistories(read);
+        } catch (const ReadingStopped&) {
+            read = {};
+        }
+        m_readResult = std::move(read); // the window takes it only after joining this thread
+        QMetaObject::invokeMethod(this, &BoardWindow::takeReadResult, Qt::QueuedConnection);
+    });
+}
+
+void BoardWindow::cancelReading()
+{
+    if (!m_reader.joinable())
+        return;
+    m_readCancelled = true;
+    m_stopReading = true;
+    waitForReading();
+}
+
+bool BoardWindow::isReading() const
+{
+    return m_reader.joinable();
+}
+
+void BoardWindow::waitForReading()
+{
+    takeReadResult();
+}
+
+void BoardWindow::stopReading()
+{
+    if (!m_reader.joinable())
+        return;
+    m_stopReading = true;
+    m_reader.join();
+}
+
+void BoardWindow::takeReadResult()
+{
+    if (!m_reader.joinable())
+        return; // taken already, by a wait before this call came
+    m_reader.join();
+    m_readProgress->hide();
+    m_cancelReading->hide();
+    m_model->setLines({}); // it shows places in the rows about to be replaced
+    m_data = m_readCancelled ? BoardData{} : std::move(m_readResult);
+    m_readResult = {};
+    if (m_readCancelled)
+        m_data.notes.push_back("已取消读取: 点 \"重新读取\" 再读一次");
     m_data.rows.insert(m_data.rows.end(), m_hallRows.begin(), m_hallRows.end());
     flagNamesInSeveralSources(m_data);
     refresh();

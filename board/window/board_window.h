@@ -6,14 +6,18 @@
 
 #include <QMainWindow>
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPrinter;
+class QProgressBar;
+class QPushButton;
 class QTableView;
 
 namespace quarvel::hall {
@@ -41,10 +45,18 @@ public:
     /** Takes what the hall's listener has read (on the window's thread). */
     void takeHallUpdate(const hall::HallUpdate& update);
 
-    /** Adds sources (results files, histories) and reads them all again. */
+    /** Adds sources (results files, histories, folders) and reads them all again. */
     void addSources(const std::vector<std::string>& paths);
-    /** Reads every source again. */
+    /**
+     * Reads every source again, beside the window's thread: the window shows a progress bar
+     * and a cancel until the lines read replace those shown.
+     */
     void reload();
+    /** Stops the reading in progress; the board is left empty, and the notes say so. */
+    void cancelReading();
+    bool isReading() const;
+    /** Waits until the reading in progress is done and shown (a script's or a test's wait). */
+    void waitForReading();
 
     /**
      * Exports the current view, in its order, to a .csv (UTF-8 with a mark, or GBK with
@@ -84,9 +96,17 @@ private:
     /** Applies the view and the filters to what was read. */
     void refresh();
     const BoardRow* selectedLine() const;
+    /** Joins the reading thread, its result dropped. */
+    void stopReading();
+    /** Shows what the reading thread read, once it is done. */
+    void takeReadResult();
 
     std::vector<std::string> m_sources;
     BoardData m_data;
+    std::thread m_reader;
+    std::atomic<bool> m_stopReading = false;
+    bool m_readCancelled = false;
+    BoardData m_readResult; ///< written by the reader, read after it is joined
     std::vector<BoardRow> m_hallRows;
     std::vector<std::string> m_hallNotes;
     std::unique_ptr<hall::HallListener> m_hall;
@@ -99,6 +119,8 @@ private:
     QLineEdit* m_name;
     QLineEdit* m_title;
     QPlainTextEdit* m_notes;
+    QProgressBar* m_readProgress;
+    QPushButton* m_cancelReading;
 };
 
 } // namespace quarvel::board

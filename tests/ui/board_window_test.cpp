@@ -86,6 +86,7 @@ private slots:
     {
         board::BoardWindow window;
         window.addSources({pc1.path("Note.ini"), pc2.path("History.db")});
+        window.waitForReading();
         // Latest per name and source: 李四's 200 (not 300), 张三 twice, flagged.
         QCOMPARE(column(window.model(), 1), (QStringList{"李四", "张三", "张三"}));
         QCOMPARE(column(window.model(), 2), (QStringList{"200", "150", "100"}));
@@ -102,6 +103,7 @@ private slots:
     {
         board::BoardWindow window;
         window.addSources({pc1.path("Note.ini"), pc2.path("History.db")});
+        window.waitForReading();
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTableView& table = window.table();
@@ -121,6 +123,7 @@ private slots:
     {
         board::BoardWindow window;
         window.addSources({pc1.path("Note.ini"), pc2.path("History.db")});
+        window.waitForReading();
         window.viewChoice().setCurrentIndex(2);
         window.fromDate().setText(QStringLiteral("2026-12-16"));
         QCOMPARE(window.model().rowCount(), 2);
@@ -141,6 +144,7 @@ private slots:
     {
         board::BoardWindow window;
         window.addSources({pc2.path("History.db")});
+        window.waitForReading();
         window.viewChoice().setCurrentIndex(2);
         QCOMPARE(column(window.model(), 2), (QStringList{"300", "200", "150"}));
         window.table().sortByColumn(9, Qt::AscendingOrder); // by finish
@@ -160,6 +164,7 @@ private slots:
     {
         board::BoardWindow window;
         window.addSources({pc1.path("Note.ini"), pc2.path("History.db")});
+        window.waitForReading();
         window.show();
         window.table().selectRow(2); // 张三 of the results file: no curve
         window.showTestChart();
@@ -179,6 +184,7 @@ private slots:
     {
         board::BoardWindow window;
         window.addSources({pc2.path("History.db")});
+        window.waitForReading();
         for (const char* name : {"out.csv", "out.xlsx", "out.pdf"}) {
             QVERIFY2(window.exportTo(QString::fromStdString(pc1.path(name))), name);
             QVERIFY(QFileInfo(QString::fromStdString(pc1.path(name))).size() > 100);
@@ -202,6 +208,7 @@ private slots:
         board::BoardWindow window;
         window.viewChoice().setCurrentIndex(2);
         window.addSources({pc.path("History.db")});
+        window.waitForReading();
         window.contestTitle().setText(QStringLiteral("打字比赛 2026-12-16"));
 
         // What the print dialog's printer is when "print to file" is chosen, read back by
@@ -247,7 +254,24 @@ private slots:
         QVERIFY(enter.isAccepted());
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&window, &drop);
+        window.waitForReading();
         QCOMPARE(window.model().rowCount(), 2);
+    }
+
+    void readingRunsBesideTheWindowAndCanBeCancelled()
+    {
+        board::BoardWindow window;
+        window.addSources({pc1.path("Note.ini"), pc2.path("History.db")});
+        QVERIFY(window.isReading()); // the window's thread is back at once
+        window.cancelReading();
+        QVERIFY(!window.isReading());
+        QCOMPARE(window.model().rowCount(), 0);
+        QVERIFY(window.notes().contains(QStringLiteral("已取消读取")));
+        // Read again, to the end: the result comes to the window by its event loop too.
+        window.reload();
+        QTRY_VERIFY(!window.isReading());
+        QCOMPARE(window.model().rowCount(), 3);
+        QVERIFY(!window.notes().contains(QStringLiteral("已取消读取")));
     }
 
     void theMainWindowStartsTheBoardOrSaysWhyNot()
