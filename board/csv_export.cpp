@@ -61,7 +61,8 @@ void appendLine(std::string& out, const std::vector<std::string>& fields)
 
 } // namespace
 
-std::string csvOf(const BoardLines& lines, const std::vector<int>& places, CsvEncoding encoding)
+std::string csvOf(const BoardLines& lines, const std::vector<int>& places, CsvEncoding encoding,
+                  WorkProgress* progress)
 {
     std::string utf8;
     utf8.reserve(lines.size() * 96 + 128);
@@ -69,6 +70,8 @@ std::string csvOf(const BoardLines& lines, const std::vector<int>& places, CsvEn
     titles.push_back(machineTimeTitle());
     appendLine(utf8, titles);
     for (std::size_t i = 0; i < lines.size(); ++i) {
+        if ((i & 0x3FF) == 0)
+            reached(progress, i);
         std::vector<std::string> cells = cellsOf(lines[i], places[i]);
         cells.push_back(lines[i].finishedUtc); // for programs, which want UTC as stored
         appendLine(utf8, cells);

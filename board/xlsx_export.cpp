@@ -10,7 +10,8 @@
 
 namespace quarvel::board {
 
-void writeXlsx(const std::string& path, const BoardLines& lines, const std::vector<int>& places)
+void writeXlsx(const std::string& path, const BoardLines& lines, const std::vector<int>& places,
+               WorkProgress* progress)
 {
     writeExportFileWith(path, [&](const std::string& scratch) {
         lxw_workbook_options options{};
@@ -35,6 +36,14 @@ void writeXlsx(const std::string& path, const BoardLines& lines, const std::vect
         worksheet_set_column(sheet, 9, 10, 24, nullptr);
 
         for (std::size_t r = 0; r < lines.size(); ++r) {
+            if ((r & 0x3FF) == 0) {
+                try {
+                    reached(progress, r);
+                } catch (const WorkStopped&) {
+                    workbook_close(book); // its own scratch files go; the export's goes after
+                    throw;
+                }
+            }
             const auto row = static_cast<lxw_row_t>(r + 1);
             const std::vector<std::string> cells = cellsOf(lines[r], places[r]);
             if (!lines[r].finishedUtc.empty())

@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDragEnterEvent>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -31,12 +32,18 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <climits>
+#include <exception>
+#include <functional>
+#include <utility>
 
 namespace quarvel::board {
 namespace {
@@ -235,8 +242,8 @@ void BoardWindow::stopReading()
 
 void BoardWindow::takeReadResult()
 {
-    if (!m_reader.joinable())
-        return; // taken already, by a wait before this call came
+    if (!m_reader.joinable() || m_working)
+        return; // taken already by a wait, or to be taken once the work is done
     m_reader.join();
     m_readProgress->hide();
     m_cancelReading->hide();
@@ -265,6 +272,10 @@ void BoardWindow::showHall(const std::string& conninfo)
 
 void BoardWindow::takeHallUpdate(const hall::HallUpdate& update)
 {
+    if (m_working) {
+        m_hallUpdatesWaiting.push_back(update); // an export reads the rows as they are
+        return;
+    }
     for (const hall::HallRow& row : update.rows)
         m_hallRows.push_back(row.row);
     m_hallNotes.clear();
@@ -345,21 +356,77 @@ QString BoardWindow::notes() const
 bool BoardWindow::exportTo(const QString& path, bool gbk)
 {
     const std::string target = path.toStdString();
+    const BoardLines lines = m_model->lines();
+    const std::vector<int>& places = m_model->places();
+    const QString title = m_title->text();
     try {
+        std::function<void(WorkProgress&)> work;
         if (path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive))
-            writeExportFile(target, csvOf(m_model->lines(), m_model->places(),
-                                          gbk ? CsvEncoding::Gbk : CsvEncoding::Utf8WithMark));
+            work = [&](WorkProgress& progress) {
+                writeExportFile(target, csvOf(lines, places,
+                                              gbk ? CsvEncoding::Gbk : CsvEncoding::Utf8WithMark,
+                                              &progress));
+            };
         else if (path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
-            writeXlsx(target, m_model->lines(), m_model->places());
+            work = [&](WorkProgress& progress) { writeXlsx(target, lines, places, &progress); };
         else if (path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
-            writePdf(target, m_title->text(), m_model->lines(), m_model->places());
+            work = [&](WorkProgress& progress) {
+                writePdf(target, title, lines, places, &progress);
+            };
         else
             failExport(target, "只能导出 .csv, .xlsx 或 .pdf 文件");
+        // A cancelled export leaves the target as it was: the scratch file is removed.
+        return runBesideTheWindow(QStringLiteral("正在导出 %1").arg(path), lines.size(), work);
     } catch (const core::Exception& error) {
         app::ShowMessage(QString::fromStdString(core::utf8FromAnsi(error.message())));
         return false;
     }
-    return true;
+}
+
+bool BoardWindow::runBesideTheWindow(const QString& label, std::size_t total,
+                                     const std::function<void(WorkProgress&)>& work)
+{
+    // The window keeps painting and answers its cancel while the work runs; the lines the
+    // work reads stay as they are until it is done (a hall's arrivals and a reading wait).
+    WorkProgress progress;
+    progress.total = total;
+    std::exception_ptr failure;
+    bool stopped = false;
+    QEventLoop loop;
+    m_working = true;
+    std::thread worker([&] {
+        try {
+            work(progress);
+        } catch (const WorkStopped&) {
+            stopped = true;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    QProgressDialog dialog(label, QStringLiteral("取消"), 0,
+                           static_cast<int>(std::min<std::size_t>(total, INT_MAX)), this);
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.setMinimumDuration(300);
+    dialog.setAutoClose(false);
+    dialog.setAutoReset(false);
+    connect(&dialog, &QProgressDialog::canceled, this, [&] { progress.stop = true; });
+    QTimer ticks;
+    connect(&ticks, &QTimer::timeout, this, [&] {
+        dialog.setValue(static_cast<int>(std::min<std::size_t>(progress.done, INT_MAX)));
+    });
+    ticks.start(100);
+    loop.exec();
+    worker.join();
+    ticks.stop();
+    m_working = false;
+    for (const hall::HallUpdate& update : std::exchange(m_hallUpdatesWaiting, {}))
+        takeHallUpdate(update);
+    if (m_reader.joinable())
+        QMetaObject::invokeMethod(this, &BoardWindow::takeReadResult, Qt::QueuedConnection);
+    if (failure)
+        std::rethrow_exception(failure);
+    return !stopped;
 }
 
 void BoardWindow::openSources()
@@ -402,8 +469,21 @@ void BoardWindow::printView()
 
 bool BoardWindow::printTo(QPrinter& printer)
 {
-    if (paintTablePages(printer, m_title->text(), m_model->lines(), m_model->places()))
-        return true;
+    const BoardLines lines = m_model->lines();
+    const std::vector<int>& places = m_model->places();
+    const QString title = m_title->text();
+    bool painted = false;
+    const bool done =
+        runBesideTheWindow(QStringLiteral("正在打印"), lines.size(), [&](WorkProgress& progress) {
+            try {
+                painted = paintTablePages(printer, title, lines, places, &progress);
+            } catch (const WorkStopped&) {
+                printer.abort(); // nothing of it goes to the printer
+                throw;
+            }
+        });
+    if (!done || painted)
+        return done;
     app::ShowMessage(QStringLiteral("无法打印"));
     return false;
 }

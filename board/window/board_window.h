@@ -3,10 +3,12 @@
 
 #include "board/board_row.h"
 #include "board/ranking.h"
+#include "board/work_progress.h"
 
 #include <QMainWindow>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -96,6 +98,12 @@ private:
     /** Applies the view and the filters to what was read. */
     void refresh();
     const BoardRow* selectedLine() const;
+    /**
+     * Runs `work` beside the window's thread with a progress dialog and its cancel, the
+     * window's events going on meanwhile; false when it was cancelled. Rethrows its failure.
+     */
+    bool runBesideTheWindow(const QString& label, std::size_t total,
+                            const std::function<void(WorkProgress&)>& work);
     /** Joins the reading thread, its result dropped. */
     void stopReading();
     /** Shows what the reading thread read, once it is done. */
@@ -107,6 +115,8 @@ private:
     std::atomic<bool> m_stopReading = false;
     bool m_readCancelled = false;
     BoardData m_readResult; ///< written by the reader, read after it is joined
+    bool m_working = false; ///< an export or a print runs beside the window
+    std::vector<hall::HallUpdate> m_hallUpdatesWaiting;
     std::vector<BoardRow> m_hallRows;
     std::vector<std::string> m_hallNotes;
     std::unique_ptr<hall::HallListener> m_hall;

@@ -30,7 +30,7 @@ QFont tableFont(int points, bool bold = false)
 } // namespace
 
 bool paintTablePages(QPagedPaintDevice& device, const QString& title, const BoardLines& lines,
-                     const std::vector<int>& places)
+                     const std::vector<int>& places, WorkProgress* progress)
 {
     QPainter painter;
     if (!painter.begin(&device))
@@ -98,6 +98,7 @@ bool paintTablePages(QPagedPaintDevice& device, const QString& title, const Boar
         painter.setFont(body);
         const std::size_t first = static_cast<std::size_t>(p) * rowsPerPage;
         const std::size_t end = std::min(lines.size(), first + rowsPerPage);
+        reached(progress, first);
         for (std::size_t r = first; r < end; ++r)
             drawLine(top + static_cast<int>(r - first) * lineHeight, cellsOf(lines[r], places[r]));
         painter.drawText(QRect(0, page.height() - lineHeight, page.width(), lineHeight),

@@ -7,6 +7,7 @@
 #include "board/ranking.h"
 #include "board/same_tests.h"
 #include "board/sources.h"
+#include "board/xlsx_export.h"
 #include "core/ansi_text.h"
 #include "core/errors.h"
 #include "store/history_store.h"
@@ -497,6 +498,32 @@ TEST(CsvExport, TextThatASpreadsheetWouldEvaluateIsKeptAsText)
         // A negative score is a number, written as one.
         EXPECT_NE(csv.find("\r\n1," + c.field + ",-10,5,0,"), std::string::npos) << csv;
     }
+}
+
+TEST(Exports, AStoppedExportLeavesTheLastGoodFileAndNoScratch)
+{
+    quarvel::testing::TempFolder folder;
+    std::vector<BoardRow> rows;
+    for (int i = 0; i < 3000; ++i)
+        rows.push_back(row("考生" + std::to_string(i), i, i, ""));
+    const std::vector<int> places = board::places(rows);
+    board::writeXlsx(folder.path("final.xlsx"), rows, places);
+    const std::string good = folder.read("final.xlsx");
+    board::WorkProgress stopped;
+    stopped.stop = true;
+    EXPECT_THROW(board::csvOf(rows, places, board::CsvEncoding::Utf8WithMark, &stopped),
+                 board::WorkStopped);
+    EXPECT_THROW(board::writeXlsx(folder.path("final.xlsx"), rows, places, &stopped),
+                 board::WorkStopped);
+    EXPECT_EQ(folder.read("final.xlsx"), good);
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path("")))
+        ++entries;
+    EXPECT_EQ(entries, 1) << "no scratch file left";
+    // Work that goes on counts its lines for the window's progress bar.
+    board::WorkProgress counted;
+    board::csvOf(rows, places, board::CsvEncoding::Utf8WithMark, &counted);
+    EXPECT_EQ(counted.done, 2048u);
 }
 
 TEST(CsvExport, AnExportThatCannotBeWrittenSaysSoAndLeavesNothingBehind)

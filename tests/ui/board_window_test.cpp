@@ -3,6 +3,7 @@
 // menu entry.
 #include "board/window/board_model.h"
 #include "board/window/board_window.h"
+#include "board/window/pdf_export.h"
 #include "store/history_store.h"
 #include "ui/Main/main_form.h"
 #include "ui_main_form.h"
@@ -12,6 +13,7 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMimeData>
@@ -194,6 +196,22 @@ private slots:
         QVERIFY(!window.exportTo(QString::fromStdString(pc1.path("out.txt"))));
         QCOMPARE(testing::presenter().messages.size(), 2);
         QVERIFY(testing::presenter().messages[0].contains(QStringLiteral("无法写入导出文件")));
+    }
+
+    void aStoppedPdfLeavesNoFile()
+    {
+        testing::ProgramFolder pc;
+        std::vector<board::BoardRow> rows(300);
+        const std::vector<int> places = board::places(rows);
+        board::WorkProgress stopped;
+        stopped.stop = true;
+        QVERIFY_THROWS_EXCEPTION(
+            board::WorkStopped,
+            board::writePdf(pc.path("out.pdf"), QStringLiteral("t"), rows, places, &stopped));
+        QVERIFY(!QFileInfo::exists(QString::fromStdString(pc.path("out.pdf"))));
+        QVERIFY(QDir(QString::fromStdString(pc.folder()))
+                    .entryList({QStringLiteral(".export-*")}, QDir::Hidden | QDir::Files)
+                    .isEmpty());
     }
 
     void printsEveryPageWithItsTitlesOrSaysWhyNot()
