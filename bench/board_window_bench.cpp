@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QTableView>
 
 #include <benchmark/benchmark.h>
@@ -114,7 +115,27 @@ void ExportPdf(benchmark::State& state)
 
 } // namespace
 
+/** One keystroke in the name filter: the board narrowed to it and shown again. */
+void TypeInTheNameFilter(benchmark::State& state)
+{
+    board::BoardWindow window;
+    window.addSources({historyOf(state.range(0))});
+    window.waitForReading();
+    window.show();
+    QApplication::processEvents();
+    const QStringList typed = {QStringLiteral("考"), QStringLiteral("考生"),
+                               QStringLiteral("考生1"), QStringLiteral("考生12"),
+                               QStringLiteral("考生1"), QStringLiteral("考生"), QString()};
+    int next = 0;
+    for (auto _ : state) {
+        window.nameFilter().setText(typed[next++ % typed.size()]);
+        window.applyFiltersNow(); // the pass that follows a pause in the typing
+        QApplication::processEvents();
+    }
+}
+
 BENCHMARK(OpenHistoryInTheBoard)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(TypeInTheNameFilter)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ScrollTheBoard)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ExportXlsx)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ExportPdf)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -165,8 +165,14 @@ BoardWindow::BoardWindow(QWidget* parent) : QMainWindow(parent), m_model(new Boa
 
     connect(m_view, &QComboBox::currentIndexChanged, this, &BoardWindow::refresh);
     connect(m_sample, &QComboBox::currentIndexChanged, this, &BoardWindow::refresh);
+    // A keystroke in a filter never waits for a pass over 100,000 lines: the pass comes once
+    // the typing pauses.
+    m_typingPause = new QTimer(this);
+    m_typingPause->setSingleShot(true);
+    m_typingPause->setInterval(200);
+    connect(m_typingPause, &QTimer::timeout, this, &BoardWindow::refresh);
     for (QLineEdit* edit : {m_from, m_to, m_name})
-        connect(edit, &QLineEdit::textChanged, this, &BoardWindow::refresh);
+        connect(edit, &QLineEdit::textChanged, m_typingPause, qOverload<>(&QTimer::start));
     resize(1000, 640);
 }
 
@@ -296,8 +302,14 @@ void BoardWindow::takeHallUpdate(const hall::HallUpdate& update)
     refresh();
 }
 
+void BoardWindow::applyFiltersNow()
+{
+    refresh();
+}
+
 void BoardWindow::refresh()
 {
+    m_typingPause->stop();
     RowFilter filter;
     QStringList notes;
     for (QLineEdit* edit : {m_from, m_to}) {

@@ -21,6 +21,7 @@ class QPrinter;
 class QProgressBar;
 class QPushButton;
 class QTableView;
+class QTimer;
 
 namespace quarvel::hall {
 class HallListener;
@@ -82,6 +83,9 @@ public:
     /** The unreadable lines and the sources that could not be read, as shown. */
     QString notes() const;
 
+    /** Applies what is typed in the filters at once, without waiting for the typing to pause. */
+    void applyFiltersNow();
+
     /** Opens the chart of the selected line's test, or says why there is none. */
     void showTestChart();
     /** Opens the chart of the selected line's typist over all their tests. */
@@ -129,6 +133,7 @@ private:
     QLineEdit* m_name;
     QLineEdit* m_title;
     QPlainTextEdit* m_notes;
+    QTimer* m_typingPause;
     QProgressBar* m_readProgress;
     QPushButton* m_cancelReading;
 };

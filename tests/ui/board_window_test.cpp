@@ -128,7 +128,9 @@ private slots:
         window.waitForReading();
         window.viewChoice().setCurrentIndex(2);
         window.fromDate().setText(QStringLiteral("2026-12-16"));
-        QCOMPARE(window.model().rowCount(), 2);
+        // Typing waits for no pass over the lines: the board follows once the typing pauses.
+        QCOMPARE(window.model().rowCount(), 4);
+        QTRY_COMPARE(window.model().rowCount(), 2);
         // The results file's line has no date: left out, and the notes say so.
         QVERIFY2(window.notes().contains(QStringLiteral("没有日期的 1 行未显示")),
                  qPrintable(window.notes()));
@@ -136,9 +138,9 @@ private slots:
         QCOMPARE(column(window.model(), 1), QStringList{"张三"});
         window.sampleChoice().setCurrentIndex(0);
         window.nameFilter().setText(QStringLiteral("李"));
-        QCOMPARE(column(window.model(), 1), QStringList{"李四"});
+        QTRY_COMPARE(column(window.model(), 1), QStringList{"李四"});
         window.toDate().setText(QStringLiteral("16.12.2026"));
-        QVERIFY(window.notes().contains(QStringLiteral("日期\"16.12.2026\"无效")));
+        QTRY_VERIFY(window.notes().contains(QStringLiteral("日期\"16.12.2026\"无效")));
         QCOMPARE(window.model().rowCount(), 1); // the bad date is ignored, not guessed
     }
 
