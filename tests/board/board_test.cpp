@@ -375,6 +375,23 @@ TEST(Sources, ASourceThatGivesNothingSaysWhy)
     EXPECT_NE(data.notes[0].find("成绩历史中没有测试"), std::string::npos) << data.notes[0];
 }
 
+TEST(Sources, ADamagedFileOfManyLinesListsSomeAndCountsTheRest)
+{
+    quarvel::testing::TempFolder folder;
+    std::string text = "[成绩记录]\r\n张三=1;1;0;1\r\n";
+    for (int i = 0; i < 1005; ++i)
+        text += "坏行\n"; // LF alone, as an editor on Linux leaves it
+    folder.write("Note.ini", core::ansiFromUtf8(text));
+    board::BoardData data;
+    board::readSource(folder.path("Note.ini"), data);
+    EXPECT_EQ(data.rows.size(), 1u);
+    ASSERT_EQ(data.unreadable.size(), 1000u);
+    EXPECT_EQ(data.unreadable.back().lineNumber, 1002);
+    EXPECT_EQ(data.unreadable.back().text, "坏行");
+    ASSERT_EQ(data.notes.size(), 1u);
+    EXPECT_NE(data.notes[0].find("另有 5 行不是成绩记录"), std::string::npos) << data.notes[0];
+}
+
 TEST(Sources, ANameInSeveralSourcesIsFlagged)
 {
     board::BoardData data;
