@@ -453,6 +453,16 @@ void BoardWindow::openSources()
         addSources(paths);
 }
 
+QString BoardWindow::exportPathFor(const QString& typed, const QString& chosenType)
+{
+    // A name typed without its extension takes the chosen type's, as the dialog promises.
+    if (!QFileInfo(typed).suffix().isEmpty())
+        return typed;
+    return typed + (chosenType.startsWith(QLatin1String("Excel")) ? QStringLiteral(".xlsx")
+                    : chosenType.startsWith(QLatin1String("PDF")) ? QStringLiteral(".pdf")
+                                                                  : QStringLiteral(".csv"));
+}
+
 void BoardWindow::exportView()
 {
     QString filter;
@@ -461,13 +471,7 @@ void BoardWindow::exportView()
         QStringLiteral("CSV UTF-8 (*.csv);;CSV GBK (*.csv);;Excel (*.xlsx);;PDF (*.pdf)"), &filter);
     if (path.isEmpty())
         return;
-    // A name typed without its extension takes the chosen type's, as the dialog promises.
-    QString target = path;
-    if (QFileInfo(path).suffix().isEmpty())
-        target += filter.startsWith(QLatin1String("Excel")) ? QStringLiteral(".xlsx")
-                  : filter.startsWith(QLatin1String("PDF")) ? QStringLiteral(".pdf")
-                                                            : QStringLiteral(".csv");
-    exportTo(target, filter.startsWith(QLatin1String("CSV GBK")));
+    exportTo(exportPathFor(path, filter), filter.startsWith(QLatin1String("CSV GBK")));
 }
 
 void BoardWindow::printView()

@@ -66,6 +66,9 @@ public:
      * `gbk`), .xlsx or .pdf file; a failure or an unknown kind shows a message.
      */
     bool exportTo(const QString& path, bool gbk = false);
+    /** The file an export goes to: the name typed, with the chosen type's extension if it has none.
+     */
+    static QString exportPathFor(const QString& typed, const QString& chosenType);
     /**
      * Prints the current view on the printer as the system's print dialog set it up: the title
      * line and the column titles on every page, page numbers; a failure shows a message.

@@ -10,16 +10,19 @@
 #include "window_fixture.h"
 
 #include <QApplication>
+#include <QChart>
 #include <QChartView>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QLineSeries>
 #include <QMimeData>
 #include <QPrinter>
 #include <QProcess>
 #include <QTableView>
+#include <QValueAxis>
 
 using namespace quarvel;
 
@@ -184,6 +187,32 @@ private slots:
         QVERIFY(openDialog() && openDialog()->findChild<QChartView*>());
     }
 
+    void aTypistsChartKeepsToThePcOfTheLineAndTicksAtWholeTests()
+    {
+        // 李四 typed twice on pc2 and once on another PC: two lines of the table, two charts.
+        testing::ProgramFolder other;
+        store::HistoryStore(other.path("History.db"))
+            .append(historyTest("o", "李四", 50, "2026-12-16T11:00:00.000Z", 1));
+        board::BoardWindow window;
+        window.addSources({pc2.path("History.db"), other.path("History.db")});
+        window.waitForReading();
+        window.show();
+        window.table().selectRow(0); // 李四's 200 on pc2
+        QCOMPARE(column(window.model(), 2).first(), QStringLiteral("200"));
+        window.showTypistChart();
+        QDialog* dialog = openDialog();
+        QVERIFY(dialog);
+        QChart* chart = dialog->findChild<QChartView*>()->chart();
+        const auto* speed = qobject_cast<QLineSeries*>(chart->series().first());
+        QVERIFY(speed);
+        QCOMPARE(speed->count(), 2);
+        const auto* tests = qobject_cast<QValueAxis*>(chart->axes(Qt::Horizontal).first());
+        QVERIFY(tests);
+        QCOMPARE(tests->tickType(), QValueAxis::TicksDynamic);
+        QCOMPARE(tests->tickInterval(), 1.0);
+        QCOMPARE(tests->tickAnchor(), 1.0);
+    }
+
     void exportsAndAnExportThatFails()
     {
         board::BoardWindow window;
@@ -214,6 +243,25 @@ private slots:
         QVERIFY(QDir(QString::fromStdString(pc.folder()))
                     .entryList({QStringLiteral(".export-*")}, QDir::Hidden | QDir::Files)
                     .isEmpty());
+    }
+
+    void aFileNameTypedWithoutAnExtensionTakesTheChosenTypes()
+    {
+        const struct
+        {
+            const char* typed;
+            const char* type;
+            const char* path;
+        } cases[] = {
+            {"/tmp/final", "Excel (*.xlsx)", "/tmp/final.xlsx"},
+            {"/tmp/final", "PDF (*.pdf)", "/tmp/final.pdf"},
+            {"/tmp/final", "CSV GBK (*.csv)", "/tmp/final.csv"},
+            {"/tmp/final.xlsx", "PDF (*.pdf)", "/tmp/final.xlsx"}, // what is typed is meant
+        };
+        for (const auto& c : cases)
+            QCOMPARE(board::BoardWindow::exportPathFor(QString::fromUtf8(c.typed),
+                                                       QString::fromUtf8(c.type)),
+                     QString::fromUtf8(c.path));
     }
 
     void printsEveryPageWithItsTitlesOrSaysWhyNot()
