@@ -94,4 +94,22 @@ for number, page in enumerate(pages, 1):
     assert f"第 {number} 页 / 共 {len(pages)} 页" in page, page[-200:]
 for n in (0, 64, 129):
     assert f"考生{n:03d}" in text, n
+
+# PDF: numbers stand at the right of their column, and a name starting with a tab stays in its
+# own column (pdftotext's word boxes).
+import re
+odd = os.path.join(scratch, "odd.ini")
+with open(odd, "wb") as f:
+    f.write("[成绩记录]\r\n\t长名=5;6;0;10\r\n宽=12345;12400;11;10\r\n".encode("gbk"))
+out = os.path.join(scratch, "odd.pdf")
+run = subprocess.run([board, "--export", out, odd], capture_output=True)
+assert run.returncode == 0, run.stderr.decode()
+boxes = subprocess.run(["pdftotext", "-bbox", out, "-"], capture_output=True,
+                       check=True).stdout.decode()
+words = {}
+for x_min, x_max, word in re.findall(
+        r'<word xMin="([\d.]+)" yMin="[\d.]+" xMax="([\d.]+)" yMax="[\d.]+">([^<]*)</word>', boxes):
+    words.setdefault(word, []).append((float(x_min), float(x_max)))
+assert abs(words["5"][0][1] - words["12345"][0][1]) < 0.5, (words["5"], words["12345"])
+assert words["长名"][0][1] < words["得分"][0][0], (words["长名"], words["得分"])
 print("ok")
