@@ -97,9 +97,22 @@ DialogPresenter* presenter = &standardPresenter;
 
 } // namespace
 
+namespace {
+QString& titleInUse()
+{
+    static QString title = QStringLiteral("Quarvel打字测试软件 V1.0");
+    return title;
+}
+} // namespace
+
 QString applicationTitle()
 {
-    return QStringLiteral("Quarvel打字测试软件 V1.0");
+    return titleInUse();
+}
+
+void setApplicationTitle(const QString& title)
+{
+    titleInUse() = title;
 }
 
 DialogPresenter& dialogs()

@@ -12,6 +12,8 @@ namespace quarvel::app {
 
 /** "Quarvel打字测试软件 V1.0": the caption of every message box and error box. */
 QString applicationTitle();
+/** Another program of the package (the results board) captions its boxes with its own name. */
+void setApplicationTitle(const QString& title);
 
 /** Shows the program's boxes; tests put their own in place so that no test waits on a dialog. */
 class DialogPresenter

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QTableView>
 
 #include <benchmark/benchmark.h>
@@ -63,6 +64,7 @@ void OpenHistoryInTheBoard(benchmark::State& state)
         board::BoardWindow window;
         window.viewChoice().setCurrentIndex(2); // every test
         window.addSources({path});
+        window.waitForReading();
         window.show();
         QApplication::processEvents();
         benchmark::DoNotOptimize(window.model().rowCount());
@@ -75,6 +77,7 @@ void ScrollTheBoard(benchmark::State& state)
     board::BoardWindow window;
     window.viewChoice().setCurrentIndex(2);
     window.addSources({historyOf(state.range(0))});
+    window.waitForReading();
     window.show();
     QApplication::processEvents();
     QTableView& table = window.table();
@@ -91,6 +94,7 @@ void ExportXlsx(benchmark::State& state)
     board::BoardWindow window;
     window.viewChoice().setCurrentIndex(2);
     window.addSources({historyOf(state.range(0))});
+    window.waitForReading();
     const std::string out = (fs::temp_directory_path() / "quarvel-board-bench.xlsx").string();
     for (auto _ : state)
         board::writeXlsx(out, window.model().lines(), window.model().places());
@@ -102,6 +106,7 @@ void ExportPdf(benchmark::State& state)
     board::BoardWindow window;
     window.viewChoice().setCurrentIndex(2);
     window.addSources({historyOf(state.range(0))});
+    window.waitForReading();
     const std::string out = (fs::temp_directory_path() / "quarvel-board-bench.pdf").string();
     for (auto _ : state)
         board::writePdf(out, QStringLiteral("比赛"), window.model().lines(), window.model().places());
@@ -110,7 +115,27 @@ void ExportPdf(benchmark::State& state)
 
 } // namespace
 
+/** One keystroke in the name filter: the board narrowed to it and shown again. */
+void TypeInTheNameFilter(benchmark::State& state)
+{
+    board::BoardWindow window;
+    window.addSources({historyOf(state.range(0))});
+    window.waitForReading();
+    window.show();
+    QApplication::processEvents();
+    const QStringList typed = {QStringLiteral("考"), QStringLiteral("考生"),
+                               QStringLiteral("考生1"), QStringLiteral("考生12"),
+                               QStringLiteral("考生1"), QStringLiteral("考生"), QString()};
+    int next = 0;
+    for (auto _ : state) {
+        window.nameFilter().setText(typed[next++ % typed.size()]);
+        window.applyFiltersNow(); // the pass that follows a pause in the typing
+        QApplication::processEvents();
+    }
+}
+
 BENCHMARK(OpenHistoryInTheBoard)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(TypeInTheNameFilter)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ScrollTheBoard)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ExportXlsx)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ExportPdf)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -1,7 +1,11 @@
-// Numbers as an organiser reads them: one decimal for speed, a percentage for accuracy.
+// Numbers as an organiser reads them: one decimal for speed, a percentage for accuracy; times
+// in the local zone.
 #include "board_table.h"
 
+#include "local_time.h"
+
 #include <cstdio>
+#include <filesystem>
 
 namespace quarvel::board {
 namespace {
@@ -13,12 +17,14 @@ std::string oneDecimal(double value)
     return text;
 }
 
-/** "2026-12-16T09:10:00.500Z" as "2026-12-16 09:10:00 UTC". */
-std::string finishText(const std::string& iso)
+/** A file as its PC's folder and its name, "pc-07/Note.ini": the rest of the path says nothing. */
+std::string shortSource(const BoardRow& row)
 {
-    if (iso.size() < 19)
-        return iso;
-    return iso.substr(0, 10) + " " + iso.substr(11, 8) + " UTC";
+    if (row.sourceKind == SourceKind::Other)
+        return row.source;
+    const std::filesystem::path file = std::filesystem::path(row.source).lexically_normal();
+    const std::filesystem::path folder = file.parent_path().filename();
+    return folder.empty() ? file.filename().string() : (folder / file.filename()).string();
 }
 
 std::string remarkOf(const BoardRow& row)
@@ -32,6 +38,9 @@ std::string remarkOf(const BoardRow& row)
         remark = "作废";
     else if (row.status != "finished")
         remark = row.status;
+    if (!row.startedUtc.empty() && !row.finishedUtc.empty() && row.finishedUtc < row.startedUtc)
+        remark +=
+            (remark.empty() ? "" : ", ") + std::string("完成时间早于开始时间 (电脑时钟有误?)");
     if (row.inSeveralSources)
         remark += (remark.empty() ? "" : ", ") + std::string("重名: 见于多个来源");
     return remark;
@@ -41,10 +50,27 @@ std::string remarkOf(const BoardRow& row)
 
 const std::vector<std::string>& columnTitles()
 {
-    static const std::vector<std::string> titles = {
-        "名次", "姓名", "得分", "正确", "错误", "速度 (字/分)", "正确率", "时长 (分钟)", "范文",
-        "完成时间", "来源", "备注"};
+    static std::vector<std::string> titles;
+    static std::string zoneOfTitles;
+    const std::string zone = localZoneName();
+    if (titles.empty() || zone != zoneOfTitles) {
+        zoneOfTitles = zone;
+        titles = {"名次",         "姓名",   "得分",        "正确", "错误",
+                  "速度 (字/分)", "正确率", "时长 (分钟)", "范文", "完成时间 (" + zone + ")",
+                  "来源",         "备注"};
+    }
     return titles;
+}
+
+const std::string& machineTimeTitle()
+{
+    static const std::string title = "完成时间 UTC (ISO 8601)";
+    return title;
+}
+
+bool isTextColumn(int column)
+{
+    return column == 1 || column >= 9;
 }
 
 std::string cellOf(const BoardRow& row, int place, int column)
@@ -69,9 +95,9 @@ std::string cellOf(const BoardRow& row, int place, int column)
     case 8:
         return row.sampleDigit >= 0 ? std::to_string(row.sampleDigit) : std::string();
     case 9:
-        return finishText(row.finishedUtc);
+        return localTimeText(row.finishedUtc);
     case 10:
-        return row.arrivedUtc.empty() ? row.source
+        return row.arrivedUtc.empty() ? shortSource(row)
                                       : row.source + " (到达 " + row.arrivedUtc + ")";
     case 11:
         return remarkOf(row);

@@ -1,18 +1,27 @@
 // A field is quoted when it holds a comma, a quote or a line end; quotes inside are doubled.
+// A text field that a spreadsheet would evaluate is kept as text.
 #include "csv_export.h"
 
 #include "board_table.h"
 #include "core/ansi_text.h"
 
+#include <string_view>
+
 namespace quarvel::board {
 namespace {
 
-void appendField(std::string& out, const std::string& field)
+/**
+ * A text cell that a spreadsheet would take for a formula (=, +, -, @) or strip (tab, CR):
+ * a name from a seat or a typed test can start like that.
+ */
+bool startsLikeAFormula(const std::string& field)
 {
-    if (field.find_first_of(",\"\r\n") == std::string::npos) {
-        out += field;
-        return;
-    }
+    return !field.empty() &&
+           std::string_view("=+-@\t\r").find(field.front()) != std::string_view::npos;
+}
+
+void appendQuoted(std::string& out, std::string_view field)
+{
     out += '"';
     for (const char c : field) {
         if (c == '"')
@@ -22,26 +31,51 @@ void appendField(std::string& out, const std::string& field)
     out += '"';
 }
 
+/**
+ * A text cell that starts like a formula gets a leading apostrophe, inside quotes: the form
+ * that LibreOffice and Excel keep as text, never evaluate. Numbers are written as they are,
+ * so that a negative score stays a number.
+ */
+void appendField(std::string& out, const std::string& field, bool isText)
+{
+    if (isText && startsLikeAFormula(field)) {
+        appendQuoted(out, "'" + field);
+        return;
+    }
+    if (field.find_first_of(",\"\r\n") == std::string::npos) {
+        out += field;
+        return;
+    }
+    appendQuoted(out, field);
+}
+
 void appendLine(std::string& out, const std::vector<std::string>& fields)
 {
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i > 0)
             out += ',';
-        appendField(out, fields[i]);
+        appendField(out, fields[i], isTextColumn(static_cast<int>(i)));
     }
     out += "\r\n";
 }
 
 } // namespace
 
-std::string csvOf(const BoardLines& lines, const std::vector<int>& places,
-                  CsvEncoding encoding)
+std::string csvOf(const BoardLines& lines, const std::vector<int>& places, CsvEncoding encoding,
+                  WorkProgress* progress)
 {
     std::string utf8;
     utf8.reserve(lines.size() * 96 + 128);
-    appendLine(utf8, columnTitles());
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        appendLine(utf8, cellsOf(lines[i], places[i]));
+    std::vector<std::string> titles = columnTitles();
+    titles.push_back(machineTimeTitle());
+    appendLine(utf8, titles);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if ((i & 0x3FF) == 0)
+            reached(progress, i);
+        std::vector<std::string> cells = cellsOf(lines[i], places[i]);
+        cells.push_back(lines[i].finishedUtc); // for programs, which want UTC as stored
+        appendLine(utf8, cells);
+    }
     if (encoding == CsvEncoding::Gbk)
         return core::ansiFromUtf8(utf8);
     return "\xEF\xBB\xBF" + utf8;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "board_lines.h"
+#include "work_progress.h"
 
 #include <string>
 #include <vector>
@@ -16,9 +17,9 @@ enum class CsvEncoding
 
 /**
  * The lines with their places (one for each line, as the board shows them) as CSV (RFC 4180:
- * CR LF, fields quoted where needed).
+ * CR LF, fields quoted where needed). `progress` counts the lines, and may stop the work.
  */
-std::string csvOf(const BoardLines& lines, const std::vector<int>& places,
-                  CsvEncoding encoding);
+std::string csvOf(const BoardLines& lines, const std::vector<int>& places, CsvEncoding encoding,
+                  WorkProgress* progress = nullptr);
 
 } // namespace quarvel::board

@@ -15,6 +15,7 @@
 #include "export_file.h"
 #include "hall_setup_command.h"
 #include "ranking.h"
+#include "same_tests.h"
 #include "sources.h"
 #include "xlsx_export.h"
 #include "core/ansi_text.h"
@@ -25,6 +26,10 @@
 #include "hall/hall_listener.h"
 
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+#include "app/dialogs.h"
 
 
 #include <cstdio>
@@ -70,6 +75,7 @@ int exportRanking(const Options& options, int argc, char** argv)
     board::BoardData data;
     for (const std::string& source : options.sources)
         board::readSource(source, data);
+    board::dropResultsLinesKeptInHistories(data);
     if (!options.hall.empty()) {
         try {
             hall::HallUpdate update = hall::readHallOnce(options.hall);
@@ -84,11 +90,22 @@ int exportRanking(const Options& options, int argc, char** argv)
     board::flagNamesInSeveralSources(data);
     for (const std::string& error : data.errors)
         std::fprintf(stderr, "quarvel-board: %s\n", error.c_str());
+    for (const std::string& note : data.notes)
+        std::fprintf(stderr, "quarvel-board: %s\n", note.c_str());
     for (const board::UnreadableLine& line : data.unreadable)
         std::fprintf(stderr, "quarvel-board: %s 第 %d 行不是成绩记录: %s\n", line.source.c_str(),
                      line.lineNumber, line.text.c_str());
+    // A ranking missing a source would replace the last good file with a wrong one (the hall
+    // down at the final export): the file is left as it was, and the script hears of it.
+    if (!data.errors.empty()) {
+        std::fprintf(stderr,
+                     "quarvel-board: 未写入 %s: 有来源无法读取 (见上), 原有文件保持原样;"
+                     " 要导出其余来源, 请不写这些来源再导出一次\n",
+                     options.exportPath.c_str());
+        return 1;
+    }
     const auto lines =
-        board::ranking(data.rows, options.best ? board::RankBy::Best : board::RankBy::Latest);
+        board::ranking(std::move(data.rows), options.best ? board::RankBy::Best : board::RankBy::Latest);
     const auto places = board::places(lines);
     const std::string& path = options.exportPath;
     try {
@@ -109,8 +126,7 @@ int exportRanking(const Options& options, int argc, char** argv)
         std::fprintf(stderr, "quarvel-board: %s\n", core::utf8FromAnsi(error.message()).c_str());
         return 1;
     }
-    // A source that could not be read is not silently left out of a script's result.
-    return data.errors.empty() ? 0 : 1;
+    return 0;
 }
 
 } // namespace
@@ -159,6 +175,12 @@ int main(int argc, char** argv)
         return usage();
 
     app::TApplication application(argc, argv);
+    app::setApplicationTitle(QStringLiteral("成绩榜 - Quarvel打字测试软件"));
+    // The file and print dialogs speak the program's language, whatever the desktop's.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                     QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTexts);
     board::BoardWindow window;
     window.addSources(options.sources);
     if (!options.hall.empty())

@@ -1,8 +1,12 @@
 // Sorting and picking one test per name; everything else is the rows as read.
 #include "ranking.h"
 
+#include "local_time.h"
+#include "name_search.h"
+
 #include <algorithm>
 #include <map>
+#include <string_view>
 #include <tuple>
 
 namespace quarvel::board {
@@ -15,6 +19,9 @@ bool finishesEarlier(const BoardRow& a, const BoardRow& b)
         return !a.finishedUtc.empty() && b.finishedUtc.empty();
     return a.finishedUtc < b.finishedUtc;
 }
+
+/** A test the typist voided (作废) when it was offered again after breaking off. */
+constexpr std::string_view kDiscarded = "discarded";
 
 bool sameRank(const BoardRow& a, const BoardRow& b)
 {
@@ -34,18 +41,26 @@ bool ranksBefore(const BoardRow& a, const BoardRow& b)
 
 std::vector<std::size_t> filteredRows(const std::vector<BoardRow>& rows, const RowFilter& filter)
 {
+    // Local days as ranges of stored UTC times: the texts compare as the times do.
+    const std::optional<std::string> from =
+        filter.fromDate.empty() ? std::nullopt : utcStartOfLocalDay(filter.fromDate);
+    const std::optional<std::string> until =
+        filter.toDate.empty() ? std::nullopt : utcStartOfLocalDay(filter.toDate, 1);
+    const bool anyDate = from || until;
+    const std::u32string part = searchForm(filter.nameContains);
     std::vector<std::size_t> kept;
     kept.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const BoardRow& row = rows[i];
-        const std::string_view date = std::string_view(row.finishedUtc).substr(0, 10);
-        if (!date.empty() && !filter.fromDate.empty() && date < filter.fromDate)
+        if (anyDate && row.finishedUtc.empty())
+            continue; // a results file's line has no date to be within the range
+        if (from && row.finishedUtc < *from)
             continue;
-        if (!date.empty() && !filter.toDate.empty() && date > filter.toDate)
+        if (until && row.finishedUtc >= *until)
             continue;
         if (filter.sampleDigit && row.sampleDigit != *filter.sampleDigit)
             continue;
-        if (!filter.nameContains.empty() && row.name.find(filter.nameContains) == std::string::npos)
+        if (!nameHolds(row.name, part))
             continue;
         kept.push_back(i);
     }
@@ -58,12 +73,15 @@ std::vector<std::size_t> rankingOrder(const std::vector<BoardRow>& rows,
     std::map<std::pair<std::string_view, std::string_view>, std::size_t> chosen;
     for (const std::size_t i : kept) {
         const BoardRow& row = rows[i];
+        if (row.status == kDiscarded)
+            continue; // voided by the typist: listed among every test, never ranked
         const auto [held, isNew] = chosen.try_emplace({row.name, row.source}, i);
         if (isNew)
             continue;
-        const BoardRow& before = rows[held->second];
-        if (by == RankBy::Best ? ranksBefore(row, before) : !finishesEarlier(row, before))
-            held->second = i; // the latest finish; among equals, the one read last
+        // The latest is the one written last (a source is read in the order it was written):
+        // a clock set back must not make an older test the latest.
+        if (by == RankBy::Latest || ranksBefore(row, rows[held->second]))
+            held->second = i;
     }
     std::vector<std::size_t> at;
     at.reserve(chosen.size());

@@ -12,17 +12,18 @@ namespace quarvel::board {
 /** Which test of a name the ranking shows. */
 enum class RankBy
 {
-    Latest, ///< its latest test, as the results file holds it
+    Latest, ///< its latest test: the one its source wrote last, as the results file holds it
     Best    ///< its best test, by the board's order
 };
 
 /** What the organiser narrows the board to; an empty field lets everything through. */
 struct RowFilter
 {
-    std::string fromDate; ///< "YYYY-MM-DD", inclusive, UTC; lines without a date pass
-    std::string toDate;   ///< the same, inclusive
+    /** "YYYY-MM-DD", inclusive, the local date; with either date set, undated lines are out. */
+    std::string fromDate;
+    std::string toDate; ///< the same, inclusive
     std::optional<int> sampleDigit;
-    std::string nameContains; ///< UTF-8
+    std::string nameContains; ///< UTF-8, found regardless of case and width (name_search.h)
 };
 
 /** True when `a` ranks before `b`: higher score, then more correct, then the earlier finish. */
@@ -33,7 +34,7 @@ std::vector<BoardRow> filtered(const std::vector<BoardRow>& rows, const RowFilte
 
 /**
  * One line per name and source (a name in several sources keeps a line for each), in the
- * board's order.
+ * board's order. Voided tests take no part: they are listed by history() only.
  */
 std::vector<BoardRow> ranking(std::vector<BoardRow> rows, RankBy by);
 
@@ -47,7 +48,7 @@ std::vector<int> places(const std::vector<BoardRow>& ordered);
 
 /** Where in `rows` the rows are that the filter lets through, in the order read. */
 std::vector<std::size_t> filteredRows(const std::vector<BoardRow>& rows, const RowFilter& filter);
-/** Of the rows at `kept`, one per name and source, in the board's order. */
+/** Of the rows at `kept`, one per name and source, voided tests left out, in the board's order. */
 std::vector<std::size_t> rankingOrder(const std::vector<BoardRow>& rows,
                                       const std::vector<std::size_t>& kept, RankBy by);
 /** The rows at `at` in the board's order. */

@@ -1,6 +1,9 @@
 // Results files read as the program writes them, in whatever encoding they declare.
 #include "sources.h"
 
+#include "same_tests.h"
+#include "source_files.h"
+
 #include "core/ansi_text.h"
 #include "core/errors.h"
 #include "core/ini_text.h"
@@ -9,11 +12,7 @@
 #include "store/history_store.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -50,34 +49,101 @@ bool parseRecord(std::string_view value, BoardRow& row)
     return true;
 }
 
+/**
+ * Notepad's "Unicode" saved without its mark (or cut off before it): a NUL at every other byte
+ * of the ASCII characters, which no code page 936 or UTF-8 text has.
+ */
+bool looksLikeUnmarkedUtf16(std::string_view bytes)
+{
+    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"))
+        return false;
+    const std::size_t sample = std::min<std::size_t>(bytes.size(), 4096) & ~std::size_t{1};
+    std::size_t evenNuls = 0;
+    std::size_t oddNuls = 0;
+    for (std::size_t i = 0; i < sample; i += 2) {
+        evenNuls += bytes[i] == '\0' ? 1 : 0;
+        oddNuls += bytes[i + 1] == '\0' ? 1 : 0;
+    }
+    return sample >= 4 && std::max(evenNuls, oddNuls) * 4 >= sample / 2;
+}
+
+void stopIfAsked(const std::atomic<bool>* stop)
+{
+    if (stop && stop->load(std::memory_order_relaxed))
+        throw ReadingStopped{};
+}
+
+/** The unreadable lines of one file listed one by one; beyond them only their number. */
+constexpr std::size_t kListedUnreadableLines = 1000;
+
+constexpr const char* kUnmarkedUtf16 = ": 看来是没有字节顺序标记的 UTF-16 文件, 无法读取; "
+                                       "请用记事本另存为带 BOM 的 \"Unicode\"或 ANSI";
+
 } // namespace
 
-void readResultsFile(const std::string& path, BoardData& data)
+void readResultsFile(const std::string& path, BoardData& data, const std::atomic<bool>* stop)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        data.errors.push_back(path + ": " + std::strerror(errno));
+    std::string bytes;
+    std::string error;
+    if (!readRegularFile(path, bytes, error)) {
+        data.errors.push_back(error);
         return;
     }
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const core::AnsiString text = core::plainTextFromBytes(bytes);
+    readResultsBytes(path, bytes, data, stop);
+}
+
+void readResultsBytes(const std::string& path, const std::string& bytes, BoardData& data,
+                      const std::atomic<bool>* stop)
+{
+    if (looksLikeUnmarkedUtf16(bytes)) {
+        data.errors.push_back(path + kUnmarkedUtf16);
+        return;
+    }
+    const std::size_t rowsBefore = data.rows.size();
+    const std::size_t unreadableBefore = data.unreadable.size();
+    // Read by the typing program's own rule for the file's encoding, so that a name reads here
+    // as the program stores it. Code page 936 and UTF-8 are read where they lie, a line at a
+    // time: a 100 MB file is not copied whole once more.
+    const core::ProfileEncoding encoding = core::profileEncodingOf(bytes);
+    const bool ansi = encoding == core::ProfileEncoding::Ansi;
+    std::string converted;
+    std::string_view text = bytes;
+    if (encoding == core::ProfileEncoding::Utf8)
+        text.remove_prefix(3);
+    else if (encoding == core::ProfileEncoding::Utf16Le ||
+             encoding == core::ProfileEncoding::Utf16Be)
+        text = converted = core::profileTextInUtf8(bytes);
+    const auto utf8 = [&](std::string_view inFile) {
+        return ansi ? core::utf8FromAnsi(inFile) : std::string(inFile);
+    };
+    const std::string section = ansi ? core::messages::resultsSection()
+                                     : core::utf8FromAnsi(core::messages::resultsSection());
+    std::size_t listed = 0;
+    std::size_t notListed = 0;
     bool inResults = false;
+    bool anyResultsSection = false;
     int lineNumber = 0;
     std::size_t start = 0;
     while (start < text.size()) {
-        std::size_t end = text.find("\r\n", start);
-        if (end == std::string::npos)
+        // A line ends in CR LF, LF or CR; neither byte is part of any character of these codes.
+        std::size_t end = text.find_first_of("\r\n", start);
+        std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
+        if (end == std::string_view::npos)
             end = text.size();
-        const std::string_view line = core::withoutBlanks(std::string_view(text).substr(start, end - start));
-        start = end + 2;
+        else if (text[end] == '\r' && next < text.size() && text[next] == '\n')
+            ++next;
+        const std::string_view line = core::withoutBlanks(text.substr(start, end - start));
+        start = next;
         ++lineNumber;
+        if ((lineNumber & 0xFFF) == 0)
+            stopIfAsked(stop);
         if (line.empty())
             continue;
         if (line.front() == '[') {
             const std::size_t close = line.find(']');
             inResults = close != std::string_view::npos &&
-                        core::withoutBlanks(line.substr(1, close - 1)) ==
-                            core::messages::resultsSection();
+                        core::withoutBlanks(line.substr(1, close - 1)) == section;
+            anyResultsSection = anyResultsSection || inResults;
             continue;
         }
         if (!inResults || line.front() == ';')
@@ -86,17 +152,30 @@ void readResultsFile(const std::string& path, BoardData& data)
         BoardRow row;
         if (equals != std::string_view::npos && equals > 0 &&
             parseRecord(line.substr(equals + 1), row)) {
-            row.name = core::utf8FromAnsi(core::withoutBlanks(line.substr(0, equals)));
+            row.name = utf8(core::withoutBlanks(line.substr(0, equals)));
             row.source = path;
+            row.sourceKind = SourceKind::ResultsFile;
             data.rows.push_back(std::move(row));
+        } else if (listed < kListedUnreadableLines) {
+            data.unreadable.push_back({path, lineNumber, utf8(line)});
+            ++listed;
         } else {
-            data.unreadable.push_back({path, lineNumber, core::utf8FromAnsi(line)});
+            ++notListed; // counted: a damaged file of millions of lines is not kept line by line
         }
     }
+    if (notListed > 0)
+        data.notes.push_back(path + ": 另有 " + std::to_string(notListed) +
+                             " 行不是成绩记录, 未一一列出");
+    // A file that gives nothing says why, so that a PC's results are not missed unnoticed.
+    if (data.rows.size() == rowsBefore && data.unreadable.size() == unreadableBefore)
+        data.notes.push_back(path + (bytes.empty() ? ": 文件是空的, 没有成绩记录"
+                                     : !anyResultsSection ? ": 没有 [成绩记录] 一节, 没有成绩记录"
+                                                          : ": [成绩记录] 中没有成绩记录"));
 }
 
-void readHistoryFile(const std::string& path, BoardData& data)
+void readHistoryFile(const std::string& path, BoardData& data, const std::atomic<bool>* stop)
 {
+    std::size_t tests = 0;
     try {
         // Curves are read when a chart needs one: they are most of a history's bytes. Each test
         // becomes its line as it is read, with no list of tests in between.
@@ -114,35 +193,49 @@ void readHistoryFile(const std::string& path, BoardData& data)
                 row.accuracy = test.accuracy;
                 row.sampleDigit = test.sampleDigit;
                 row.finishedUtc = std::move(test.finishedUtc);
+                row.startedUtc = std::move(test.startedUtc);
                 row.status = std::move(test.status);
                 row.id = std::move(test.id);
                 row.source = path;
+                row.sourceKind = SourceKind::History;
+                ++tests;
+                if ((tests & 0xFFF) == 0)
+                    stopIfAsked(stop);
             });
+        if (tests == 0)
+            data.notes.push_back(path + ": 成绩历史中没有测试");
     } catch (const core::Exception& error) {
         data.errors.push_back(core::utf8FromAnsi(error.message()));
     }
 }
 
-void readSource(const std::string& path, BoardData& data)
+void readSource(const std::string& path, BoardData& data, const std::atomic<bool>* stop)
 {
-    std::ifstream in(path, std::ios::binary);
-    char head[16] = {};
-    in.read(head, sizeof head);
-    if (in.gcount() == 16 && std::memcmp(head, "SQLite format 3", 16) == 0)
-        readHistoryFile(path, data);
-    else
-        readResultsFile(path, data);
+    for (const std::string& file : filesOfSource(path, data)) {
+        stopIfAsked(stop);
+        std::string head;
+        std::string error;
+        if (!readRegularFile(file, head, error, 16))
+            data.errors.push_back(error);
+        else if (head == std::string_view("SQLite format 3\0", 16))
+            readHistoryFile(file, data, stop);
+        else
+            readResultsFile(file, data, stop);
+    }
 }
 
 void flagNamesInSeveralSources(BoardData& data)
 {
-    // Views into the rows, which stay where they are: no name or source is copied.
-    std::unordered_map<std::string_view, std::string_view> firstSource;
+    // Views into the rows, which stay where they are: no name or source is copied. A PC's
+    // results file and history are one source: its typists are no duplicates of themselves.
+    PcNames pcs;
+    std::unordered_map<std::string_view, const std::string*> firstPc;
     std::unordered_set<std::string_view> inSeveral;
-    firstSource.reserve(data.rows.size());
+    firstPc.reserve(data.rows.size());
     for (const BoardRow& row : data.rows) {
-        const auto [first, isNew] = firstSource.try_emplace(row.name, row.source);
-        if (!isNew && first->second != row.source)
+        const std::string& pc = pcs.of(row);
+        const auto [first, isNew] = firstPc.try_emplace(row.name, &pc);
+        if (!isNew && *first->second != pc)
             inSeveral.insert(row.name);
     }
     for (BoardRow& row : data.rows)

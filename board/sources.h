@@ -3,6 +3,7 @@
 
 #include "board_row.h"
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -13,18 +14,31 @@ namespace quarvel::board {
  * name=score;correct;wrong;minutes. Lines of that section that are no such record are kept as
  * unreadable with their line numbers; other sections are not records and are left alone.
  */
-void readResultsFile(const std::string& path, BoardData& data);
+void readResultsFile(const std::string& path, BoardData& data,
+                     const std::atomic<bool>* stop = nullptr);
+
+/** The same for a results file's bytes, read from `path`. */
+void readResultsBytes(const std::string& path, const std::string& bytes, BoardData& data,
+                      const std::atomic<bool>* stop = nullptr);
 
 /** Adds every test of a history database. */
-void readHistoryFile(const std::string& path, BoardData& data);
+void readHistoryFile(const std::string& path, BoardData& data,
+                     const std::atomic<bool>* stop = nullptr);
+
+/** Thrown by a read whose `stop` was set: what it added to the data is no whole source. */
+struct ReadingStopped
+{
+};
 
 /**
- * Adds a source of either kind, told apart by its first bytes; a source that cannot be read
- * is listed in the errors with the reason, and the others are read all the same.
+ * Adds a source: a file of either kind, told apart by its first bytes, or a folder's results
+ * files (see filesOfSource); a source that cannot be read is listed in the errors with the
+ * reason, and the others are read all the same. With `stop`, a read another thread may stop
+ * (the window's cancel): it is looked at every few thousand lines, and ReadingStopped thrown.
  */
-void readSource(const std::string& path, BoardData& data);
+void readSource(const std::string& path, BoardData& data, const std::atomic<bool>* stop = nullptr);
 
-/** Flags every name found in more than one source. */
+/** Flags every name found on more than one PC (a PC's results file and history are one). */
 void flagNamesInSeveralSources(BoardData& data);
 
 } // namespace quarvel::board

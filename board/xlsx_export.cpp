@@ -9,19 +9,9 @@
 #include <cstdlib>
 
 namespace quarvel::board {
-namespace {
 
-/** Columns whose cells are numbers: 名次, 得分, 正确, 错误, 速度, 时长, 范文. */
-bool isNumberColumn(std::size_t column)
-{
-    return column == 0 || column == 2 || column == 3 || column == 4 || column == 5 ||
-           column == 7 || column == 8;
-}
-
-} // namespace
-
-void writeXlsx(const std::string& path, const BoardLines& lines,
-               const std::vector<int>& places)
+void writeXlsx(const std::string& path, const BoardLines& lines, const std::vector<int>& places,
+               WorkProgress* progress)
 {
     writeExportFileWith(path, [&](const std::string& scratch) {
         lxw_workbook_options options{};
@@ -38,22 +28,36 @@ void writeXlsx(const std::string& path, const BoardLines& lines,
         const std::vector<std::string>& titles = columnTitles();
         for (std::size_t c = 0; c < titles.size(); ++c)
             worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c), titles[c].c_str(), bold);
+        const auto machineColumn = static_cast<lxw_col_t>(titles.size());
+        worksheet_write_string(sheet, 0, machineColumn, machineTimeTitle().c_str(), bold);
+        worksheet_set_column(sheet, machineColumn, machineColumn, 26, nullptr);
         worksheet_freeze_panes(sheet, 1, 0);
         worksheet_set_column(sheet, 1, 1, 14, nullptr);
         worksheet_set_column(sheet, 9, 10, 24, nullptr);
 
         for (std::size_t r = 0; r < lines.size(); ++r) {
+            if ((r & 0x3FF) == 0) {
+                try {
+                    reached(progress, r);
+                } catch (const WorkStopped&) {
+                    workbook_close(book); // its own scratch files go; the export's goes after
+                    throw;
+                }
+            }
             const auto row = static_cast<lxw_row_t>(r + 1);
             const std::vector<std::string> cells = cellsOf(lines[r], places[r]);
+            if (!lines[r].finishedUtc.empty())
+                worksheet_write_string(sheet, row, machineColumn, lines[r].finishedUtc.c_str(),
+                                       nullptr);
             for (std::size_t c = 0; c < cells.size(); ++c) {
                 const auto column = static_cast<lxw_col_t>(c);
                 if (cells[c].empty())
                     continue;
                 if (c == 6 && lines[r].accuracy)
                     worksheet_write_number(sheet, row, column, *lines[r].accuracy, percent);
-                else if (isNumberColumn(c))
-                    worksheet_write_number(sheet, row, column, std::strtod(cells[c].c_str(), nullptr),
-                                           nullptr);
+                else if (!isTextColumn(static_cast<int>(c)))
+                    worksheet_write_number(sheet, row, column,
+                                           std::strtod(cells[c].c_str(), nullptr), nullptr);
                 else
                     worksheet_write_string(sheet, row, column, cells[c].c_str(), nullptr);
             }

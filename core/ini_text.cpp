@@ -3,6 +3,7 @@
 
 #include "text_case.h"
 #include "unicode_text.h"
+#include "unmarked_text.h"
 
 #include <optional>
 #include <vector>
@@ -190,7 +191,24 @@ ProfileEncoding profileEncodingOf(std::string_view fileBytes)
         return ProfileEncoding::Utf16Le;
     if (fileBytes.starts_with("\xFE\xFF"))
         return ProfileEncoding::Utf16Be;
-    return ProfileEncoding::Ansi;
+    return unmarkedTextIsUtf8(fileBytes) ? ProfileEncoding::Utf8Unmarked : ProfileEncoding::Ansi;
+}
+
+std::string profileTextInUtf8(std::string_view fileBytes)
+{
+    switch (profileEncodingOf(fileBytes)) {
+    case ProfileEncoding::Ansi:
+        return utf8FromAnsi(fileBytes);
+    case ProfileEncoding::Utf8:
+        return std::string(fileBytes.substr(3));
+    case ProfileEncoding::Utf8Unmarked:
+        return std::string(fileBytes);
+    case ProfileEncoding::Utf16Le:
+        return utf8FromUtf16(fileBytes.substr(2), false);
+    case ProfileEncoding::Utf16Be:
+        return utf8FromUtf16(fileBytes.substr(2), true);
+    }
+    return {};
 }
 
 std::string withProfileString(std::string_view fileBytes, const AnsiString& section,
@@ -212,6 +230,8 @@ std::string withProfileString(std::string_view fileBytes, const AnsiString& sect
     const std::string valueUtf8 = utf8FromAnsi(valueText);
     if (encoding == ProfileEncoding::Utf8)
         return "\xEF\xBB\xBF" + storedIn(fileBytes.substr(3), sectionName, keyName, valueUtf8);
+    if (encoding == ProfileEncoding::Utf8Unmarked)
+        return storedIn(fileBytes, sectionName, keyName, valueUtf8);
     const bool bigEndian = encoding == ProfileEncoding::Utf16Be;
     const std::string content = utf8FromUtf16(fileBytes.substr(2), bigEndian);
     return std::string(bigEndian ? "\xFE\xFF" : "\xFF\xFE") +

@@ -6,6 +6,7 @@
 #include "messages.h"
 #include "rtf_reader.h"
 #include "unicode_text.h"
+#include "unmarked_text.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -76,39 +77,6 @@ std::string readWholeFile(const std::string& path)
     return bytes;
 }
 
-bool isChineseCodePoint(char32_t cp)
-{
-    return (cp >= 0x2000 && cp <= 0x206F) || // general punctuation: “”‘’…—
-           (cp >= 0x3000 && cp <= 0x303F) || // CJK punctuation
-           (cp >= 0x3400 && cp <= 0x4DBF) || (cp >= 0x4E00 && cp <= 0x9FFF) ||
-           (cp >= 0xF900 && cp <= 0xFAFF) || // ideographs
-           (cp >= 0xFF00 && cp <= 0xFFEF) || // full-width forms
-           (cp >= 0x20000 && cp <= 0x3FFFF);
-}
-
-/**
- * A file without a byte-order mark is code page 936, unless it cannot be, or its UTF-8 reading
- * is plainly Chinese: short GBK texts are often valid UTF-8 too, but then read as Latin, Greek
- * or Cyrillic letters, never as Chinese characters and punctuation.
- */
-bool readsAsUtf8(std::string_view bytes)
-{
-    if (isAscii(bytes) || !isValidUtf8(bytes))
-        return false;
-    const std::u32string asGbk = codePointsFromAnsi(bytes);
-    if (std::any_of(asGbk.begin(), asGbk.end(), [](char32_t cp) { return cp >= kNoCharacter; }))
-        return true;
-    std::size_t foreign = 0;
-    std::size_t chinese = 0;
-    for (const char32_t cp : codePointsFromUtf8(bytes)) {
-        if (cp < 0x80)
-            continue;
-        ++foreign;
-        chinese += isChineseCodePoint(cp) ? 1 : 0;
-    }
-    return chinese * 10 >= foreign * 9;
-}
-
 } // namespace
 
 AnsiString withCrLfLineEnds(std::string_view ansi)
@@ -138,7 +106,7 @@ AnsiString plainTextFromBytes(std::string_view bytes)
         return withCrLfLineEnds(ansiFromUtf16(bytes.substr(2), false));
     if (bytes.starts_with("\xFE\xFF"))
         return withCrLfLineEnds(ansiFromUtf16(bytes.substr(2), true));
-    if (readsAsUtf8(bytes))
+    if (unmarkedTextIsUtf8(bytes))
         return withCrLfLineEnds(ansiFromUtf8(bytes));
     return withCrLfLineEnds(bytes);
 }

@@ -104,13 +104,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const AnsiString record(all.substr(cut2 + 1));
 
     const std::string after = quarvel::core::withProfileString(before, kSection, name, record);
-    // A file in a Unicode encoding stays in it; the layout is checked on code page 936 files.
+    // A file in a Unicode encoding stays in it (UTF-8 without a mark too, which the unmarked
+    // text's rule tells apart); the layout is checked on code page 936 files.
     for (const std::string_view mark : {"\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"})
         if (before.starts_with(mark)) {
             if (!after.starts_with(mark))
                 std::abort();
             return 0;
         }
+    if (quarvel::core::profileEncodingOf(before) == quarvel::core::ProfileEncoding::Utf8Unmarked) {
+        if (!quarvel::core::isValidUtf8(after))
+            std::abort();
+        return 0;
+    }
     const std::string key(trimmed(oneLine(name)));
     const std::string value = "=" + oneLine(record) + "\r\n";
     const std::string entry = key + value;

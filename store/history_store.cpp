@@ -6,6 +6,7 @@
 #include "core/messages.h"
 #include "core/utc_time.h"
 #include "sqlite_database.h"
+#include "untouched_history.h"
 
 #include <charconv>
 #include <cstdio>
@@ -219,6 +220,14 @@ std::int64_t openToRead(Database& db, const std::string& path)
     return version;
 }
 
+/**
+ * A history marked as ours whose tables are not in the file: the program made them in its
+ * -wal, and the file was copied while the program ran, without that -wal.
+ */
+constexpr const char* kTablesInMissingWal =
+    "文件中没有成绩表: 它是在打字程序运行时复制的, 而成绩还在没有一起复制的 History.db-wal 中; "
+    "请在打字程序退出后再复制 History.db, 或把 History.db-wal 一起复制";
+
 core::Exception unreadable(const std::string& path, const std::string& reason)
 {
     return core::Exception(
@@ -368,7 +377,8 @@ HistoryStore::unfinished(const std::string& path,
 std::vector<std::int64_t> HistoryStore::curveOf(const std::string& path, const std::string& id)
 {
     try {
-        Database db(path, Database::Mode::ReadOnly);
+        UntouchedHistory file(path);
+        Database& db = file.database();
         if (openToRead(db, path) == 0)
             return {};
         Statement row(db, "SELECT typed_every_10s FROM tests WHERE id = ?");
@@ -470,15 +480,20 @@ void HistoryStore::forEach(const std::string& path, Detail detail,
                            const std::function<void(core::FinishedTest&& test)>& take)
 {
     try {
-        Database db(path, Database::Mode::ReadOnly);
+        UntouchedHistory file(path);
+        Database& db = file.database();
         const std::int64_t version = openToRead(db, path);
-        if (version == 0)
+        if (version == 0) {
+            if (db.integer("PRAGMA application_id") == kApplicationId)
+                throw unreadable(path, kTablesInMissingWal);
             return;
+        }
         const std::string all = allColumns(version) + " ORDER BY rowid";
-        const std::string brief = "SELECT id, name, '', finished_utc, minutes, sample_digit, '',"
-                                  " typed_bytes, correct_bytes, wrong_bytes, score, chars_typed,"
-                                  " chars_correct, speed, accuracy, '', '', status, " +
-                                  refusedCommitsColumn(version) + " FROM tests ORDER BY rowid";
+        const std::string brief =
+            "SELECT id, name, started_utc, finished_utc, minutes, sample_digit, '',"
+            " typed_bytes, correct_bytes, wrong_bytes, score, chars_typed,"
+            " chars_correct, speed, accuracy, '', '', status, " +
+            refusedCommitsColumn(version) + " FROM tests ORDER BY rowid";
         Statement rows(db, detail == Detail::Full ? all.c_str() : brief.c_str());
         expect(static_cast<std::size_t>(db.integer("SELECT count(*) FROM tests")));
         eachTest(rows, take);

@@ -63,7 +63,7 @@ public:
     enum class Detail
     {
         Full,
-        /** What a results board shows: no curve (most of a file's bytes), start, digest or host. */
+        /** What a results board shows: no curve (most of a file's bytes), digest or host. */
         Summary
     };
 

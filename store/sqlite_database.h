@@ -35,6 +35,8 @@ public:
     enum class Mode
     {
         ReadOnly,
+        /** Read only, as a file nobody changes while it is open: no locks, no -shm, no -wal. */
+        Unchanging,
         ReadWrite,
         Create ///< read and write, the file made where missing
     };

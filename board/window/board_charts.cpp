@@ -59,7 +59,10 @@ QWidget* testChart(const BoardRow& test, QWidget* parent)
     timeAxis->setVisible(false);
     auto* bytesAxis = new QValueAxis;
     bytesAxis->setTitleText(QStringLiteral("字节"));
-    bytesAxis->setRange(0, std::max<double>(1, static_cast<double>(test.typedEvery10s.back())) * 1.1);
+    bytesAxis->setRange(0,
+                        std::max<double>(1, static_cast<double>(test.typedEvery10s.back())) * 1.1);
+    bytesAxis->applyNiceNumbers();
+    bytesAxis->setLabelFormat(QStringLiteral("%d"));
     chart->addAxis(minuteAxis, Qt::AlignBottom);
     chart->addAxis(timeAxis, Qt::AlignBottom);
     chart->addAxis(bytesAxis, Qt::AlignLeft);
@@ -94,13 +97,20 @@ QWidget* typistChart(const std::vector<BoardRow>& tests, QWidget* parent)
     auto* testAxis = new QValueAxis;
     testAxis->setTitleText(QStringLiteral("第几次测试"));
     testAxis->setLabelFormat(QStringLiteral("%d"));
-    testAxis->setRange(1, std::max<double>(2, static_cast<double>(kept.size())));
+    // A tick at every whole test (every few, for many): "1 1 1 1 2" came of ticks between them.
+    const int count = std::max(2, static_cast<int>(kept.size()));
+    testAxis->setRange(1, count);
+    testAxis->setTickType(QValueAxis::TicksDynamic);
+    testAxis->setTickAnchor(1);
+    testAxis->setTickInterval(std::max(1, (count + 9) / 10));
     auto* speedAxis = new QValueAxis;
     speedAxis->setTitleText(QStringLiteral("字/分"));
     double fastest = 1;
     for (const BoardRow* t : kept)
         fastest = std::max(fastest, *t->speed);
     speedAxis->setRange(0, fastest * 1.1);
+    speedAxis->applyNiceNumbers(); // ticks at round speeds, not at 442.2
+    speedAxis->setLabelFormat(QStringLiteral("%d"));
     auto* accuracyAxis = new QValueAxis;
     accuracyAxis->setTitleText(QStringLiteral("%"));
     accuracyAxis->setRange(0, 100);

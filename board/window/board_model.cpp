@@ -56,6 +56,13 @@ QVariant BoardModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return QString::fromStdString(cellOf(line, m_places[row], index.column()));
+    case Qt::ToolTipRole:
+        // The whole path of a source, and a remark too long for its column.
+        if (index.column() == 10)
+            return QString::fromStdString(line.source);
+        if (index.column() == 11)
+            return QString::fromStdString(cellOf(line, m_places[row], 11));
+        return {};
     case Qt::TextAlignmentRole:
         return index.column() == 1 || index.column() >= 9
                    ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
@@ -85,15 +92,24 @@ void BoardModel::sort(int column, Qt::SortOrder order)
     const auto key = [&](std::size_t i) -> std::pair<double, std::string> {
         const BoardRow& r = (*m_rows)[m_order[i]];
         switch (column) {
-        case 0: return {static_cast<double>(m_places[i]), {}};
-        case 2: return {static_cast<double>(r.score), {}};
-        case 3: return {static_cast<double>(r.correct), {}};
-        case 4: return {static_cast<double>(r.wrong), {}};
-        case 5: return {r.speed.value_or(-1), {}};
-        case 6: return {r.accuracy.value_or(-1), {}};
-        case 7: return {static_cast<double>(r.minutes), {}};
-        case 8: return {static_cast<double>(r.sampleDigit), {}};
-        default: return {0, cellOf(r, m_places[i], column)};
+        case 0:
+            return {static_cast<double>(m_places[i]), {}};
+        case 2:
+            return {static_cast<double>(r.score), {}};
+        case 3:
+            return {static_cast<double>(r.correct), {}};
+        case 4:
+            return {static_cast<double>(r.wrong), {}};
+        case 5:
+            return {r.speed.value_or(-1), {}};
+        case 6:
+            return {r.accuracy.value_or(-1), {}};
+        case 7:
+            return {static_cast<double>(r.minutes), {}};
+        case 8:
+            return {static_cast<double>(r.sampleDigit), {}};
+        default:
+            return {0, cellOf(r, m_places[i], column)};
         }
     };
     std::vector<std::pair<double, std::string>> keys;
@@ -114,6 +130,16 @@ void BoardModel::sort(int column, Qt::SortOrder order)
     }
     m_order = std::move(orderNow);
     m_places = std::move(placesNow);
+    // The selection and the current line follow their test to its new row.
+    std::vector<int> rowNow(at.size());
+    for (std::size_t now = 0; now < at.size(); ++now)
+        rowNow[at[now]] = static_cast<int>(now);
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& index : before)
+        after << this->index(rowNow[static_cast<std::size_t>(index.row())], index.column());
+    changePersistentIndexList(before, after);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 

@@ -1,24 +1,28 @@
 // The board's controls above its table, the notes of unreadable input below it.
 #include "board_window.h"
 
+#include "app/dialogs.h"
 #include "board/csv_export.h"
 #include "board/export_file.h"
+#include "board/same_tests.h"
 #include "board/sources.h"
 #include "board/xlsx_export.h"
 #include "board_charts.h"
 #include "board_model.h"
-#include "app/dialogs.h"
 #include "core/ansi_text.h"
 #include "core/errors.h"
-#include "pdf_export.h"
 #include "hall/hall_listener.h"
+#include "pdf_export.h"
 #include "store/history_store.h"
 #include "table_pages.h"
 
 #include <QComboBox>
 #include <QDialog>
 #include <QDragEnterEvent>
+#include <QEventLoop>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -27,10 +31,19 @@
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <climits>
+#include <exception>
+#include <functional>
+#include <utility>
 
 namespace quarvel::board {
 namespace {
@@ -78,9 +91,9 @@ BoardWindow::BoardWindow(QWidget* parent) : QMainWindow(parent), m_model(new Boa
     m_name->setPlaceholderText(QStringLiteral("姓名"));
     m_title = new QLineEdit(central);
     m_title->setPlaceholderText(QStringLiteral("比赛名称和日期 (导出和打印的标题)"));
-    for (QWidget* w : {static_cast<QWidget*>(m_view), static_cast<QWidget*>(m_from),
-                       static_cast<QWidget*>(m_to), static_cast<QWidget*>(m_sample),
-                       static_cast<QWidget*>(m_name)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(m_view), static_cast<QWidget*>(m_from), static_cast<QWidget*>(m_to),
+          static_cast<QWidget*>(m_sample), static_cast<QWidget*>(m_name)})
         controls->addWidget(w);
     layout->addLayout(controls);
 
@@ -97,6 +110,14 @@ BoardWindow::BoardWindow(QWidget* parent) : QMainWindow(parent), m_model(new Boa
     button(QStringLiteral("本次图表"), &BoardWindow::showTestChart);
     button(QStringLiteral("个人走势"), &BoardWindow::showTypistChart);
     actions->addWidget(m_title, 1);
+    m_readProgress = new QProgressBar(central);
+    m_readProgress->setFormat(QStringLiteral("正在读取 %v/%m"));
+    m_readProgress->hide();
+    actions->addWidget(m_readProgress);
+    m_cancelReading = new QPushButton(QStringLiteral("取消读取"), central);
+    m_cancelReading->hide();
+    connect(m_cancelReading, &QPushButton::clicked, this, &BoardWindow::cancelReading);
+    actions->addWidget(m_cancelReading);
     layout->addLayout(actions);
 
     m_table = new QTableView(central);
@@ -110,6 +131,29 @@ BoardWindow::BoardWindow(QWidget* parent) : QMainWindow(parent), m_model(new Boa
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
     m_table->horizontalHeader()->setStretchLastSection(true);
+    // Every column that explains a line is on screen at the default size: narrow number
+    // columns, the finish without its seconds' fraction, the source as its PC's folder.
+    {
+        const QFontMetrics metrics = m_table->fontMetrics();
+        const QString widest[] = {QStringLiteral("9999"),
+                                  QStringLiteral("张三丰李四"),
+                                  QStringLiteral("99999"),
+                                  QStringLiteral("99999"),
+                                  QStringLiteral("9999"),
+                                  QStringLiteral("999.9"),
+                                  QStringLiteral("100.0%"),
+                                  QStringLiteral("99"),
+                                  QStringLiteral("9"),
+                                  QStringLiteral("2026-12-16 09:10:00"),
+                                  QStringLiteral("pc-07/History.db")};
+        for (int c = 0; c < static_cast<int>(std::size(widest)); ++c) {
+            const QString title = m_model->headerData(c, Qt::Horizontal).toString();
+            m_table->horizontalHeader()->resizeSection(
+                c,
+                std::max(metrics.horizontalAdvance(widest[c]), metrics.horizontalAdvance(title)) +
+                    18);
+        }
+    }
     layout->addWidget(m_table, 1);
 
     m_notes = new QPlainTextEdit(central);
@@ -121,8 +165,14 @@ BoardWindow::BoardWindow(QWidget* parent) : QMainWindow(parent), m_model(new Boa
 
     connect(m_view, &QComboBox::currentIndexChanged, this, &BoardWindow::refresh);
     connect(m_sample, &QComboBox::currentIndexChanged, this, &BoardWindow::refresh);
+    // A keystroke in a filter never waits for a pass over 100,000 lines: the pass comes once
+    // the typing pauses.
+    m_typingPause = new QTimer(this);
+    m_typingPause->setSingleShot(true);
+    m_typingPause->setInterval(200);
+    connect(m_typingPause, &QTimer::timeout, this, &BoardWindow::refresh);
     for (QLineEdit* edit : {m_from, m_to, m_name})
-        connect(edit, &QLineEdit::textChanged, this, &BoardWindow::refresh);
+        connect(edit, &QLineEdit::textChanged, m_typingPause, qOverload<>(&QTimer::start));
     resize(1000, 640);
 }
 
@@ -134,14 +184,80 @@ void BoardWindow::addSources(const std::vector<std::string>& paths)
     reload();
 }
 
-BoardWindow::~BoardWindow() = default;
+BoardWindow::~BoardWindow()
+{
+    stopReading();
+}
 
 void BoardWindow::reload()
 {
-    m_model->setLines({}); // it shows places in the rows about to be read anew
-    m_data = {};
-    for (const std::string& source : m_sources)
-        readSource(source, m_data);
+    // Read beside the window's thread: a 100 MB results file or a history of 100,000 tests
+    // never holds up the window, and the organiser may cancel it.
+    stopReading();
+    m_readCancelled = false;
+    m_stopReading = false;
+    m_readProgress->setRange(0, static_cast<int>(m_sources.size()));
+    m_readProgress->setValue(0);
+    m_readProgress->show();
+    m_cancelReading->show();
+    m_reader = std::thread([this, sources = m_sources] {
+        BoardData read;
+        try {
+            for (std::size_t i = 0; i < sources.size(); ++i) {
+                readSource(sources[i], read, &m_stopReading);
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, done = static_cast<int>(i + 1)] { m_readProgress->setValue(done); },
+                    Qt::QueuedConnection);
+            }
+            dropResultsLinesKeptInHistories(read);
+        } catch (const ReadingStopped&) {
+            read = {};
+        }
+        m_readResult = std::move(read); // the window takes it only after joining this thread
+        QMetaObject::invokeMethod(this, &BoardWindow::takeReadResult, Qt::QueuedConnection);
+    });
+}
+
+void BoardWindow::cancelReading()
+{
+    if (!m_reader.joinable())
+        return;
+    m_readCancelled = true;
+    m_stopReading = true;
+    waitForReading();
+}
+
+bool BoardWindow::isReading() const
+{
+    return m_reader.joinable();
+}
+
+void BoardWindow::waitForReading()
+{
+    takeReadResult();
+}
+
+void BoardWindow::stopReading()
+{
+    if (!m_reader.joinable())
+        return;
+    m_stopReading = true;
+    m_reader.join();
+}
+
+void BoardWindow::takeReadResult()
+{
+    if (!m_reader.joinable() || m_working)
+        return; // taken already by a wait, or to be taken once the work is done
+    m_reader.join();
+    m_readProgress->hide();
+    m_cancelReading->hide();
+    m_model->setLines({}); // it shows places in the rows about to be replaced
+    m_data = m_readCancelled ? BoardData{} : std::move(m_readResult);
+    m_readResult = {};
+    if (m_readCancelled)
+        m_data.notes.push_back("已取消读取: 点 \"重新读取\" 再读一次");
     m_data.rows.insert(m_data.rows.end(), m_hallRows.begin(), m_hallRows.end());
     flagNamesInSeveralSources(m_data);
     refresh();
@@ -162,6 +278,10 @@ void BoardWindow::showHall(const std::string& conninfo)
 
 void BoardWindow::takeHallUpdate(const hall::HallUpdate& update)
 {
+    if (m_working) {
+        m_hallUpdatesWaiting.push_back(update); // an export reads the rows as they are
+        return;
+    }
     for (const hall::HallRow& row : update.rows)
         m_hallRows.push_back(row.row);
     m_hallNotes.clear();
@@ -183,8 +303,14 @@ void BoardWindow::takeHallUpdate(const hall::HallUpdate& update)
     refresh();
 }
 
+void BoardWindow::applyFiltersNow()
+{
+    refresh();
+}
+
 void BoardWindow::refresh()
 {
+    m_typingPause->stop();
     RowFilter filter;
     QStringList notes;
     for (QLineEdit* edit : {m_from, m_to}) {
@@ -213,12 +339,22 @@ void BoardWindow::refresh()
         m_model->setLines(m_data.rows, historyOrder(m_data.rows, std::move(kept)));
         break;
     }
+    if (!filter.fromDate.empty() || !filter.toDate.empty()) {
+        const auto undated =
+            std::count_if(m_data.rows.begin(), m_data.rows.end(),
+                          [](const BoardRow& row) { return row.finishedUtc.empty(); });
+        if (undated > 0)
+            notes << QStringLiteral("按日期筛选时, 成绩文件 (Note.ini) 中没有日期的 %1 行未显示")
+                         .arg(undated);
+    }
     for (const std::string& note : m_hallNotes)
         notes << QString::fromStdString(note);
     for (const std::string& note : m_hallRowNotes)
         notes << QString::fromStdString(note);
     for (const std::string& error : m_data.errors)
         notes << QString::fromStdString(error);
+    for (const std::string& note : m_data.notes)
+        notes << QString::fromStdString(note);
     for (const UnreadableLine& line : m_data.unreadable)
         notes << QStringLiteral("%1 第 %2 行不是成绩记录: %3")
                      .arg(QString::fromStdString(line.source))
@@ -235,33 +371,99 @@ QString BoardWindow::notes() const
 bool BoardWindow::exportTo(const QString& path, bool gbk)
 {
     const std::string target = path.toStdString();
+    const BoardLines lines = m_model->lines();
+    const std::vector<int>& places = m_model->places();
+    const QString title = m_title->text();
     try {
+        std::function<void(WorkProgress&)> work;
         if (path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive))
-            writeExportFile(target, csvOf(m_model->lines(), m_model->places(),
-                                          gbk ? CsvEncoding::Gbk : CsvEncoding::Utf8WithMark));
+            work = [&](WorkProgress& progress) {
+                writeExportFile(target, csvOf(lines, places,
+                                              gbk ? CsvEncoding::Gbk : CsvEncoding::Utf8WithMark,
+                                              &progress));
+            };
         else if (path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
-            writeXlsx(target, m_model->lines(), m_model->places());
+            work = [&](WorkProgress& progress) { writeXlsx(target, lines, places, &progress); };
         else if (path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
-            writePdf(target, m_title->text(), m_model->lines(), m_model->places());
+            work = [&](WorkProgress& progress) {
+                writePdf(target, title, lines, places, &progress);
+            };
         else
             failExport(target, "只能导出 .csv, .xlsx 或 .pdf 文件");
+        // A cancelled export leaves the target as it was: the scratch file is removed.
+        return runBesideTheWindow(QStringLiteral("正在导出 %1").arg(path), lines.size(), work);
     } catch (const core::Exception& error) {
         app::ShowMessage(QString::fromStdString(core::utf8FromAnsi(error.message())));
         return false;
     }
-    return true;
+}
+
+bool BoardWindow::runBesideTheWindow(const QString& label, std::size_t total,
+                                     const std::function<void(WorkProgress&)>& work)
+{
+    // The window keeps painting and answers its cancel while the work runs; the lines the
+    // work reads stay as they are until it is done (a hall's arrivals and a reading wait).
+    WorkProgress progress;
+    progress.total = total;
+    std::exception_ptr failure;
+    bool stopped = false;
+    QEventLoop loop;
+    m_working = true;
+    std::thread worker([&] {
+        try {
+            work(progress);
+        } catch (const WorkStopped&) {
+            stopped = true;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    QProgressDialog dialog(label, QStringLiteral("取消"), 0,
+                           static_cast<int>(std::min<std::size_t>(total, INT_MAX)), this);
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.setMinimumDuration(300);
+    dialog.setAutoClose(false);
+    dialog.setAutoReset(false);
+    connect(&dialog, &QProgressDialog::canceled, this, [&] { progress.stop = true; });
+    QTimer ticks;
+    connect(&ticks, &QTimer::timeout, this, [&] {
+        dialog.setValue(static_cast<int>(std::min<std::size_t>(progress.done, INT_MAX)));
+    });
+    ticks.start(100);
+    loop.exec();
+    worker.join();
+    ticks.stop();
+    m_working = false;
+    for (const hall::HallUpdate& update : std::exchange(m_hallUpdatesWaiting, {}))
+        takeHallUpdate(update);
+    if (m_reader.joinable())
+        QMetaObject::invokeMethod(this, &BoardWindow::takeReadResult, Qt::QueuedConnection);
+    if (failure)
+        std::rethrow_exception(failure);
+    return !stopped;
 }
 
 void BoardWindow::openSources()
 {
-    const QStringList files = QFileDialog::getOpenFileNames(
-        this, QStringLiteral("打开成绩文件或成绩历史"), {},
-        QStringLiteral("成绩 (*.ini *.db);;所有文件 (*)"));
+    const QStringList files =
+        QFileDialog::getOpenFileNames(this, QStringLiteral("打开成绩文件或成绩历史"), {},
+                                      QStringLiteral("成绩 (*.ini *.db);;所有文件 (*)"));
     std::vector<std::string> paths;
     for (const QString& file : files)
         paths.push_back(file.toStdString());
     if (!paths.empty())
         addSources(paths);
+}
+
+QString BoardWindow::exportPathFor(const QString& typed, const QString& chosenType)
+{
+    // A name typed without its extension takes the chosen type's, as the dialog promises.
+    if (!QFileInfo(typed).suffix().isEmpty())
+        return typed;
+    return typed + (chosenType.startsWith(QLatin1String("Excel")) ? QStringLiteral(".xlsx")
+                    : chosenType.startsWith(QLatin1String("PDF")) ? QStringLiteral(".pdf")
+                                                                  : QStringLiteral(".csv"));
 }
 
 void BoardWindow::exportView()
@@ -270,8 +472,9 @@ void BoardWindow::exportView()
     const QString path = QFileDialog::getSaveFileName(
         this, QStringLiteral("导出"), {},
         QStringLiteral("CSV UTF-8 (*.csv);;CSV GBK (*.csv);;Excel (*.xlsx);;PDF (*.pdf)"), &filter);
-    if (!path.isEmpty())
-        exportTo(path, filter.startsWith(QLatin1String("CSV GBK")));
+    if (path.isEmpty())
+        return;
+    exportTo(exportPathFor(path, filter), filter.startsWith(QLatin1String("CSV GBK")));
 }
 
 void BoardWindow::printView()
@@ -285,8 +488,21 @@ void BoardWindow::printView()
 
 bool BoardWindow::printTo(QPrinter& printer)
 {
-    if (paintTablePages(printer, m_title->text(), m_model->lines(), m_model->places()))
-        return true;
+    const BoardLines lines = m_model->lines();
+    const std::vector<int>& places = m_model->places();
+    const QString title = m_title->text();
+    bool painted = false;
+    const bool done =
+        runBesideTheWindow(QStringLiteral("正在打印"), lines.size(), [&](WorkProgress& progress) {
+            try {
+                painted = paintTablePages(printer, title, lines, places, &progress);
+            } catch (const WorkStopped&) {
+                printer.abort(); // nothing of it goes to the printer
+                throw;
+            }
+        });
+    if (!done || painted)
+        return done;
     app::ShowMessage(QStringLiteral("无法打印"));
     return false;
 }
@@ -331,9 +547,11 @@ void BoardWindow::showTypistChart()
         app::ShowMessage(QStringLiteral("请先选择一行"));
         return;
     }
+    // The typist of this PC: a name on two PCs is two lines of the table, and two charts.
+    const std::string pc = pcOf(*line);
     std::vector<BoardRow> tests;
     for (const BoardRow& row : m_data.rows)
-        if (row.name == line->name)
+        if (row.name == line->name && pcOf(row) == pc)
             tests.push_back(row);
     showInDialog(this, typistChart(tests), QStringLiteral("个人走势"));
 }

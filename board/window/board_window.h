@@ -3,18 +3,25 @@
 
 #include "board/board_row.h"
 #include "board/ranking.h"
+#include "board/work_progress.h"
 
 #include <QMainWindow>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPrinter;
+class QProgressBar;
+class QPushButton;
 class QTableView;
+class QTimer;
 
 namespace quarvel::hall {
 class HallListener;
@@ -41,16 +48,27 @@ public:
     /** Takes what the hall's listener has read (on the window's thread). */
     void takeHallUpdate(const hall::HallUpdate& update);
 
-    /** Adds sources (results files, histories) and reads them all again. */
+    /** Adds sources (results files, histories, folders) and reads them all again. */
     void addSources(const std::vector<std::string>& paths);
-    /** Reads every source again. */
+    /**
+     * Reads every source again, beside the window's thread: the window shows a progress bar
+     * and a cancel until the lines read replace those shown.
+     */
     void reload();
+    /** Stops the reading in progress; the board is left empty, and the notes say so. */
+    void cancelReading();
+    bool isReading() const;
+    /** Waits until the reading in progress is done and shown (a script's or a test's wait). */
+    void waitForReading();
 
     /**
      * Exports the current view, in its order, to a .csv (UTF-8 with a mark, or GBK with
      * `gbk`), .xlsx or .pdf file; a failure or an unknown kind shows a message.
      */
     bool exportTo(const QString& path, bool gbk = false);
+    /** The file an export goes to: the name typed, with the chosen type's extension if it has none.
+     */
+    static QString exportPathFor(const QString& typed, const QString& chosenType);
     /**
      * Prints the current view on the printer as the system's print dialog set it up: the title
      * line and the column titles on every page, page numbers; a failure shows a message.
@@ -68,6 +86,9 @@ public:
     /** The unreadable lines and the sources that could not be read, as shown. */
     QString notes() const;
 
+    /** Applies what is typed in the filters at once, without waiting for the typing to pause. */
+    void applyFiltersNow();
+
     /** Opens the chart of the selected line's test, or says why there is none. */
     void showTestChart();
     /** Opens the chart of the selected line's typist over all their tests. */
@@ -84,9 +105,25 @@ private:
     /** Applies the view and the filters to what was read. */
     void refresh();
     const BoardRow* selectedLine() const;
+    /**
+     * Runs `work` beside the window's thread with a progress dialog and its cancel, the
+     * window's events going on meanwhile; false when it was cancelled. Rethrows its failure.
+     */
+    bool runBesideTheWindow(const QString& label, std::size_t total,
+                            const std::function<void(WorkProgress&)>& work);
+    /** Joins the reading thread, its result dropped. */
+    void stopReading();
+    /** Shows what the reading thread read, once it is done. */
+    void takeReadResult();
 
     std::vector<std::string> m_sources;
     BoardData m_data;
+    std::thread m_reader;
+    std::atomic<bool> m_stopReading = false;
+    bool m_readCancelled = false;
+    BoardData m_readResult; ///< written by the reader, read after it is joined
+    bool m_working = false; ///< an export or a print runs beside the window
+    std::vector<hall::HallUpdate> m_hallUpdatesWaiting;
     std::vector<BoardRow> m_hallRows;
     std::vector<std::string> m_hallNotes;    ///< how the hall stands now: replaced by each update
     std::vector<std::string> m_hallRowNotes; ///< rows of the hall that could not be read
@@ -100,6 +137,9 @@ private:
     QLineEdit* m_name;
     QLineEdit* m_title;
     QPlainTextEdit* m_notes;
+    QTimer* m_typingPause;
+    QProgressBar* m_readProgress;
+    QPushButton* m_cancelReading;
 };
 
 } // namespace quarvel::board

@@ -11,7 +11,7 @@
 namespace quarvel::board {
 
 void writePdf(const std::string& path, const QString& title, const BoardLines& lines,
-              const std::vector<int>& places)
+              const std::vector<int>& places, WorkProgress* progress)
 {
     writeExportFileWith(path, [&](const std::string& scratch) {
         bool painted = false;
@@ -23,7 +23,7 @@ void writePdf(const std::string& path, const QString& title, const BoardLines& l
             pdf.setResolution(300);
             pdf.setTitle(title);
             pdf.setCreator(QStringLiteral("quarvel-board"));
-            painted = paintTablePages(pdf, title, lines, places);
+            painted = paintTablePages(pdf, title, lines, places, progress);
         } // the writer finishes the file when it goes
         if (!painted)
             failExport(path, "PDF not written");

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "board/board_lines.h"
+#include "board/work_progress.h"
 
 #include <QString>
 
@@ -12,6 +13,6 @@ namespace quarvel::board {
 
 /** Writes the table's pages to a PDF at `path` (A4 landscape), whole or not at all. */
 void writePdf(const std::string& path, const QString& title, const BoardLines& lines,
-              const std::vector<int>& places);
+              const std::vector<int>& places, WorkProgress* progress = nullptr);
 
 } // namespace quarvel::board

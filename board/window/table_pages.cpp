@@ -29,8 +29,8 @@ QFont tableFont(int points, bool bold = false)
 
 } // namespace
 
-bool paintTablePages(QPagedPaintDevice& device, const QString& title,
-                     const BoardLines& lines, const std::vector<int>& places)
+bool paintTablePages(QPagedPaintDevice& device, const QString& title, const BoardLines& lines,
+                     const std::vector<int>& places, WorkProgress* progress)
 {
     QPainter painter;
     if (!painter.begin(&device))
@@ -62,7 +62,11 @@ bool paintTablePages(QPagedPaintDevice& device, const QString& title,
         for (std::size_t c = 0; c < cells.size() && c + 1 < columnLeft.size(); ++c) {
             if (cells[c].empty())
                 continue;
-            const QString text = QString::fromStdString(cells[c]);
+            // A tab or a line end in a name would move the text over the next column.
+            QString text = QString::fromStdString(cells[c]);
+            for (QChar& ch : text)
+                if (ch.category() == QChar::Other_Control)
+                    ch = QLatin1Char(' ');
             QString shown = fitted[c].value(text);
             if (shown.isNull()) {
                 const int width = columnLeft[c + 1] - columnLeft[c] - lineHeight / 4;
@@ -71,8 +75,13 @@ bool paintTablePages(QPagedPaintDevice& device, const QString& title,
                     fitted[c].clear(); // a column of texts that never repeat
                 fitted[c].insert(text, shown);
             }
-            // A plain text run at its baseline: no layout of a text box for every cell.
-            painter.drawText(QPoint(columnLeft[c], baseline), shown);
+            // A plain text run at its baseline: no layout of a text box for every cell. Numbers
+            // stand at the right of their column, as on the screen.
+            const int x =
+                isTextColumn(static_cast<int>(c)) || y == titleHeight
+                    ? columnLeft[c]
+                    : columnLeft[c + 1] - lineHeight / 4 - metrics.horizontalAdvance(shown);
+            painter.drawText(QPoint(x, baseline), shown);
         }
     };
 
@@ -89,6 +98,7 @@ bool paintTablePages(QPagedPaintDevice& device, const QString& title,
         painter.setFont(body);
         const std::size_t first = static_cast<std::size_t>(p) * rowsPerPage;
         const std::size_t end = std::min(lines.size(), first + rowsPerPage);
+        reached(progress, first);
         for (std::size_t r = first; r < end; ++r)
             drawLine(top + static_cast<int>(r - first) * lineHeight, cellsOf(lines[r], places[r]));
         painter.drawText(QRect(0, page.height() - lineHeight, page.width(), lineHeight),

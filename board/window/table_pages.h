@@ -2,6 +2,7 @@
 #pragma once
 
 #include "board/board_lines.h"
+#include "board/work_progress.h"
 
 #include <QString>
 
@@ -15,8 +16,10 @@ namespace quarvel::board {
  * Paints the lines with their places onto the device, page after page: the title line (the
  * contest's name and date as the organiser typed them) and the column titles on every page,
  * "第 N 页 / 共 M 页" at the foot. Returns false when the device could not be painted on.
+ * May run beside the window's thread; `progress` counts the lines and may stop it
+ * (WorkStopped).
  */
-bool paintTablePages(QPagedPaintDevice& device, const QString& title,
-                     const BoardLines& lines, const std::vector<int>& places);
+bool paintTablePages(QPagedPaintDevice& device, const QString& title, const BoardLines& lines,
+                     const std::vector<int>& places, WorkProgress* progress = nullptr);
 
 } // namespace quarvel::board

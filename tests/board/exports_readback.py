@@ -7,6 +7,10 @@ import os
 import subprocess
 import sys
 
+# The board shows local time and names its zone: a zone of the test's own (a POSIX TZ text,
+# no zone files needed).
+os.environ["TZ"] = "CST-8"
+
 board, scratch = sys.argv[1], sys.argv[2]
 os.makedirs(scratch, exist_ok=True)
 pc1 = os.path.join(scratch, "pc1.ini")
@@ -29,7 +33,8 @@ assert "第 4 行不是成绩记录" in run.stderr.decode(), run.stderr.decode()
 with open(out, encoding="utf-8-sig", newline="") as f:
     rows = list(csv.reader(f))
 assert rows[0][:10] == ["名次", "姓名", "得分", "正确", "错误", "速度 (字/分)", "正确率",
-                        "时长 (分钟)", "范文", "完成时间"], rows[0]
+                        "时长 (分钟)", "范文", "完成时间 (UTC+08:00)"], rows[0]
+assert rows[0][12] == "完成时间 UTC (ISO 8601)", rows[0]
 body = [(r[0], r[1], r[2], r[11]) for r in rows[1:]]
 assert body == [
     ("1", "张三", "990", "重名: 见于多个来源"),
@@ -41,6 +46,20 @@ assert body == [
 out, run = export("gbk.csv", "--gbk")
 with open(out, encoding="gbk", newline="") as f:
     assert [r[1] for r in csv.reader(f)][1:] == ["张三", '王"五"', "张三", "李,四"]
+
+# A source that cannot be read (a file gone, the contest server down) leaves the last good
+# export as it was, and an export of that source alone writes nothing.
+out, run = export("latest.csv")
+good = open(out, "rb").read()
+for failing in ([os.path.join(scratch, "gone.ini")],
+                ["--hall", "host=127.0.0.1 port=1 dbname=contest connect_timeout=3"]):
+    for target, sources in (("latest.csv", [pc1, pc2]), ("only-failed.xlsx", [])):
+        run = subprocess.run([board, "--export", os.path.join(scratch, target), *failing,
+                              *sources], capture_output=True)
+        assert run.returncode == 1 and "原有文件保持原样" in run.stderr.decode(), run.stderr.decode()
+    assert open(out, "rb").read() == good
+    assert not os.path.exists(os.path.join(scratch, "only-failed.xlsx"))
+assert not [f for f in os.listdir(scratch) if f.startswith(".export-")]
 
 out, run = export(os.path.join("missing-folder", "x.csv"))
 assert run.returncode == 1 and "无法写入导出文件" in run.stderr.decode(), run.stderr.decode()
@@ -75,4 +94,22 @@ for number, page in enumerate(pages, 1):
     assert f"第 {number} 页 / 共 {len(pages)} 页" in page, page[-200:]
 for n in (0, 64, 129):
     assert f"考生{n:03d}" in text, n
+
+# PDF: numbers stand at the right of their column, and a name starting with a tab stays in its
+# own column (pdftotext's word boxes).
+import re
+odd = os.path.join(scratch, "odd.ini")
+with open(odd, "wb") as f:
+    f.write("[成绩记录]\r\n\t长名=5;6;0;10\r\n宽=12345;12400;11;10\r\n".encode("gbk"))
+out = os.path.join(scratch, "odd.pdf")
+run = subprocess.run([board, "--export", out, odd], capture_output=True)
+assert run.returncode == 0, run.stderr.decode()
+boxes = subprocess.run(["pdftotext", "-bbox", out, "-"], capture_output=True,
+                       check=True).stdout.decode()
+words = {}
+for x_min, x_max, word in re.findall(
+        r'<word xMin="([\d.]+)" yMin="[\d.]+" xMax="([\d.]+)" yMax="[\d.]+">([^<]*)</word>', boxes):
+    words.setdefault(word, []).append((float(x_min), float(x_max)))
+assert abs(words["5"][0][1] - words["12345"][0][1]) < 0.5, (words["5"], words["12345"])
+assert words["长名"][0][1] < words["得分"][0][0], (words["长名"], words["得分"])
 print("ok")

@@ -1,6 +1,6 @@
 #!/bin/bash
-# The results board on a real X server: opened on a results file and a history, a line
-# clicked, its chart opened; screenshots of the board and of the chart kept.
+# The results board on a real X server: opened on a room of four PCs' folders, as an organiser
+# drops them, a line clicked, its chart opened; screenshots of the board and of the chart kept.
 #   board_e2e.sh <quarvel-board> <folder for screenshots>
 set -euo pipefail
 
@@ -19,10 +19,16 @@ trap cleanup EXIT
 
 start_xvfb
 
-# Two PCs' files: pc1's results file, pc2's history with a ten-minute test of 王五.
-printf '[成绩记录]\r\n张三=950;1150;40;10\r\n李四=800;900;20;10\r\n' | iconv -f UTF-8 -t GBK >"$work/Note.ini"
+# Four PCs: pc-01's results file; pc-02's history with a ten-minute test of 王五 and its
+# results file with the same test (shown once); pc-03 with 李四, who typed on pc-01 too (flagged);
+# pc-04's history with a voided test (not ranked).
+room="$work/room"
+mkdir -p "$room/pc-01" "$room/pc-02" "$room/pc-03" "$room/pc-04"
+printf '[成绩记录]\r\n张三=950;1150;40;10\r\n李四=800;900;20;10\r\n' | iconv -f UTF-8 -t GBK >"$room/pc-01/Note.ini"
+printf '[成绩记录]\r\n王五=3100;3500;100;10\r\n' | iconv -f UTF-8 -t GBK >"$room/pc-02/Note.ini"
+printf '[成绩记录]\r\n李四=700;800;20;10\r\n' | iconv -f UTF-8 -t GBK >"$room/pc-03/Note.ini"
 curve=$(seq -s, 60 60 3600)
-sqlite3 "$work/History.db" "PRAGMA application_id = 1364482384; PRAGMA user_version = 1;
+sqlite3 "$room/pc-02/History.db" "PRAGMA application_id = 1364482384; PRAGMA user_version = 1;
 CREATE TABLE tests (id TEXT PRIMARY KEY NOT NULL, name TEXT NOT NULL, started_utc TEXT NOT NULL,
  finished_utc TEXT NOT NULL, minutes INTEGER NOT NULL, sample_digit INTEGER,
  sample_sha256 TEXT NOT NULL, typed_bytes INTEGER NOT NULL, correct_bytes INTEGER NOT NULL,
@@ -32,8 +38,11 @@ CREATE TABLE tests (id TEXT PRIMARY KEY NOT NULL, name TEXT NOT NULL, started_ut
 CREATE INDEX tests_by_name ON tests(name, finished_utc);
 INSERT INTO tests VALUES ('e2e-1', '王五', '2026-12-16T09:00:00.000Z', '2026-12-16T09:10:00.000Z',
  10, 3, '', 3600, 3500, 100, 3100, 1800, 1750, 175.0, 0.972, 'pc-02', '$curve', 'finished');"
+cp "$room/pc-02/History.db" "$room/pc-04/History.db"
+sqlite3 "$room/pc-04/History.db" "UPDATE tests SET id = 'e2e-2', name = '赵六', score = 9999,
+ status = 'discarded', host = 'pc-04';"
 
-LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb "$board" "$work/Note.ini" "$work/History.db" >"$out/board.log" 2>&1 &
+LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb "$board" "$room" >"$out/board.log" 2>&1 &
 app=$!
 window=""
 for _ in $(seq 300); do
@@ -60,4 +69,10 @@ done
 sleep 1
 import -window root "$out/chart.png"
 kill -0 "$app" || { echo "the board died"; exit 1; }
+# The same room through the command line: 王五 once, 李四 on two PCs flagged, the voided test
+# not ranked.
+"$board" --export "$out/room.csv" "$room" 2>"$out/export.log" || { cat "$out/export.log"; exit 1; }
+[ "$(grep -c '王五' "$out/room.csv")" = 1 ] || { echo "王五 not shown once"; cat "$out/room.csv"; exit 1; }
+[ "$(grep '李四' "$out/room.csv" | grep -c '重名')" = 2 ] || { echo "李四 not flagged"; cat "$out/room.csv"; exit 1; }
+! grep -q '赵六' "$out/room.csv" || { echo "a voided test ranked"; exit 1; }
 echo "board end-to-end test passed; screenshots in $out"

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <thread>
 
 using namespace quarvel;
@@ -186,7 +187,8 @@ TEST(HistoryStore, AnEmptyFileMadeAheadIsAnEmptyHistoryAndKeepsItsMode)
     EXPECT_TRUE(HistoryStore::read(path).empty());
     EXPECT_FALSE(HistoryStore::unfinished(path));
     EXPECT_EQ(HistoryStore::unsentCount(path, ""), 0);
-    HistoryStore(path).append(sampleTest("id-1", "a"));
+    HistoryStore writer(path); // open, as the typing program keeps it between tests
+    writer.append(sampleTest("id-1", "a"));
     EXPECT_EQ(HistoryStore::read(path).size(), 1u);
     EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms(0664));
     EXPECT_EQ(std::filesystem::status(path + "-wal").permissions(), std::filesystem::perms(0664))
@@ -280,6 +282,72 @@ TEST(HistoryStore, AMissingOrForeignFileIsUnreadableForTheBoard)
     EXPECT_THROW(HistoryStore::read(folder.path("none.db")), core::Exception);
     sql(folder.path("other.db"), "CREATE TABLE contacts(name TEXT);");
     EXPECT_THROW(HistoryStore::read(folder.path("other.db")), core::Exception);
+}
+
+/** The names in a folder, to tell what a reader left beside a file. */
+std::set<std::string> entriesOf(const std::string& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+TEST(HistoryStore, TheBoardReadsAHistoryWritingNothingBesideItAndHearsOfAMissingWal)
+{
+    TempFolder folder;
+    // A writer that stays open, as the typing program does between tests: its tests are in
+    // the -wal, beside its -shm.
+    auto writer = std::make_unique<HistoryStore>(folder.path("pc/History.db"));
+    std::filesystem::create_directories(folder.path("pc"));
+    writer->append(sampleTest("1", "张三"));
+    writer->append(sampleTest("2", "李四"));
+    const auto copyOf = [&](const std::string& to, std::initializer_list<const char*> suffixes) {
+        std::filesystem::create_directories(folder.path(to));
+        for (const char* suffix : suffixes)
+            std::filesystem::copy_file(folder.path(std::string("pc/History.db") + suffix),
+                                       folder.path(to + "/History.db" + suffix));
+    };
+    copyOf("with-wal", {"", "-wal"});
+    copyOf("without-wal", {""});
+
+    struct Case
+    {
+        const char* name;
+        std::string folder;
+        std::size_t tests; ///< how many are read; SIZE_MAX: the read is refused
+        bool writerClosedFirst = false;
+    };
+    const Case cases[] = {
+        {"a history its program has open: through the program's -shm", "pc", 2},
+        {"a history and its -wal copied from a PC: both read, nothing made beside them",
+         "with-wal", 2},
+        {"a history copied without its -wal while its program ran: refused, not empty",
+         "without-wal", SIZE_MAX},
+        {"a history its program has closed: the file alone, no -shm or -wal made", "pc", 2,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.writerClosedFirst)
+            writer.reset();
+        const std::set<std::string> before = entriesOf(folder.path(c.folder));
+        const std::string path = folder.path(c.folder + "/History.db");
+        if (c.tests == SIZE_MAX) {
+            try {
+                HistoryStore::read(path);
+                ADD_FAILURE() << "read";
+            } catch (const core::Exception& error) {
+                EXPECT_NE(core::utf8FromAnsi(error.message()).find("History.db-wal"),
+                          std::string::npos);
+            }
+        } else {
+            EXPECT_EQ(HistoryStore::read(path, HistoryStore::Detail::Summary).size(), c.tests);
+            ASSERT_FALSE(HistoryStore::read(path).empty());
+            EXPECT_EQ(HistoryStore::curveOf(path, "2"), (std::vector<std::int64_t>{20, 41, 63}));
+        }
+        EXPECT_EQ(entriesOf(folder.path(c.folder)), before);
+    }
 }
 
 /** A whole test through the typing test, its finish writing Note.ini and then the history. */

@@ -3,21 +3,26 @@
 // menu entry.
 #include "board/window/board_model.h"
 #include "board/window/board_window.h"
+#include "board/window/pdf_export.h"
 #include "store/history_store.h"
 #include "ui/Main/main_form.h"
 #include "ui_main_form.h"
 #include "window_fixture.h"
 
 #include <QApplication>
+#include <QChart>
 #include <QChartView>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QLineSeries>
 #include <QMimeData>
 #include <QPrinter>
 #include <QProcess>
 #include <QTableView>
+#include <QValueAxis>
 
 using namespace quarvel;
 
@@ -67,7 +72,8 @@ private:
 private slots:
     void initTestCase()
     {
-        pc1.writeAnsi("Note.ini", QStringLiteral("[成绩记录]\r\n张三=100;110;2;1\r\n手写的一行\r\n"));
+        pc1.writeAnsi("Note.ini",
+                      QStringLiteral("[成绩记录]\r\n张三=100;110;2;1\r\n手写的一行\r\n"));
         store::HistoryStore history(pc2.path("History.db"));
         history.append(historyTest("a", "李四", 300, "2026-12-15T09:00:00.000Z", 1));
         history.append(historyTest("b", "李四", 200, "2026-12-16T09:00:00.000Z", 2));
@@ -85,6 +91,7 @@ private slots:
     {
         board::BoardWindow window;
         window.addSources({pc1.path("Note.ini"), pc2.path("History.db")});
+        window.waitForReading();
         // Latest per name and source: 李四's 200 (not 300), 张三 twice, flagged.
         QCOMPARE(column(window.model(), 1), (QStringList{"李四", "张三", "张三"}));
         QCOMPARE(column(window.model(), 2), (QStringList{"200", "150", "100"}));
@@ -97,20 +104,46 @@ private slots:
         QCOMPARE(window.model().rowCount(), 4);
     }
 
+    void everyColumnThatExplainsALineIsOnScreenAtTheDefaultSize()
+    {
+        board::BoardWindow window;
+        window.addSources({pc1.path("Note.ini"), pc2.path("History.db")});
+        window.waitForReading();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTableView& table = window.table();
+        const int last = window.model().columnCount() - 1; // 备注
+        QVERIFY2(table.columnViewportPosition(last) + 60 <= table.viewport()->width(),
+                 "备注 begins off screen");
+        // The source as its PC's folder and file, the whole path in the tooltip.
+        const QModelIndex source = window.model().index(0, 10);
+        QCOMPARE(window.model().data(source).toString(),
+                 QFileInfo(QString::fromStdString(pc2.path(""))).dir().dirName() +
+                     QStringLiteral("/History.db"));
+        QCOMPARE(window.model().data(source, Qt::ToolTipRole).toString(),
+                 QString::fromStdString(pc2.path("History.db")));
+    }
+
     void filtersAndTheirBadInput()
     {
         board::BoardWindow window;
-        window.addSources({pc2.path("History.db")});
+        window.addSources({pc1.path("Note.ini"), pc2.path("History.db")});
+        window.waitForReading();
         window.viewChoice().setCurrentIndex(2);
         window.fromDate().setText(QStringLiteral("2026-12-16"));
-        QCOMPARE(window.model().rowCount(), 2);
+        // Typing waits for no pass over the lines: the board follows once the typing pauses.
+        QCOMPARE(window.model().rowCount(), 4);
+        QTRY_COMPARE(window.model().rowCount(), 2);
+        // The results file's line has no date: left out, and the notes say so.
+        QVERIFY2(window.notes().contains(QStringLiteral("没有日期的 1 行未显示")),
+                 qPrintable(window.notes()));
         window.sampleChoice().setCurrentIndex(2); // 范文 1
         QCOMPARE(column(window.model(), 1), QStringList{"张三"});
         window.sampleChoice().setCurrentIndex(0);
         window.nameFilter().setText(QStringLiteral("李"));
-        QCOMPARE(column(window.model(), 1), QStringList{"李四"});
+        QTRY_COMPARE(column(window.model(), 1), QStringList{"李四"});
         window.toDate().setText(QStringLiteral("16.12.2026"));
-        QVERIFY(window.notes().contains(QStringLiteral("日期\"16.12.2026\"无效")));
+        QTRY_VERIFY(window.notes().contains(QStringLiteral("日期\"16.12.2026\"无效")));
         QCOMPARE(window.model().rowCount(), 1); // the bad date is ignored, not guessed
     }
 
@@ -118,19 +151,27 @@ private slots:
     {
         board::BoardWindow window;
         window.addSources({pc2.path("History.db")});
+        window.waitForReading();
         window.viewChoice().setCurrentIndex(2);
         QCOMPARE(column(window.model(), 2), (QStringList{"300", "200", "150"}));
         window.table().sortByColumn(9, Qt::AscendingOrder); // by finish
         QCOMPARE(column(window.model(), 2), (QStringList{"300", "200", "150"}));
+        window.table().selectRow(0);                        // 李四's 300
         window.table().sortByColumn(2, Qt::AscendingOrder); // by score, lowest first
         QCOMPARE(column(window.model(), 2), (QStringList{"150", "200", "300"}));
         QCOMPARE(column(window.model(), 0), (QStringList{"3", "2", "1"}));
+        // The selection follows its test, so that a chart opened now is of that test.
+        const QModelIndexList selected = window.table().selectionModel()->selectedRows();
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(selected.first().row(), 2);
+        QCOMPARE(window.table().currentIndex().row(), 2);
     }
 
     void chartsOfATestAndOfATypist()
     {
         board::BoardWindow window;
         window.addSources({pc1.path("Note.ini"), pc2.path("History.db")});
+        window.waitForReading();
         window.show();
         window.table().selectRow(2); // 张三 of the results file: no curve
         window.showTestChart();
@@ -146,10 +187,37 @@ private slots:
         QVERIFY(openDialog() && openDialog()->findChild<QChartView*>());
     }
 
+    void aTypistsChartKeepsToThePcOfTheLineAndTicksAtWholeTests()
+    {
+        // 李四 typed twice on pc2 and once on another PC: two lines of the table, two charts.
+        testing::ProgramFolder other;
+        store::HistoryStore(other.path("History.db"))
+            .append(historyTest("o", "李四", 50, "2026-12-16T11:00:00.000Z", 1));
+        board::BoardWindow window;
+        window.addSources({pc2.path("History.db"), other.path("History.db")});
+        window.waitForReading();
+        window.show();
+        window.table().selectRow(0); // 李四's 200 on pc2
+        QCOMPARE(column(window.model(), 2).first(), QStringLiteral("200"));
+        window.showTypistChart();
+        QDialog* dialog = openDialog();
+        QVERIFY(dialog);
+        QChart* chart = dialog->findChild<QChartView*>()->chart();
+        const auto* speed = qobject_cast<QLineSeries*>(chart->series().first());
+        QVERIFY(speed);
+        QCOMPARE(speed->count(), 2);
+        const auto* tests = qobject_cast<QValueAxis*>(chart->axes(Qt::Horizontal).first());
+        QVERIFY(tests);
+        QCOMPARE(tests->tickType(), QValueAxis::TicksDynamic);
+        QCOMPARE(tests->tickInterval(), 1.0);
+        QCOMPARE(tests->tickAnchor(), 1.0);
+    }
+
     void exportsAndAnExportThatFails()
     {
         board::BoardWindow window;
         window.addSources({pc2.path("History.db")});
+        window.waitForReading();
         for (const char* name : {"out.csv", "out.xlsx", "out.pdf"}) {
             QVERIFY2(window.exportTo(QString::fromStdString(pc1.path(name))), name);
             QVERIFY(QFileInfo(QString::fromStdString(pc1.path(name))).size() > 100);
@@ -161,18 +229,54 @@ private slots:
         QVERIFY(testing::presenter().messages[0].contains(QStringLiteral("无法写入导出文件")));
     }
 
+    void aStoppedPdfLeavesNoFile()
+    {
+        testing::ProgramFolder pc;
+        std::vector<board::BoardRow> rows(300);
+        const std::vector<int> places = board::places(rows);
+        board::WorkProgress stopped;
+        stopped.stop = true;
+        QVERIFY_THROWS_EXCEPTION(
+            board::WorkStopped,
+            board::writePdf(pc.path("out.pdf"), QStringLiteral("t"), rows, places, &stopped));
+        QVERIFY(!QFileInfo::exists(QString::fromStdString(pc.path("out.pdf"))));
+        QVERIFY(QDir(QString::fromStdString(pc.folder()))
+                    .entryList({QStringLiteral(".export-*")}, QDir::Hidden | QDir::Files)
+                    .isEmpty());
+    }
+
+    void aFileNameTypedWithoutAnExtensionTakesTheChosenTypes()
+    {
+        const struct
+        {
+            const char* typed;
+            const char* type;
+            const char* path;
+        } cases[] = {
+            {"/tmp/final", "Excel (*.xlsx)", "/tmp/final.xlsx"},
+            {"/tmp/final", "PDF (*.pdf)", "/tmp/final.pdf"},
+            {"/tmp/final", "CSV GBK (*.csv)", "/tmp/final.csv"},
+            {"/tmp/final.xlsx", "PDF (*.pdf)", "/tmp/final.xlsx"}, // what is typed is meant
+        };
+        for (const auto& c : cases)
+            QCOMPARE(board::BoardWindow::exportPathFor(QString::fromUtf8(c.typed),
+                                                       QString::fromUtf8(c.type)),
+                     QString::fromUtf8(c.path));
+    }
+
     void printsEveryPageWithItsTitlesOrSaysWhyNot()
     {
         testing::ProgramFolder pc;
         {
             store::HistoryStore history(pc.path("History.db"));
             for (int i = 0; i < 120; ++i)
-                history.append(historyTest("p" + std::to_string(i), "考生" + std::to_string(i),
-                                           i, "2026-12-16T09:00:00.000Z", 1));
+                history.append(historyTest("p" + std::to_string(i), "考生" + std::to_string(i), i,
+                                           "2026-12-16T09:00:00.000Z", 1));
         }
         board::BoardWindow window;
         window.viewChoice().setCurrentIndex(2);
         window.addSources({pc.path("History.db")});
+        window.waitForReading();
         window.contestTitle().setText(QStringLiteral("打字比赛 2026-12-16"));
 
         // What the print dialog's printer is when "print to file" is chosen, read back by
@@ -185,9 +289,8 @@ private slots:
         pdftotext.start(QStringLiteral("pdftotext"),
                         {QString::fromStdString(pc.path("printed.pdf")), QStringLiteral("-")});
         QVERIFY(pdftotext.waitForFinished(30000));
-        const QStringList pages =
-            QString::fromUtf8(pdftotext.readAllStandardOutput()).split(QLatin1Char('\f'),
-                                                                       Qt::SkipEmptyParts);
+        const QStringList pages = QString::fromUtf8(pdftotext.readAllStandardOutput())
+                                      .split(QLatin1Char('\f'), Qt::SkipEmptyParts);
         QVERIFY2(pages.size() >= 2, "120 lines fill more than one page");
         for (int p = 0; p < pages.size(); ++p) {
             QVERIFY(pages[p].contains(QStringLiteral("打字比赛 2026-12-16")));
@@ -210,14 +313,33 @@ private slots:
     {
         board::BoardWindow window;
         window.show();
+        // A PC's folder, dropped as an organiser drops it: its results files are read.
         QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(pc2.path("History.db")))});
-        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(pc2.folder()))});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
         QApplication::sendEvent(&window, &enter);
         QVERIFY(enter.isAccepted());
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&window, &drop);
+        window.waitForReading();
         QCOMPARE(window.model().rowCount(), 2);
+    }
+
+    void readingRunsBesideTheWindowAndCanBeCancelled()
+    {
+        board::BoardWindow window;
+        window.addSources({pc1.path("Note.ini"), pc2.path("History.db")});
+        QVERIFY(window.isReading()); // the window's thread is back at once
+        window.cancelReading();
+        QVERIFY(!window.isReading());
+        QCOMPARE(window.model().rowCount(), 0);
+        QVERIFY(window.notes().contains(QStringLiteral("已取消读取")));
+        // Read again, to the end: the result comes to the window by its event loop too.
+        window.reload();
+        QTRY_VERIFY(!window.isReading());
+        QCOMPARE(window.model().rowCount(), 3);
+        QVERIFY(!window.notes().contains(QStringLiteral("已取消读取")));
     }
 
     void theMainWindowStartsTheBoardOrSaysWhyNot()
