@@ -310,6 +310,10 @@ void BoardWindow::applyFiltersNow()
 void BoardWindow::refresh()
 {
     m_typingPause->stop();
+    if (m_working) {
+        m_refreshWaiting = true; // an export reads the lines shown: they stay until it is done
+        return;
+    }
     RowFilter filter;
     QStringList notes;
     for (QLineEdit* edit : {m_from, m_to}) {
@@ -432,6 +436,8 @@ bool BoardWindow::runBesideTheWindow(const QString& label, std::size_t total,
     worker.join();
     ticks.stop();
     m_working = false;
+    if (std::exchange(m_refreshWaiting, false))
+        refresh();
     for (const hall::HallUpdate& update : std::exchange(m_hallUpdatesWaiting, {}))
         takeHallUpdate(update);
     if (m_reader.joinable())
