@@ -196,7 +196,8 @@ void BoardWindow::reload()
     stopReading();
     m_readCancelled = false;
     m_stopReading = false;
-    m_readProgress->setRange(0, static_cast<int>(m_sources.size()));
+    // One source (a room's folder, a big file) has no count to show: the bar is busy instead.
+    m_readProgress->setRange(0, m_sources.size() > 1 ? static_cast<int>(m_sources.size()) : 0);
     m_readProgress->setValue(0);
     m_readProgress->show();
     m_cancelReading->show();
