@@ -196,7 +196,8 @@ void BoardWindow::reload()
     stopReading();
     m_readCancelled = false;
     m_stopReading = false;
-    m_readProgress->setRange(0, static_cast<int>(m_sources.size()));
+    // One source (a room's folder, a big file) has no count to show: the bar is busy instead.
+    m_readProgress->setRange(0, m_sources.size() > 1 ? static_cast<int>(m_sources.size()) : 0);
     m_readProgress->setValue(0);
     m_readProgress->show();
     m_cancelReading->show();
@@ -311,6 +312,10 @@ void BoardWindow::applyFiltersNow()
 void BoardWindow::refresh()
 {
     m_typingPause->stop();
+    if (m_working) {
+        m_refreshWaiting = true; // an export reads the lines shown: they stay until it is done
+        return;
+    }
     RowFilter filter;
     QStringList notes;
     for (QLineEdit* edit : {m_from, m_to}) {
@@ -435,6 +440,8 @@ bool BoardWindow::runBesideTheWindow(const QString& label, std::size_t total,
     worker.join();
     ticks.stop();
     m_working = false;
+    if (std::exchange(m_refreshWaiting, false))
+        refresh();
     for (const hall::HallUpdate& update : std::exchange(m_hallUpdatesWaiting, {}))
         takeHallUpdate(update);
     if (m_reader.joinable())

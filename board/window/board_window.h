@@ -121,8 +121,9 @@ private:
     std::thread m_reader;
     std::atomic<bool> m_stopReading = false;
     bool m_readCancelled = false;
-    BoardData m_readResult; ///< written by the reader, read after it is joined
-    bool m_working = false; ///< an export or a print runs beside the window
+    BoardData m_readResult;        ///< written by the reader, read after it is joined
+    bool m_working = false;        ///< an export or a print runs beside the window
+    bool m_refreshWaiting = false; ///< the filters changed while it ran
     std::vector<hall::HallUpdate> m_hallUpdatesWaiting;
     std::vector<BoardRow> m_hallRows;
     std::vector<std::string> m_hallNotes;    ///< how the hall stands now: replaced by each update
