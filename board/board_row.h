@@ -33,6 +33,8 @@ struct BoardRow
     std::string source; ///< the file it came from, or the hall's seat
     SourceKind sourceKind = SourceKind::Other;
     std::string arrivedUtc; ///< the hall server's arrival time; empty for a file's line
+    /** Input-method commits too long to be typing that the test refused (a history's count). */
+    std::int64_t refusedCommits = 0;
     /** The history's ten-second curve, where it has been read (the board reads it for a chart). */
     std::vector<std::int64_t> typedEvery10s;
     /** The name is found in more than one source: shown, flagged, never merged. */

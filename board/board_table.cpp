@@ -41,6 +41,9 @@ std::string remarkOf(const BoardRow& row)
     if (!row.startedUtc.empty() && !row.finishedUtc.empty() && row.finishedUtc < row.startedUtc)
         remark +=
             (remark.empty() ? "" : ", ") + std::string("完成时间早于开始时间 (电脑时钟有误?)");
+    if (row.refusedCommits > 0)
+        remark += (remark.empty() ? "" : ", ") + std::string("拒收整段输入 ") +
+                  std::to_string(row.refusedCommits) + " 次";
     if (row.inSeveralSources)
         remark += (remark.empty() ? "" : ", ") + std::string("重名: 见于多个来源");
     return remark;

@@ -195,6 +195,7 @@ void readHistoryFile(const std::string& path, BoardData& data, const std::atomic
                 row.finishedUtc = std::move(test.finishedUtc);
                 row.startedUtc = std::move(test.startedUtc);
                 row.status = std::move(test.status);
+                row.refusedCommits = test.refusedCommits;
                 row.id = std::move(test.id);
                 row.source = path;
                 row.sourceKind = SourceKind::History;

@@ -427,6 +427,20 @@ std::vector<std::string> linesOf(const std::vector<BoardRow>& rows)
     return lines;
 }
 
+TEST(Sources, AHistorysRefusedCommitsAreSaidInTheRemark)
+{
+    quarvel::testing::TempFolder pc;
+    core::FinishedTest refused = historyTest("1", "张三", 95, 115, 4);
+    refused.refusedCommits = 3;
+    store::HistoryStore(pc.path("History.db")).append(refused);
+    store::HistoryStore(pc.path("History.db")).append(historyTest("2", "李四", 90, 100, 2));
+    board::BoardData data;
+    board::readSource(pc.path("History.db"), data);
+    ASSERT_EQ(data.rows.size(), 2u);
+    EXPECT_EQ(board::cellOf(data.rows[0], 1, 11), "拒收整段输入 3 次");
+    EXPECT_EQ(board::cellOf(data.rows[1], 2, 11), "");
+}
+
 TEST(Sources, APcsResultsFileAndHistoryShowEachTestOnceAndFlagOnlyOtherPcs)
 {
     quarvel::testing::TempFolder room;
