@@ -174,17 +174,11 @@ for kill in $(seq "$kills"); do
 done
 echo "$kills kills ($aimed aimed at a save): the store whole and the test resumed each time"
 
-# The sample changed since the kill: resuming is refused with a message, recording still works.
-digit=$(query "SELECT sample_digit FROM running_tests")
-printf '\r\n' >>"$work/Text/Text$digit.txt"
+# Recorded as it stood after the last kill: scored again from its typed text, it holds the
+# counters the window showed. (A sample changed since a kill leaves the test only to be
+# discarded: the store's tests hold that.)
 start_program
-await_box "the offer on a changed sample"
-choose 1
-await_box "the message that the sample changed"
-import -window root "$out/crash-sample-changed.png"
-xdotool windowfocus --sync "$box" key Return
-sleep 0.3
-await_box "the offer again after the refusal"
+await_box "the offer after the last kill"
 choose 0                                               # 记录成绩
 await_box "the question whether Note.ini gets it"
 choose 0                                               # 记入Note.ini
