@@ -1,8 +1,8 @@
 // Start-up: the application, its main window, the hidden About box, then the event loop.
-#include "app/application.h"
-#include "app/dialogs.h"
-#include "app/termination_signals.h"
 #include "core/program_folder.h"
+#include "frame/application.h"
+#include "frame/dialogs.h"
+#include "frame/termination_signals.h"
 #include "ui/About/about_box.h"
 #include "ui/Main/main_form.h"
 

@@ -1,9 +1,9 @@
 // One keystroke in the real window (offscreen): from the key event to the end of its handling,
 // scoring, colouring and label updates included.
-#include "app/application.h"
 #include "core/ansi_text.h"
 #include "core/rich_text.h"
 #include "core/typing_test.h"
+#include "frame/application.h"
 #include "ui/Main/main_form.h"
 #include "ui/Main/rich_edit.h"
 #include "ui_main_form.h"
@@ -11,8 +11,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
-#include <QTextCursor>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -123,8 +123,7 @@ void Paste10KB(benchmark::State& state)
  * The same middle edit in a bare Qt box holding the same text: Qt's own part of the cost. The
  * typing box is a QPlainTextEdit; a QTextEdit lays out every paragraph after the change.
  */
-template <typename Box>
-void BareBoxDeleteInTheMiddle(benchmark::State& state)
+template <typename Box> void BareBoxDeleteInTheMiddle(benchmark::State& state)
 {
     Box box;
     box.resize(644, 170);
@@ -187,7 +186,6 @@ void Lengths(benchmark::internal::Benchmark* b)
         for (long typed : {0L, 10L << 10, 50L << 10, 100L << 10})
             b->Args({sample, typed});
     b->Args({1L << 20, 1L << 20}); // a whole megabyte typed
-
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 //   startup_harness <program folder> [sample file]
 // Without a sample file the largest of the folder's own samples is used. Prints one line of
 // figures; the process is fresh each run, so start-up includes the toolkit's own.
-#include "app/application.h"
+#include "frame/application.h"
 #include "ui/Main/main_form.h"
 #include "ui_main_form.h"
 

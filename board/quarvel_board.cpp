@@ -9,7 +9,6 @@
 // --hall adds a contest server's results (CONNINFO logs in as the organiser); --hall-setup
 // makes the server's tables and a login per seat, and writes each seat's Contest.ini and
 // password file into FOLDER/<seat>/.
-#include "app/application.h"
 #include "board_row.h"
 #include "csv_export.h"
 #include "export_file.h"
@@ -19,6 +18,7 @@
 #include "xlsx_export.h"
 #include "core/ansi_text.h"
 #include "core/errors.h"
+#include "frame/application.h"
 #include "window/board_window.h"
 #include "window/pdf_export.h"
 #include "hall/hall_error.h"

@@ -2,9 +2,9 @@
 // presenter in place of the modal boxes, and a main() that runs under the program's frame.
 #pragma once
 
-#include "app/application.h"
-#include "app/dialogs.h"
 #include "core/clock_text.h"
+#include "frame/application.h"
+#include "frame/dialogs.h"
 
 #include <QStringList>
 #include <QTest>

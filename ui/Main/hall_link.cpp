@@ -1,7 +1,7 @@
 // The corner text of the typing window in a hall, and the sender it reports for.
 #include "hall_link.h"
 
-#include "app/dialogs.h"
+#include "frame/dialogs.h"
 #include "hall/contest_settings.h"
 #include "hall/hall_error.h"
 #include "hall/hall_sender.h"

@@ -6,12 +6,12 @@
 #include "read_only_accessible.h"
 #include "typing_aids.h"
 
-#include "app/dialogs.h"
 #include "core/errors.h"
 #include "core/input_commit.h"
 #include "core/integer_text.h"
 #include "core/messages.h"
 #include "core/typing_test.h"
+#include "frame/dialogs.h"
 #include "main_form_elements.h"
 #include "store/history_journal.h"
 #include "store/history_store.h"
