@@ -14,6 +14,7 @@
 #include "export_file.h"
 #include "hall_setup_command.h"
 #include "ranking.h"
+#include "reported_line.h"
 #include "sources.h"
 #include "xlsx_export.h"
 #include "core/ansi_text.h"
@@ -74,7 +75,7 @@ int exportRanking(const Options& options, int argc, char** argv)
         try {
             hall::HallUpdate update = hall::readHallOnce(options.hall);
             for (hall::HallRow& row : update.rows)
-                data.rows.push_back(std::move(row.row));
+                data.rows.push_back(board::boardRowOf(std::move(row.row)));
             for (const std::string& note : update.notes)
                 std::fprintf(stderr, "quarvel-board: %s\n", note.c_str());
         } catch (const hall::HallError& error) {

@@ -3,6 +3,7 @@
 
 #include "board/csv_export.h"
 #include "board/export_file.h"
+#include "board/reported_line.h"
 #include "board/sources.h"
 #include "board/xlsx_export.h"
 #include "board_charts.h"
@@ -163,7 +164,7 @@ void BoardWindow::showHall(const std::string& conninfo)
 void BoardWindow::takeHallUpdate(const hall::HallUpdate& update)
 {
     for (const hall::HallRow& row : update.rows)
-        m_hallRows.push_back(row.row);
+        m_hallRows.push_back(boardRowOf(row.row));
     m_hallNotes.clear();
     if (!update.problem.empty())
         m_hallNotes.push_back(update.problem);
@@ -178,7 +179,7 @@ void BoardWindow::takeHallUpdate(const hall::HallUpdate& update)
     m_hallRowNotes.insert(m_hallRowNotes.end(), update.notes.begin(), update.notes.end());
     // The files are not read again for a new arrival: only what came is added.
     for (const hall::HallRow& row : update.rows)
-        m_data.rows.push_back(row.row);
+        m_data.rows.push_back(boardRowOf(row.row));
     flagNamesInSeveralSources(m_data);
     refresh();
 }
