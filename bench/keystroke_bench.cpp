@@ -1,5 +1,6 @@
 // One keystroke in the real window (offscreen): from the key event to the end of its handling,
 // scoring, colouring and label updates included.
+#include "app/typing_services.h"
 #include "core/ansi_text.h"
 #include "core/rich_text.h"
 #include "core/typing_test.h"
@@ -46,7 +47,8 @@ public:
         const auto folder = std::filesystem::temp_directory_path() / "quarvel-keystroke-bench";
         std::filesystem::create_directories(folder);
         std::ofstream(folder / "zvNote.txt") << "notice";
-        form = std::make_unique<ui::TMainForm>(folder.string() + "/");
+        services = std::make_unique<app::TypingServices>(folder.string() + "/");
+        form = std::make_unique<ui::TMainForm>(folder.string() + "/", services->forWindow());
         form->show();
         auto& f = form->form();
         const core::AnsiString sample = sampleOf(sampleBytes);
@@ -69,6 +71,7 @@ public:
         QApplication::sendEvent(form->form().RichEdit2, &release);
     }
 
+    std::unique_ptr<app::TypingServices> services; ///< before the window, gone after it
     std::unique_ptr<ui::TMainForm> form;
 };
 
@@ -161,7 +164,8 @@ void TickOfRunningTest(benchmark::State& state)
     const core::AnsiString sample = sampleOf(static_cast<std::size_t>(state.range(0)) * 2);
     std::ofstream(folder / "zvNote.txt") << "notice";
     std::ofstream(folder / "Text" / "Text0.txt", std::ios::binary) << sample;
-    ui::TMainForm form(folder.string() + "/");
+    app::TypingServices services(folder.string() + "/");
+    ui::TMainForm form(folder.string() + "/", services.forWindow());
     form.show();
     auto& f = form.form();
     f.Edit1->setText(QStringLiteral("考生"));

@@ -99,7 +99,7 @@ private slots:
     {
         testing::presenter().clear();
         folder = std::make_unique<testing::ProgramFolder>();
-        form = std::make_unique<ui::TMainForm>(folder->folder(), &clock);
+        form = std::make_unique<testing::MainForm>(folder->folder(), &clock);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     }
