@@ -12,6 +12,7 @@
 #include "core/messages.h"
 #include "core/typing_test.h"
 #include "frame/dialogs.h"
+#include "frame/reporting_errors.h"
 #include "main_form_elements.h"
 #include "ui/qt_ansi.h"
 #include "ui/resources/window_resources.h"
@@ -168,26 +169,30 @@ void TMainForm::applyDesignFonts()
 
 void TMainForm::bindEvents()
 {
-    connect(ui->Button1, &QPushButton::clicked, this, &TMainForm::Button1Click);
+    // Each signal's handler reports its own errors: none may pass through Qt's emission.
+    const auto slot = [this](void (TMainForm::*handler)()) {
+        return app::reportingErrors([this, handler] { (this->*handler)(); });
+    };
+    connect(ui->Button1, &QPushButton::clicked, this, slot(&TMainForm::Button1Click));
     ui->RichEdit1->OnKeyPress = [this](char& key) { RichEdit1KeyPress(key); };
     ui->RichEdit2->OnCommitRefused = [this] { RichEdit2CommitRefused(); };
-    connect(ui->RichEdit2, &QPlainTextEdit::textChanged, this, &TMainForm::RichEdit2Change);
-    connect(ui->MaskEdit1, &QLineEdit::textChanged, this, &TMainForm::MaskEdit1Change);
+    connect(ui->RichEdit2, &QPlainTextEdit::textChanged, this, slot(&TMainForm::RichEdit2Change));
+    connect(ui->MaskEdit1, &QLineEdit::textChanged, this, slot(&TMainForm::MaskEdit1Change));
     ui->UpDown2->OnChanging = [this](bool& allow, int to) {
         UpDown2Changing(ui->UpDown2, allow, to);
     };
     ui->UpDown3->OnChanging = [this](bool& allow, int to) {
         UpDown2Changing(ui->UpDown3, allow, to);
     };
-    connect(Timer1, &QTimer::timeout, this, &TMainForm::Timer1Timer);
+    connect(Timer1, &QTimer::timeout, this, slot(&TMainForm::Timer1Timer));
     // Queued: the splitter finishes its own move before the box is snapped shut.
-    connect(ui->Splitter1, &QSplitter::splitterMoved, this, &TMainForm::Splitter1Moved,
+    connect(ui->Splitter1, &QSplitter::splitterMoved, this, slot(&TMainForm::Splitter1Moved),
             Qt::QueuedConnection);
-    connect(ui->N2, &QAction::triggered, this, &TMainForm::N2Click);
-    connect(ui->N5, &QAction::triggered, this, &TMainForm::N5Click);
-    connect(ui->N3, &QAction::triggered, this, &TMainForm::N3Click);
-    connect(ui->N7, &QAction::triggered, this, &TMainForm::N6Click);
-    connect(ui->N8, &QAction::triggered, this, &TMainForm::N8Click);
+    connect(ui->N2, &QAction::triggered, this, slot(&TMainForm::N2Click));
+    connect(ui->N5, &QAction::triggered, this, slot(&TMainForm::N5Click));
+    connect(ui->N3, &QAction::triggered, this, slot(&TMainForm::N3Click));
+    connect(ui->N7, &QAction::triggered, this, slot(&TMainForm::N6Click));
+    connect(ui->N8, &QAction::triggered, this, slot(&TMainForm::N8Click));
 }
 
 void TMainForm::Splitter1Moved()
