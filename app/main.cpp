@@ -1,18 +1,25 @@
-// Start-up: the application, its main window, the hidden About box, then the event loop.
-#include "app/application.h"
-#include "app/dialogs.h"
-#include "app/termination_signals.h"
+// Start-up: the application, the services, the main window, the hidden About box, then the
+// event loop.
 #include "core/program_folder.h"
+#include "frame/application.h"
+#include "frame/dialogs.h"
+#include "frame/termination_signals.h"
+#include "typing_services.h"
 #include "ui/About/about_box.h"
 #include "ui/Main/main_form.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 int main(int argc, char** argv)
 {
     quarvel::app::TApplication application(argc, argv);
-    quarvel::ui::TMainForm MainForm(quarvel::core::programFolder());
+    const std::string folder = quarvel::core::programFolder();
+    // Built before the window and gone after it: the window's test hands its results on to
+    // the hall link, which sends from the history.
+    quarvel::app::TypingServices services(folder);
+    quarvel::ui::TMainForm MainForm(folder, services.forWindow());
     application.setWindowIcon(MainForm.windowIcon()); // the task bar shows the window's icon
     // Where the desktop shows a window's icon text on its task bar button (X11's icon name),
     // it shows the application title there; the caption itself changes with each test.

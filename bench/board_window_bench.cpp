@@ -1,10 +1,10 @@
 // The results board window at contest scale: a history of 100,000 tests opened and shown, and
 // the view exported to XLSX and PDF.
-#include "app/application.h"
 #include "board/window/board_model.h"
 #include "board/window/board_window.h"
 #include "board/window/pdf_export.h"
 #include "board/xlsx_export.h"
+#include "frame/application.h"
 #include "store/history_store.h"
 
 #include <QApplication>
@@ -109,7 +109,8 @@ void ExportPdf(benchmark::State& state)
     window.waitForReading();
     const std::string out = (fs::temp_directory_path() / "quarvel-board-bench.pdf").string();
     for (auto _ : state)
-        board::writePdf(out, QStringLiteral("比赛"), window.model().lines(), window.model().places());
+        board::writePdf(out, QStringLiteral("比赛"), window.model().lines(),
+                        window.model().places());
     fs::remove(out);
 }
 

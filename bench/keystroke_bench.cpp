@@ -1,9 +1,10 @@
 // One keystroke in the real window (offscreen): from the key event to the end of its handling,
 // scoring, colouring and label updates included.
-#include "app/application.h"
+#include "app/typing_services.h"
 #include "core/ansi_text.h"
 #include "core/rich_text.h"
 #include "core/typing_test.h"
+#include "frame/application.h"
 #include "ui/Main/main_form.h"
 #include "ui/Main/rich_edit.h"
 #include "ui_main_form.h"
@@ -11,8 +12,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
-#include <QTextCursor>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -46,7 +47,8 @@ public:
         const auto folder = std::filesystem::temp_directory_path() / "quarvel-keystroke-bench";
         std::filesystem::create_directories(folder);
         std::ofstream(folder / "zvNote.txt") << "notice";
-        form = std::make_unique<ui::TMainForm>(folder.string() + "/");
+        services = std::make_unique<app::TypingServices>(folder.string() + "/");
+        form = std::make_unique<ui::TMainForm>(folder.string() + "/", services->forWindow());
         form->show();
         auto& f = form->form();
         const core::AnsiString sample = sampleOf(sampleBytes);
@@ -69,6 +71,7 @@ public:
         QApplication::sendEvent(form->form().RichEdit2, &release);
     }
 
+    std::unique_ptr<app::TypingServices> services; ///< before the window, gone after it
     std::unique_ptr<ui::TMainForm> form;
 };
 
@@ -123,8 +126,7 @@ void Paste10KB(benchmark::State& state)
  * The same middle edit in a bare Qt box holding the same text: Qt's own part of the cost. The
  * typing box is a QPlainTextEdit; a QTextEdit lays out every paragraph after the change.
  */
-template <typename Box>
-void BareBoxDeleteInTheMiddle(benchmark::State& state)
+template <typename Box> void BareBoxDeleteInTheMiddle(benchmark::State& state)
 {
     Box box;
     box.resize(644, 170);
@@ -162,7 +164,8 @@ void TickOfRunningTest(benchmark::State& state)
     const core::AnsiString sample = sampleOf(static_cast<std::size_t>(state.range(0)) * 2);
     std::ofstream(folder / "zvNote.txt") << "notice";
     std::ofstream(folder / "Text" / "Text0.txt", std::ios::binary) << sample;
-    ui::TMainForm form(folder.string() + "/");
+    app::TypingServices services(folder.string() + "/");
+    ui::TMainForm form(folder.string() + "/", services.forWindow());
     form.show();
     auto& f = form.form();
     f.Edit1->setText(QStringLiteral("考生"));
@@ -187,7 +190,6 @@ void Lengths(benchmark::internal::Benchmark* b)
         for (long typed : {0L, 10L << 10, 50L << 10, 100L << 10})
             b->Args({sample, typed});
     b->Args({1L << 20, 1L << 20}); // a whole megabyte typed
-
 }
 
 } // namespace

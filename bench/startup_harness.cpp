@@ -2,7 +2,8 @@
 //   startup_harness <program folder> [sample file]
 // Without a sample file the largest of the folder's own samples is used. Prints one line of
 // figures; the process is fresh each run, so start-up includes the toolkit's own.
-#include "app/application.h"
+#include "app/typing_services.h"
+#include "frame/application.h"
 #include "ui/Main/main_form.h"
 #include "ui_main_form.h"
 
@@ -52,7 +53,9 @@ int main(int argc, char** argv)
     };
     app::TApplication application(argc, argv);
     const double applicationMs = since();
-    ui::TMainForm form(folder.string() + "/");
+    // The window with its services, as the program's start-up builds them.
+    app::TypingServices services(folder.string() + "/");
+    ui::TMainForm form(folder.string() + "/", services.forWindow());
     const double formMs = since();
     form.show();
     if (!QTest::qWaitForWindowExposed(&form))

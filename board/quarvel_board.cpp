@@ -9,17 +9,18 @@
 // --hall adds a contest server's results (CONNINFO logs in as the organiser); --hall-setup
 // makes the server's tables and a login per seat, and writes each seat's Contest.ini and
 // password file into FOLDER/<seat>/.
-#include "app/application.h"
 #include "board_row.h"
 #include "csv_export.h"
 #include "export_file.h"
 #include "hall_setup_command.h"
 #include "ranking.h"
+#include "reported_line.h"
 #include "same_tests.h"
 #include "sources.h"
 #include "xlsx_export.h"
 #include "core/ansi_text.h"
 #include "core/errors.h"
+#include "frame/application.h"
 #include "window/board_window.h"
 #include "window/pdf_export.h"
 #include "hall/hall_error.h"
@@ -29,7 +30,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
-#include "app/dialogs.h"
+#include "frame/dialogs.h"
 
 
 #include <cstdio>
@@ -80,7 +81,7 @@ int exportRanking(const Options& options, int argc, char** argv)
         try {
             hall::HallUpdate update = hall::readHallOnce(options.hall);
             for (hall::HallRow& row : update.rows)
-                data.rows.push_back(std::move(row.row));
+                data.rows.push_back(board::boardRowOf(std::move(row.row)));
             for (const std::string& note : update.notes)
                 std::fprintf(stderr, "quarvel-board: %s\n", note.c_str());
         } catch (const hall::HallError& error) {

@@ -1,9 +1,6 @@
 // The scoring pass: one comparison over the texts, then each counter written once.
 #include "live_scoring.h"
 
-#include "integer_text.h"
-#include "typing_test.h"
-
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -122,22 +119,6 @@ Score LiveScore::update(std::string_view sample, std::string_view typed, std::si
     score.correct = equal;
     score.wrong = score.typed - score.correct;
     return score;
-}
-
-void TypingTest::RichEdit2Change()
-{
-    MainElements& e = m_elements;
-    const AnsiString& typed = e.typedText();
-    const AnsiString& sample = e.sampleText();
-    const Score score = m_score.update(sample, typed, e.takeUnchangedBytes());
-
-    CorrectCount = static_cast<std::int32_t>(score.correct);
-    ErrorCount = static_cast<std::int32_t>(score.wrong);
-    e.setText(TextElement::srzs, IntToStr(score.typed));
-    e.colourSample(typed.size());
-    e.setText(TextElement::jczs, IntToStr(score.correct));
-    e.setText(TextElement::cwzs, IntToStr(score.wrong));
-    e.setText(TextElement::szdf, IntToStr(score.points()));
 }
 
 } // namespace quarvel::core

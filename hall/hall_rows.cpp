@@ -114,7 +114,7 @@ std::optional<HallRow> hallRowOf(const std::vector<std::optional<std::string>>& 
         return fields[i];
     };
     HallRow hall;
-    board::BoardRow& row = hall.row;
+    core::ReportedTest& row = hall.row;
     const std::string seat = field(0).value_or("");
     if (!isSeatName(seat)) {
         why = "座位名无效";

@@ -1,26 +1,27 @@
 // The hall's rows as the server sends them, checked field by field before the board sees them.
 #pragma once
 
-#include "board/board_row.h"
+#include "core/reported_test.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace quarvel::hall {
 
-/** The columns, in order, that boardRowOf() reads. */
+/** The columns, in order, that hallRowOf() reads. */
 extern const char* const kHallRowColumns;
 
-/** A row of the hall: the board's line, and the server's order of arrival. */
+/** A row of the hall: the test it reports, and the server's order of arrival. */
 struct HallRow
 {
-    board::BoardRow row;
+    core::ReportedTest row;
     std::int64_t arrival = 0;
 };
 
 /**
- * The board's line for one row of text fields (kHallRowColumns' order), or nullopt with the
+ * The reported test for one row of text fields (kHallRowColumns' order), or nullopt with the
  * reason in `why` when a field is not what it must be. Bytes that are no UTF-8 are shown as
  * U+FFFD, and over-long texts are cut, so that nothing a server sends can upset the board.
  */

@@ -204,8 +204,10 @@ std::string setAside(const std::string& path)
 
 namespace {
 
-/** Opens a history to read it, refusing a file that is not one of ours or is too new. */
-/** The file's version; 0 for one being made, its first tables not yet committed. */
+/**
+ * Checks a history opened to be read, refusing a file that is not one of ours or is too new;
+ * returns its version, 0 for one being made (its first tables not yet committed).
+ */
 std::int64_t openToRead(Database& db, const std::string& path)
 {
     const std::int64_t id = db.integer("PRAGMA application_id");
@@ -391,8 +393,10 @@ std::vector<std::int64_t> HistoryStore::curveOf(const std::string& path, const s
 
 namespace {
 
-/** Every row the statement selects, its columns in the order of the tests table. */
-/** Hands every test the statement gives to `take`. */
+/**
+ * Hands every test the statement gives to `take`; the statement selects the tests table's
+ * columns in their order.
+ */
 template <typename Take> void eachTest(Statement& rows, Take&& take)
 {
     while (rows.step()) {

@@ -1,9 +1,10 @@
 // The board's controls above its table, the notes of unreadable input below it.
 #include "board_window.h"
 
-#include "app/dialogs.h"
+#include "frame/dialogs.h"
 #include "board/csv_export.h"
 #include "board/export_file.h"
+#include "board/reported_line.h"
 #include "board/same_tests.h"
 #include "board/sources.h"
 #include "board/xlsx_export.h"
@@ -11,8 +12,8 @@
 #include "board_model.h"
 #include "core/ansi_text.h"
 #include "core/errors.h"
-#include "hall/hall_listener.h"
 #include "pdf_export.h"
+#include "hall/hall_listener.h"
 #include "store/history_store.h"
 #include "table_pages.h"
 
@@ -284,7 +285,7 @@ void BoardWindow::takeHallUpdate(const hall::HallUpdate& update)
         return;
     }
     for (const hall::HallRow& row : update.rows)
-        m_hallRows.push_back(row.row);
+        m_hallRows.push_back(boardRowOf(row.row));
     m_hallNotes.clear();
     if (!update.problem.empty())
         m_hallNotes.push_back(update.problem);
@@ -299,7 +300,7 @@ void BoardWindow::takeHallUpdate(const hall::HallUpdate& update)
     m_hallRowNotes.insert(m_hallRowNotes.end(), update.notes.begin(), update.notes.end());
     // The files are not read again for a new arrival: only what came is added.
     for (const hall::HallRow& row : update.rows)
-        m_data.rows.push_back(row.row);
+        m_data.rows.push_back(boardRowOf(row.row));
     flagNamesInSeveralSources(m_data);
     refresh();
 }

@@ -4,37 +4,40 @@
 #   typing_test_e2e.sh <program> <folder for screenshots>
 set -euo pipefail
 
-program=$(readlink -f "$1")
 out=$2
-folder=$(dirname "$program")
 mkdir -p "$out"
+# A folder of its own: a copy of the program folder, without results of an earlier run.
+work=$(mktemp -d)
+cp -r "$(dirname "$(readlink -f "$1")")" "$work/program"
+folder=$work/program
+program=$folder/$(basename "$1")
+rm -f "$folder/Note.ini" "$folder"/History.db*
 
-# Results already in the program folder are put back afterwards.
-backup=""
-if [ -e "$folder/Note.ini" ]; then
-  backup=$(mktemp)
-  cp -p "$folder/Note.ini" "$backup"
-fi
-
-# So is the history beside it.
-history_backup=$(mktemp -d)
-mv "$folder"/History.db* "$history_backup"/ 2>/dev/null || true
-
+# The selections' owners this test starts, ended by their ids.
+owners=()
 cleanup() {
+  local status=$?
   [ -n "${app:-}" ] && kill -9 "$app" 2>/dev/null || true
-  pkill -f "xclip -selection" 2>/dev/null || true
+  for owner in "${owners[@]}"; do kill "$owner" 2>/dev/null || true; done
   stop_xvfb
-  rm -f "$folder/Note.ini" "$folder"/History.db*
-  if [ -n "$backup" ]; then mv "$backup" "$folder/Note.ini"; fi
-  mv "$history_backup"/* "$folder"/ 2>/dev/null || true
-  rmdir "$history_backup" 2>/dev/null || true
+  rm -rf "$work" 2>/dev/null || true
+  exit "$status"
 }
 . "$(dirname "$0")/x_session.sh"
 trap cleanup EXIT
 
+# Another client owns a selection: xclip in the foreground, so that its id is known.
+own_selection() {
+  printf '%s' "$2" | xclip -quiet -selection "$1" >/dev/null 2>&1 &
+  owners+=($!)
+  for _ in $(seq 50); do # until it owns it, as xclip in the background would on its return
+    [ "$(xclip -o -selection "$1" 2>/dev/null)" = "$2" ] && break
+    sleep 0.1
+  done
+}
+
 start_xvfb
 
-rm -f "$folder/Note.ini"
 LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb "$program" >"$out/program.log" 2>&1 &
 app=$!
 find_main_window
@@ -63,8 +66,8 @@ paste_everywhere() {
 # Nothing ever copied, no owner of either selection: no paste may crash the program.
 paste_everywhere "empty clipboard, before a test"
 # Another client owns both selections: outside a test the typing box takes a paste as ever.
-printf 'OWNED' | xclip -selection clipboard
-printf 'PRIMARY' | xclip -selection primary
+own_selection clipboard OWNED
+own_selection primary PRIMARY
 paste_everywhere "owned clipboard, before a test"
 
 # The name, in Chinese and ASCII: an input method would commit it the same way.
@@ -73,8 +76,8 @@ start_test '考生A01' 1
 # During the test no route brings text in: a clipboard filled before the start, the primary
 # selection of another client, and a selection dragged in the sample box and middle-clicked
 # into the typing box in one quick gesture.
-printf 'OWNED' | xclip -selection clipboard
-printf 'PRIMARY' | xclip -selection primary
+own_selection clipboard OWNED
+own_selection primary PRIMARY
 paste_everywhere "owned clipboard, during the test"
 xdotool mousemove --sync $((X + 5)) $((Y + menu + 45)) mousedown 1 \
   mousemove --sync $((X + 600)) $((Y + menu + 200)) mouseup 1 \

@@ -46,6 +46,7 @@ grep -qx 'Exec=/opt/quarvel-typing/quarvel-typing' "$work/entry" || fail "the me
 info=$(dpkg-deb -I "$deb")
 grep -q 'Depends:.*libqt6widgets6' <<<"$info" || fail "the package names no libraries"
 grep -q 'Depends:.*libpq5' <<<"$info" || fail "the package does not name libpq5, which the hall opens"
+grep -q 'Depends:.*adduser' <<<"$info" || fail "the package does not name adduser, whose addgroup its postinst calls"
 
 start_xvfb
 

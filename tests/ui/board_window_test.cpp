@@ -346,7 +346,7 @@ private slots:
     {
         // A program folder without quarvel-board: the entry says so, nothing else happens.
         testing::FixedClock clock;
-        ui::TMainForm form(pc1.folder(), &clock);
+        testing::MainForm form(pc1.folder(), &clock);
         form.form().N8->trigger();
         QCOMPARE(testing::presenter().messages.size(), 1);
         QVERIFY(testing::presenter().messages[0].startsWith(QStringLiteral("无法启动成绩榜")));

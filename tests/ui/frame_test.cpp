@@ -82,7 +82,7 @@ private slots:
     {
         testing::ProgramFolder folder;
         testing::FixedClock clock;
-        ui::TMainForm form(folder.folder(), &clock);
+        testing::MainForm form(folder.folder(), &clock);
         form.show();
         form.form().Edit1->setText("A01");
         form.form().MaskEdit1->setText("1");
@@ -148,7 +148,7 @@ private slots:
     void aboutBoxOpensFromItsMenuEntryAndClosesOnEscAndEnter()
     {
         testing::ProgramFolder folder;
-        ui::TMainForm form(folder.folder());
+        testing::MainForm form(folder.folder());
         ui::TAboutBox about;
         form.setAboutBox(&about);
         form.show();
@@ -175,7 +175,7 @@ private slots:
         // The confirmation runs an event loop of its own while it is open, as a box on a
         // desktop does: the program ends all the same once the quit is confirmed.
         testing::ProgramFolder folder;
-        ui::TMainForm form(folder.folder());
+        testing::MainForm form(folder.folder());
         auto* application = static_cast<app::TApplication*>(QCoreApplication::instance());
         application->setMainWindow(&form);
         form.show();
@@ -214,7 +214,7 @@ private slots:
     {
         // The event loop the program runs returns once the exit entry has closed the window.
         testing::ProgramFolder folder;
-        ui::TMainForm form(folder.folder());
+        testing::MainForm form(folder.folder());
         auto* application = static_cast<app::TApplication*>(QCoreApplication::instance());
         application->setMainWindow(&form);
         form.show();

@@ -92,7 +92,7 @@ private slots:
 private:
     void open()
     {
-        form = std::make_unique<ui::TMainForm>(folder->folder(), &clock);
+        form = std::make_unique<testing::MainForm>(folder->folder(), &clock);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     }

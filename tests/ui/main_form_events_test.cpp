@@ -99,7 +99,7 @@ private slots:
     {
         testing::presenter().clear();
         folder = std::make_unique<testing::ProgramFolder>();
-        form = std::make_unique<ui::TMainForm>(folder->folder(), &clock);
+        form = std::make_unique<testing::MainForm>(folder->folder(), &clock);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     }
@@ -263,8 +263,9 @@ private slots:
         f.UpDown1->step(1); // no wrap-around
         QCOMPARE(f.MaskEdit1->text(), QStringLiteral("100"));
 
-        // An emptied box is no integer; the labels keep their values.
-        QVERIFY_THROWS_EXCEPTION(core::EConvertError, f.MaskEdit1->clear());
+        // An emptied box is no integer, said in the error box; the labels keep their values.
+        f.MaskEdit1->clear();
+        QCOMPARE(testing::presenter().errors, QStringList{"'' is not a valid integer value."});
         QCOMPARE(f.SetTime->text(), QStringLiteral("6000"));
     }
 

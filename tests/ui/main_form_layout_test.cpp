@@ -24,7 +24,7 @@ class MainFormLayoutTest : public QObject
 private slots:
     void init()
     {
-        form = std::make_unique<ui::TMainForm>(folder.folder(), &clock);
+        form = std::make_unique<testing::MainForm>(folder.folder(), &clock);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     }

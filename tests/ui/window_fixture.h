@@ -1,10 +1,13 @@
 // What the window tests share: a program folder of small files, a fixed clock, a recording
-// presenter in place of the modal boxes, and a main() that runs under the program's frame.
+// presenter in place of the modal boxes, the main window with the services of its folder, and
+// a main() that runs under the program's frame.
 #pragma once
 
-#include "app/application.h"
-#include "app/dialogs.h"
+#include "app/typing_services.h"
 #include "core/clock_text.h"
+#include "frame/application.h"
+#include "frame/dialogs.h"
+#include "ui/Main/main_form.h"
 
 #include <QStringList>
 #include <QTest>
@@ -82,6 +85,23 @@ private:
 
 /** Code page 936 bytes of a text, to compare with what the program wrote. */
 QByteArray ansiBytes(const QString& text);
+
+/** Holds the services so that they are built before the window and go after it. */
+struct ServicesOfFolder
+{
+    explicit ServicesOfFolder(const std::string& folder) : m_services(folder) {}
+    app::TypingServices m_services;
+};
+
+/** The main window on the services the program's start-up builds for the same folder. */
+class MainForm : private ServicesOfFolder, public ui::TMainForm
+{
+public:
+    explicit MainForm(const std::string& folder, const core::Clock* clock = nullptr)
+        : ServicesOfFolder(folder), ui::TMainForm(folder, m_services.forWindow(), clock)
+    {
+    }
+};
 
 } // namespace quarvel::testing
 

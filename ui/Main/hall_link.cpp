@@ -1,7 +1,7 @@
 // The corner text of the typing window in a hall, and the sender it reports for.
 #include "hall_link.h"
 
-#include "app/dialogs.h"
+#include "frame/dialogs.h"
 #include "hall/contest_settings.h"
 #include "hall/hall_error.h"
 #include "hall/hall_sender.h"
@@ -19,9 +19,7 @@
 
 namespace quarvel::ui {
 
-HallLink::HallLink(QMainWindow& window, const std::string& folder, const std::string& historyPath,
-                   std::function<bool()> testRunning)
-    : QObject(&window), m_window(window), m_testRunning(std::move(testRunning))
+HallLink::HallLink(const std::string& folder, const std::string& historyPath)
 {
     std::optional<hall::ContestSettings> settings;
     try {
@@ -29,27 +27,48 @@ HallLink::HallLink(QMainWindow& window, const std::string& folder, const std::st
     } catch (const hall::HallError& error) {
         m_settingsProblem = std::string("比赛设置无法使用, 成绩只保存在本机: ") + error.what();
     }
-    if (!settings && m_settingsProblem.empty())
+    m_contestPc = settings || !m_settingsProblem.empty();
+    if (!settings)
+        return;
+    m_settingsUsable = true;
+    m_sinceUtc = settings->sinceUtc;
+    m_sender = std::make_unique<hall::HallSender>(
+        *settings, historyPath, [this](const hall::HallStatus& status) {
+            // From the sender's thread to the window's; dropped once the link is gone.
+            QMetaObject::invokeMethod(
+                this, [this, status] { show(status); }, Qt::QueuedConnection);
+        });
+}
+
+void HallLink::attach(QMainWindow& window, std::function<bool()> testRunning)
+{
+    m_window = &window;
+    m_testRunning = std::move(testRunning);
+    if (!m_contestPc)
         return;
     // In the menu bar's corner, beside the menus: the window's own elements keep their places.
     m_label = new QLabel(window.menuBar());
     m_label->setObjectName(QStringLiteral("HallStatus"));
     m_label->setContentsMargins(0, 0, 8, 0);
     window.menuBar()->setCornerWidget(m_label, Qt::TopRightCorner);
-    if (!settings) {
+    if (!m_settingsUsable) {
         m_label->setText(QStringLiteral("比赛设置有误"));
         m_label->setToolTip(QString::fromStdString(m_settingsProblem));
         return;
     }
     m_label->setText(QStringLiteral("正在连接比赛服务器"));
-    m_sinceUtc = settings->sinceUtc;
     window.menuBar()->installEventFilter(this);
-    m_sender = std::make_unique<hall::HallSender>(
-        *settings, historyPath, [this](const hall::HallStatus& status) {
-            // From the sender's thread to the window's; dropped once the window is gone.
-            QMetaObject::invokeMethod(
-                this, [this, status] { show(status); }, Qt::QueuedConnection);
-        });
+    if (m_lastStatus)
+        show(*m_lastStatus);
+}
+
+void HallLink::detach()
+{
+    if (m_window)
+        m_window->menuBar()->removeEventFilter(this);
+    m_window = nullptr;
+    m_label = nullptr;
+    m_testRunning = nullptr;
 }
 
 HallLink::~HallLink() = default;
@@ -73,6 +92,11 @@ void HallLink::showSettingsProblem()
 
 void HallLink::show(const hall::HallStatus& status)
 {
+    if (!m_label) {
+        if (!m_window) // not yet attached; once detached nothing is shown
+            m_lastStatus = std::make_unique<hall::HallStatus>(status);
+        return;
+    }
     const hall::StatusText text = hall::statusText(status, m_sinceUtc);
     m_cornerText = QString::fromStdString(text.corner);
     m_label->setToolTip(QString::fromStdString(text.tooltip));
@@ -92,7 +116,7 @@ void HallLink::fitCornerText()
 {
     // The menus keep their room; the corner shortens its text into what is left, and the
     // tooltip holds the whole.
-    QMenuBar* bar = m_window.menuBar();
+    QMenuBar* bar = m_window->menuBar();
     int menusEnd = 0;
     for (QAction* action : bar->actions())
         if (action->isVisible())

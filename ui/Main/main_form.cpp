@@ -6,15 +6,14 @@
 #include "read_only_accessible.h"
 #include "typing_aids.h"
 
-#include "app/dialogs.h"
 #include "core/errors.h"
 #include "core/input_commit.h"
 #include "core/integer_text.h"
 #include "core/messages.h"
 #include "core/typing_test.h"
+#include "frame/dialogs.h"
+#include "frame/reporting_errors.h"
 #include "main_form_elements.h"
-#include "store/history_journal.h"
-#include "store/history_store.h"
 #include "ui/qt_ansi.h"
 #include "ui/resources/window_resources.h"
 #include "ui_main_form.h"
@@ -62,8 +61,9 @@ constexpr int kClientHeight = 36 + 181 + 3 + 170 + 48;
 
 } // namespace
 
-TMainForm::TMainForm(const std::string& programFolder, const core::Clock* clock, QWidget* parent)
-    : QMainWindow(parent), ui(std::make_unique<Ui::TMainForm>())
+TMainForm::TMainForm(const std::string& programFolder, MainFormServices services,
+                     const core::Clock* clock, QWidget* parent)
+    : QMainWindow(parent), ui(std::make_unique<Ui::TMainForm>()), m_hall(services.hall)
 {
     registerWindowResources();
     // Before any box exists: an interface made for a box is kept for as long as the box lives.
@@ -109,13 +109,10 @@ TMainForm::TMainForm(const std::string& programFolder, const core::Clock* clock,
     m_programFolder = programFolder;
     m_files = std::make_unique<core::ProgramFiles>(programFolder);
     m_elements = std::make_unique<MainFormElements>(*this, *ui, *Timer1);
-    m_history = std::make_unique<store::HistoryStore>(m_files->historyPath());
-    m_journal = std::make_unique<store::HistoryJournal>(m_files->historyPath());
-    m_hall = new HallLink(*this, programFolder, m_files->historyPath(),
-                          [this] { return m_test && m_test->running(); });
-    m_test =
-        std::make_unique<core::TypingTest>(*m_elements, *m_files, *clock, nullptr,
-                                           &m_hall->history(*m_history), nullptr, m_journal.get());
+    m_hall.attach(*this, [this] { return m_test && m_test->running(); });
+    m_test = std::make_unique<core::TypingTest>(*m_elements, *m_files, *clock, nullptr,
+                                                &m_hall.history(services.history), nullptr,
+                                                &services.journal);
     // A logout or a kill -TERM ends the program with the test unfinished: it is saved as it
     // stands, and offered at the next start.
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
@@ -132,9 +129,10 @@ TMainForm::TMainForm(const std::string& programFolder, const core::Clock* clock,
 
 TMainForm::~TMainForm()
 {
-    // The test first, then the hall it hands its results to, then the history beneath both.
+    // The test first; the hall it hands its results to, and the history beneath both, belong
+    // to the start-up and go after the window.
     m_test.reset();
-    delete m_hall;
+    m_hall.detach();
 }
 
 void TMainForm::applyDesignFonts()
@@ -171,26 +169,30 @@ void TMainForm::applyDesignFonts()
 
 void TMainForm::bindEvents()
 {
-    connect(ui->Button1, &QPushButton::clicked, this, &TMainForm::Button1Click);
+    // Each signal's handler reports its own errors: none may pass through Qt's emission.
+    const auto slot = [this](void (TMainForm::*handler)()) {
+        return app::reportingErrors([this, handler] { (this->*handler)(); });
+    };
+    connect(ui->Button1, &QPushButton::clicked, this, slot(&TMainForm::Button1Click));
     ui->RichEdit1->OnKeyPress = [this](char& key) { RichEdit1KeyPress(key); };
     ui->RichEdit2->OnCommitRefused = [this] { RichEdit2CommitRefused(); };
-    connect(ui->RichEdit2, &QPlainTextEdit::textChanged, this, &TMainForm::RichEdit2Change);
-    connect(ui->MaskEdit1, &QLineEdit::textChanged, this, &TMainForm::MaskEdit1Change);
+    connect(ui->RichEdit2, &QPlainTextEdit::textChanged, this, slot(&TMainForm::RichEdit2Change));
+    connect(ui->MaskEdit1, &QLineEdit::textChanged, this, slot(&TMainForm::MaskEdit1Change));
     ui->UpDown2->OnChanging = [this](bool& allow, int to) {
         UpDown2Changing(ui->UpDown2, allow, to);
     };
     ui->UpDown3->OnChanging = [this](bool& allow, int to) {
         UpDown2Changing(ui->UpDown3, allow, to);
     };
-    connect(Timer1, &QTimer::timeout, this, &TMainForm::Timer1Timer);
+    connect(Timer1, &QTimer::timeout, this, slot(&TMainForm::Timer1Timer));
     // Queued: the splitter finishes its own move before the box is snapped shut.
-    connect(ui->Splitter1, &QSplitter::splitterMoved, this, &TMainForm::Splitter1Moved,
+    connect(ui->Splitter1, &QSplitter::splitterMoved, this, slot(&TMainForm::Splitter1Moved),
             Qt::QueuedConnection);
-    connect(ui->N2, &QAction::triggered, this, &TMainForm::N2Click);
-    connect(ui->N5, &QAction::triggered, this, &TMainForm::N5Click);
-    connect(ui->N3, &QAction::triggered, this, &TMainForm::N3Click);
-    connect(ui->N7, &QAction::triggered, this, &TMainForm::N6Click);
-    connect(ui->N8, &QAction::triggered, this, &TMainForm::N8Click);
+    connect(ui->N2, &QAction::triggered, this, slot(&TMainForm::N2Click));
+    connect(ui->N5, &QAction::triggered, this, slot(&TMainForm::N5Click));
+    connect(ui->N3, &QAction::triggered, this, slot(&TMainForm::N3Click));
+    connect(ui->N7, &QAction::triggered, this, slot(&TMainForm::N6Click));
+    connect(ui->N8, &QAction::triggered, this, slot(&TMainForm::N8Click));
 }
 
 void TMainForm::Splitter1Moved()
@@ -223,7 +225,7 @@ void TMainForm::FormShow()
 {
     m_elements->loadSample(m_files->loadNotice());
     m_test->offerUnfinished();
-    m_hall->showSettingsProblem();
+    m_hall.showSettingsProblem();
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)
@@ -249,7 +251,7 @@ void TMainForm::Button1Click()
 {
     // On a contest PC the typist and the supervisor hear, before every test, of an input
     // method that can put a prepared text in at once; such a commit is refused all the same.
-    if (m_hall->contestPc() && !m_test->running()) {
+    if (m_hall.contestPc() && !m_test->running()) {
         const QStringList features = preparedTextFeatures();
         if (!features.isEmpty())
             app::ShowMessage(QStringLiteral("本机输入法的%1功能开着, 它能把事先准备的文字一次输入. "

@@ -1,6 +1,8 @@
 // The main window: its form, its element adapter and the binding of its events.
 #pragma once
 
+#include "main_form_services.h"
+
 #include <QMainWindow>
 
 #include <memory>
@@ -16,8 +18,6 @@ namespace quarvel::core {
 class Clock;
 class ProgramFiles;
 class TypingTest;
-class TestHistory;
-class TestJournal;
 } // namespace quarvel::core
 
 namespace quarvel::ui {
@@ -34,10 +34,11 @@ class TMainForm : public QMainWindow
 public:
     /**
      * `programFolder` ends with "/" and holds the sample texts, the notice text and the
-     * results file; `clock` draws the random sample (the system clock when none is given).
+     * results file; `services` outlive the window; `clock` draws the random sample (the
+     * system clock when none is given).
      */
-    explicit TMainForm(const std::string& programFolder, const core::Clock* clock = nullptr,
-                       QWidget* parent = nullptr);
+    TMainForm(const std::string& programFolder, MainFormServices services,
+              const core::Clock* clock = nullptr, QWidget* parent = nullptr);
     ~TMainForm() override;
 
     /** The box that N6Click shows; the application owns it. */
@@ -78,10 +79,8 @@ private:
     std::unique_ptr<Ui::TMainForm> ui;
     std::unique_ptr<core::Clock> m_systemClock;
     std::unique_ptr<core::ProgramFiles> m_files;
-    std::unique_ptr<core::TestHistory> m_history;
-    std::unique_ptr<core::TestJournal> m_journal;
     std::unique_ptr<MainFormElements> m_elements;
-    HallLink* m_hall = nullptr;
+    HallLink& m_hall;
     std::unique_ptr<core::TypingTest> m_test;
     std::string m_programFolder;
     QWidget* m_aboutBox = nullptr;

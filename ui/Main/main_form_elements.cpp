@@ -1,7 +1,7 @@
 // Each element operation is one widget call; texts cross into Qt's Unicode here.
 #include "main_form_elements.h"
 
-#include "app/dialogs.h"
+#include "frame/dialogs.h"
 #include "locked_box_guard.h"
 #include "ui/qt_ansi.h"
 #include "ui_main_form.h"

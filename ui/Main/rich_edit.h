@@ -59,8 +59,8 @@ public:
     void discardPreedit();
 
     /**
-     * Raised for every typed character (the key's character code) before it reaches the box;
-     * a handler that throws keeps it out of the box.
+     * Where set, raised for every typed character (the key's character code, '?' for an input
+     * method's commit) in place of the box taking it: no character reaches the box.
      */
     std::function<void(char& key)> OnKeyPress;
     /**

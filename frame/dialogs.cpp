@@ -1,16 +1,16 @@
 // The standard boxes: a small message dialog of our own and Qt's critical message box.
 #include "dialogs.h"
 
+#include "core/ansi_text.h"
 #include "core/errors.h"
-#include "ui/qt_ansi.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QAbstractButton>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -18,6 +18,12 @@
 
 namespace quarvel::app {
 namespace {
+
+/** An error's code page 936 text as the box shows it. */
+QString textOf(const core::AnsiString& ansi)
+{
+    return QString::fromStdString(core::utf8FromAnsi(ansi));
+}
 
 /** The message box: text wrapped at half the screen's width, one OK for Enter and Esc. */
 class MessageDialog : public QDialog
@@ -148,9 +154,9 @@ void reportError(const std::exception& error)
         return;
     if (const auto* own = dynamic_cast<const core::Exception*>(&error)) {
         // The detail (a record that could not be stored) is shown exactly, with no full stop.
-        QString text = errorBoxText(ui::toQt(own->message()));
+        QString text = errorBoxText(textOf(own->message()));
         if (!own->detail().empty())
-            text += QLatin1Char('\n') + ui::toQt(own->detail());
+            text += QLatin1Char('\n') + textOf(own->detail());
         dialogs().error(text);
         return;
     }

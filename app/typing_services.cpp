@@ -1,0 +1,26 @@
+// Every service sits beside the results file, in the program folder.
+#include "typing_services.h"
+
+#include "core/program_files.h"
+#include "store/history_journal.h"
+#include "store/history_store.h"
+#include "ui/Main/hall_link.h"
+
+namespace quarvel::app {
+
+TypingServices::TypingServices(const std::string& programFolder)
+{
+    const std::string historyPath = core::ProgramFiles(programFolder).historyPath();
+    m_history = std::make_unique<store::HistoryStore>(historyPath);
+    m_journal = std::make_unique<store::HistoryJournal>(historyPath);
+    m_hall = std::make_unique<ui::HallLink>(programFolder, historyPath);
+}
+
+TypingServices::~TypingServices() = default;
+
+ui::MainFormServices TypingServices::forWindow()
+{
+    return {*m_history, *m_journal, *m_hall};
+}
+
+} // namespace quarvel::app

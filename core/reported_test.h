@@ -1,0 +1,34 @@
+// A finished test as another PC reports it: the figures a ranking shows, and where it came from.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quarvel::core {
+
+/**
+ * A test read back from outside this PC (the contest hall's server), in the terms of a ranking
+ * rather than of the store it came from, so that the reader and the ranking share no more than
+ * the core.
+ */
+struct ReportedTest
+{
+    std::string name;       ///< UTF-8
+    std::int64_t score = 0; ///< as the results file stores it
+    std::int64_t correct = 0;
+    std::int64_t wrong = 0;
+    std::int32_t minutes = 0;
+    std::optional<double> speed;    ///< correct characters a minute
+    std::optional<double> accuracy; ///< 0 to 1
+    int sampleDigit = -1;           ///< -1: not known or no sample file
+    std::string finishedUtc;        ///< ISO 8601
+    std::string status = "finished";
+    std::string id;                          ///< the test's id
+    std::string source;                      ///< where it came from, e.g. the hall's seat
+    std::string arrivedUtc;                  ///< the server's arrival time
+    std::vector<std::int64_t> typedEvery10s; ///< bytes typed at each ten seconds of the test
+};
+
+} // namespace quarvel::core

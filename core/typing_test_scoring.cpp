@@ -1,0 +1,25 @@
+// The typing box's change: the test scores what is typed and shows the four counters.
+#include "typing_test.h"
+
+#include "integer_text.h"
+#include "live_scoring.h"
+
+namespace quarvel::core {
+
+void TypingTest::RichEdit2Change()
+{
+    MainElements& e = m_elements;
+    const AnsiString& typed = e.typedText();
+    const AnsiString& sample = e.sampleText();
+    const Score score = m_score.update(sample, typed, e.takeUnchangedBytes());
+
+    CorrectCount = static_cast<std::int32_t>(score.correct);
+    ErrorCount = static_cast<std::int32_t>(score.wrong);
+    e.setText(TextElement::srzs, IntToStr(score.typed));
+    e.colourSample(typed.size());
+    e.setText(TextElement::jczs, IntToStr(score.correct));
+    e.setText(TextElement::cwzs, IntToStr(score.wrong));
+    e.setText(TextElement::szdf, IntToStr(score.points()));
+}
+
+} // namespace quarvel::core

@@ -1,0 +1,24 @@
+// What the typing program's start-up hands to its window: the services it builds before it.
+#pragma once
+
+namespace quarvel::core {
+class TestHistory;
+class TestJournal;
+} // namespace quarvel::core
+
+namespace quarvel::ui {
+
+class HallLink;
+
+/**
+ * The services the window's test works with. Each outlives the window; the window never builds
+ * one, so that a window test passes its own.
+ */
+struct MainFormServices
+{
+    core::TestHistory& history; ///< where finished tests go (the hall link sends them on)
+    core::TestJournal& journal; ///< where a running test is saved as it goes
+    HallLink& hall;             ///< the contest hall's sender and its corner text
+};
+
+} // namespace quarvel::ui
