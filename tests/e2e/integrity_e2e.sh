@@ -71,37 +71,42 @@ xdotool type --delay 80 'lisi'
 xdotool key space
 sleep 0.3
 
-# 2. The locked minutes box: a "5" from the input method's clipboard history, and pinyin.
-printf '5' | xclip -selection clipboard -loops 1 &
-sleep 1
-click 480 $((36 + 181 + 3 + 170 + 34))
-xdotool key ctrl+a
-xdotool key ctrl+semicolon
-sleep 0.3
-xdotool key 1
-sleep 0.3
-xdotool type --delay 80 'wu'
-xdotool key space
-sleep 0.3
-
-# 3. The typing box: the sample from the clipboard history (Ctrl+; lists it second now, after
-# the "5"), then from the quick phrase, then a word typed in pinyin, which scores.
+# 2. The typing box: the sample from the clipboard history (Ctrl+; lists it first), then from
+# the quick phrase, then a word typed in pinyin, which scores. Each popup is given time to open
+# and is closed with Escape if it stayed.
 click 300 $((36 + 181 + 3 + 60))
 pinyin_on || { import -window root "$out/no-pinyin.png"; fail "pinyin does not come on in the typing box (a box in the way?)"; }
 xdotool key ctrl+semicolon
-sleep 0.5
+sleep 1
 import -window root "$out/clipboard-history.png"
-xdotool key 2
-sleep 0.5
-xdotool key super+grave
-sleep 0.3
-xdotool type --delay 80 'zbwz'
-sleep 0.3
 xdotool key 1
-sleep 0.5
+sleep 1
+xdotool key Escape
+xdotool key super+grave
+sleep 1
+xdotool type --delay 120 'zbwz'
+sleep 1
+import -window root "$out/quick-phrase.png"
+xdotool key 1
+sleep 1
+xdotool key Escape
 xdotool type --delay 100 'nihao'
 xdotool key space                                      # 你好: 4 bytes, all correct
 sleep 0.5
+
+# 3. The locked minutes box: a "5" from the input method's clipboard history, and pinyin.
+printf '5' | xclip -selection clipboard -loops 1 &
+sleep 1.5
+click 480 $((36 + 181 + 3 + 170 + 34))
+xdotool key ctrl+a
+xdotool key ctrl+semicolon
+sleep 1
+xdotool key 1
+sleep 0.5
+xdotool key Escape
+xdotool type --delay 80 'wu'
+xdotool key space
+sleep 0.3
 
 # 4. An AT-SPI client writes into every box.
 if ! /usr/bin/python3 "$(dirname "$0")/atspi_attack.py" "$sample" >"$out/atspi.txt" 2>&1; then
