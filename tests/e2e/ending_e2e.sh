@@ -9,25 +9,20 @@ set -euo pipefail
 
 out=$2
 mkdir -p "$out"
-work=$(mktemp -d)
-cp -r "$1" "$work/program"
-program=$work/program
-rm -f "$program/Note.ini" "$program"/History.db*
 apps=()
 
-failures=()
-fail() { failures+=("$1"); echo "FAILED: $1"; }
 
 cleanup() {
   local status=$?
   for pid in "${apps[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
   [ -n "${silent:-}" ] && kill "$silent" 2>/dev/null || true
   stop_xvfb
-  rm -rf "$work" 2>/dev/null || true
+  [ -n "${work:-}" ] && rm -rf "$work" 2>/dev/null || true
   exit "$status"
 }
 . "$(dirname "$0")/x_session.sh"
 trap cleanup EXIT
+copy_program "$1"
 start_xvfb
 
 # start_copy: a copy of the program on the folder; sets $app.
@@ -140,8 +135,5 @@ quit_from_menu
 box_shown 5 && xdotool windowfocus --sync "$box" key Return
 ends_within 3 "$app" || { fail "the program waits on a server that does not answer"; kill -9 "$app"; }
 
-if [ ${#failures[@]} -gt 0 ]; then
-  printf '%s\n' "${#failures[@]} faults:" "${failures[@]}"
-  exit 1
-fi
+report_failures
 echo "ending test passed; screenshots in $out"

@@ -10,13 +10,7 @@ set -euo pipefail
 
 out=$2
 mkdir -p "$out"
-work=$(mktemp -d)
-cp -r "$1" "$work/program"
-program=$work/program
-rm -f "$program/Note.ini" "$program"/History.db*
 
-failures=()
-fail() { failures+=("$1"); echo "FAILED: $1"; }
 
 cleanup() {
   local status=$?
@@ -24,12 +18,13 @@ cleanup() {
   [ -n "${holder:-}" ] && kill "$holder" 2>/dev/null || true
   stop_fcitx5
   stop_xvfb
-  rm -rf "$work" 2>/dev/null || true
+  [ -n "${work:-}" ] && rm -rf "$work" 2>/dev/null || true
   exit "$status"
 }
 . "$(dirname "$0")/x_session.sh"
 . "$(dirname "$0")/fcitx5_session.sh"
 trap cleanup EXIT
+copy_program "$1"
 
 # The sample, and the prepared copy of it the typist brings: its readable file, copied before
 # the test, and the same text as a phrase of the typist's own phrase list.
@@ -128,8 +123,5 @@ history=$(sqlite3 "$program/History.db" "SELECT name, minutes, typed_bytes FROM 
 refused=$(sqlite3 "$program/History.db" "SELECT refused_commits FROM tests" 2>&1 || true)
 [ "$refused" = 2 ] || fail "the history counts '$refused' refused commits, not 2"
 
-if [ ${#failures[@]} -gt 0 ]; then
-  printf '%s\n' "${#failures[@]} of the routes stayed open:" "${failures[@]}"
-  exit 1
-fi
+report_failures
 echo "integrity test passed; screenshots in $out"

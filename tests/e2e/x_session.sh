@@ -2,6 +2,24 @@
 # coordinates, the finish awaited, and the results file compared byte for byte.
 # Sourced by the tests; expects $out (the folder for logs and screenshots).
 
+# copy_program FOLDER: the program folder copied into a scratch folder of the test's own
+# ($work), without any results; sets $program.
+copy_program() {
+  work=$(mktemp -d)
+  cp -r "$1" "$work/program"
+  program=$work/program
+  rm -f "$program/Note.ini" "$program"/History.db*
+}
+
+# fail TEXT: a fault found; the test goes on to find the others. report_failures ends it.
+failures=()
+fail() { failures+=("$1"); echo "FAILED: $1"; }
+report_failures() {
+  [ ${#failures[@]} -eq 0 ] && return 0
+  printf '%s\n' "${#failures[@]} faults:" "${failures[@]}"
+  exit 1
+}
+
 # Xvfb picks a free display itself and writes its number once it accepts connections. One
 # client stays connected for the whole test: an X server resets when its last client leaves,
 # and refuses a program started during the reset (as the tests do right after a kill).

@@ -190,14 +190,7 @@ private slots:
             QTimer::singleShot(50, &open, &QEventLoop::quit);
             open.exec();
         };
-        QTimer::singleShot(0, &form, [&] { form.form().N5->trigger(); });
-        bool ended = true;
-        QTimer::singleShot(10000, application, [&] {
-            ended = false;
-            QCoreApplication::exit(1);
-        });
-        QCOMPARE(QCoreApplication::exec(), 0);
-        QVERIFY(ended);
+        QVERIFY(theExitEntryEndsTheLoop(form));
         testing::presenter().clear();
         QVERIFY2(!form.Timer1->isActive(), "nothing of the test runs on behind the closed window");
         QVERIFY(!QFileInfo::exists(QString::fromStdString(folder.path("Note.ini"))));
@@ -218,15 +211,21 @@ private slots:
         auto* application = static_cast<app::TApplication*>(QCoreApplication::instance());
         application->setMainWindow(&form);
         form.show();
+        QVERIFY(theExitEntryEndsTheLoop(form));
+        QVERIFY(!form.isVisible());
+    }
+
+private:
+    /** Triggers 退出测试 and runs the program's event loop: whether it ended, and by itself. */
+    static bool theExitEntryEndsTheLoop(ui::TMainForm& form)
+    {
         QTimer::singleShot(0, &form, [&] { form.form().N5->trigger(); });
         bool ended = true;
-        QTimer::singleShot(10000, application, [&] {
+        QTimer::singleShot(10000, QCoreApplication::instance(), [&] {
             ended = false;
             QCoreApplication::exit(1);
         });
-        QCOMPARE(QCoreApplication::exec(), 0);
-        QVERIFY(ended);
-        QVERIFY(!form.isVisible());
+        return QCoreApplication::exec() == 0 && ended;
     }
 };
 

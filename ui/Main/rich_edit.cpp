@@ -243,8 +243,10 @@ void TRichEdit::inputMethodEvent(QInputMethodEvent* event)
         OnKeyPress(key);
         return;
     }
-    if (OnCommitRefused && !event->commitString().isEmpty() &&
-        !core::commitIsTyping(static_cast<std::size_t>(event->commitString().toUcs4().size()))) {
+    // Counted in characters only when its UTF-16 length could exceed the limit at all.
+    const QString& commit = event->commitString();
+    if (OnCommitRefused && !core::commitIsTyping(static_cast<std::size_t>(commit.size())) &&
+        !core::commitIsTyping(static_cast<std::size_t>(commit.toUcs4().size()))) {
         // Refused whole: a part of a prepared text is as little typed as all of it.
         QInputMethodEvent withoutCommit(event->preeditString(), event->attributes());
         QPlainTextEdit::inputMethodEvent(&withoutCommit);
