@@ -47,7 +47,7 @@ constexpr const char* kHallSetupOnly[] = {"seats", "out", "pc-server", "since", 
 /** What the set-up has no use for: it reads no results. */
 constexpr const char* kNotWithHallSetup[] = {"export", "best", "gbk", "title", "hall"};
 
-constexpr std::string_view kNewPassword = "new-password";
+constexpr const char* kNewPassword = "new-password";
 
 QString qtText(std::string_view bytes)
 {
@@ -104,7 +104,7 @@ std::variant<QStringList, CommandLineError> parserArguments(const std::vector<st
         const OptionText* option = positionalOnly ? nullptr : optionOf(argument);
         positionalOnly = positionalOnly || argument == "--";
         const bool valueAttached = argument.find('=') != std::string::npos;
-        if (option && option->name == kNewPassword && !valueAttached) {
+        if (option && std::string_view(option->name) == kNewPassword && !valueAttached) {
             std::size_t next = i + 1;
             for (; next < given.size() && !given[next].starts_with("--"); ++next)
                 arguments << qtText(argument) << qtText(given[next]);
@@ -160,6 +160,88 @@ std::size_t columnsOf(std::string_view text)
     return columns;
 }
 
+/** What Qt's parser found, asked for by the option's name, in the bytes given. */
+class ParsedLine
+{
+public:
+    explicit ParsedLine(const QCommandLineParser& parser) : m_parser(parser) {}
+
+    bool isSet(const char* name) const { return m_parser.isSet(QString::fromLatin1(name)); }
+    std::string value(const char* name) const
+    {
+        return bytesOf(m_parser.value(QString::fromLatin1(name)));
+    }
+    std::vector<std::string> values(const char* name) const
+    {
+        return bytesOfEach(m_parser.values(QString::fromLatin1(name)));
+    }
+    std::vector<std::string> sources() const { return bytesOfEach(m_parser.positionalArguments()); }
+
+private:
+    static std::vector<std::string> bytesOfEach(const QStringList& texts)
+    {
+        std::vector<std::string> bytes;
+        for (const QString& text : texts)
+            bytes.push_back(bytesOf(text));
+        return bytes;
+    }
+
+    const QCommandLineParser& m_parser;
+};
+
+BoardCommand hallSetupOf(const ParsedLine& line)
+{
+    for (const char* name : kNotWithHallSetup)
+        if (line.isSet(name))
+            return CommandLineError{std::string("--") + name + " 不能与 --hall-setup 同用"};
+    if (const auto sources = line.sources(); !sources.empty())
+        return CommandLineError{"--hall-setup 不读成绩来源: " + sources.front()};
+    for (const char* name : {"seats", "out"})
+        if (!line.isSet(name))
+            return CommandLineError{std::string("--hall-setup 还需要 --") + name};
+    HallSetupOptions options;
+    options.conninfo = line.value("hall-setup");
+    options.seats = line.value("seats");
+    options.out = line.value("out");
+    options.pcServer = line.value("pc-server");
+    options.since = line.value("since");
+    for (const std::string& seat : line.values(kNewPassword))
+        options.newPasswords.insert(seat);
+    // Checked here too, so that a slip is told before the server is touched.
+    if (!options.since.empty() && !hall::isUtcTime(options.since))
+        return CommandLineError{"--since \"" + options.since + "\" " + hall::kUtcTimeForm};
+    std::error_code unknown;
+    if (!std::filesystem::exists(options.seats, unknown))
+        return CommandLineError{"--seats 的座位表 " + options.seats + " 不存在"};
+    if (std::filesystem::is_directory(options.seats, unknown))
+        return CommandLineError{"--seats 的 " + options.seats + " 是文件夹, 不是座位表"};
+    return options;
+}
+
+BoardCommand exportOf(const ParsedLine& line)
+{
+    ExportOptions options;
+    options.path = line.value("export");
+    const auto format = exportFormatOf(options.path);
+    if (!format)
+        return CommandLineError{"不支持的导出格式: " + options.path + " (可用: .csv .xlsx .pdf)"};
+    options.format = *format;
+    options.title = line.value("title");
+    options.best = line.isSet("best");
+    options.gbk = line.isSet("gbk");
+    options.hall = line.value("hall");
+    options.sources = line.sources();
+    return options;
+}
+
+BoardCommand windowOf(const ParsedLine& line)
+{
+    for (const char* name : kExportOnly)
+        if (line.isSet(name))
+            return CommandLineError{std::string("--") + name + " 只用于 --export"};
+    return WindowOptions{line.value("hall"), line.sources()};
+}
+
 } // namespace
 
 BoardCommand boardCommandOf(const std::vector<std::string>& given)
@@ -183,72 +265,23 @@ BoardCommand boardCommandOf(const std::vector<std::string>& given)
     if (!parser.parse(std::get<QStringList>(prepared)))
         return CommandLineError{parseError(parser, given)};
 
-    const auto isSet = [&](const char* name) { return parser.isSet(QString::fromLatin1(name)); };
-    const auto value = [&](const char* name) {
-        return bytesOf(parser.value(QString::fromLatin1(name)));
-    };
-    if (isSet("help"))
+    const ParsedLine line(parser);
+    if (line.isSet("help"))
         return ShowHelp{};
-    if (isSet("version"))
+    if (line.isSet("version"))
         return ShowVersion{};
     // An empty value is as good as none; an empty title is a title.
     for (const OptionText& option : kOptions)
         if (option.valueName && std::string_view(option.name) != "title")
-            for (const QString& each : parser.values(QString::fromLatin1(option.name)))
-                if (each.isEmpty())
+            for (const std::string& value : line.values(option.name))
+                if (value.empty())
                     return CommandLineError{missingValue(option)};
-    std::vector<std::string> sources;
-    for (const QString& source : parser.positionalArguments())
-        sources.push_back(bytesOf(source));
-
-    if (isSet("hall-setup")) {
-        for (const char* name : kNotWithHallSetup)
-            if (isSet(name))
-                return CommandLineError{std::string("--") + name + " 不能与 --hall-setup 同用"};
-        if (!sources.empty())
-            return CommandLineError{"--hall-setup 不读成绩来源: " + sources.front()};
-        for (const char* name : {"seats", "out"})
-            if (!isSet(name))
-                return CommandLineError{std::string("--hall-setup 还需要 --") + name};
-        HallSetupOptions options;
-        options.conninfo = value("hall-setup");
-        options.seats = value("seats");
-        options.out = value("out");
-        options.pcServer = value("pc-server");
-        options.since = value("since");
-        for (const QString& seat : parser.values(QString::fromLatin1(kNewPassword.data())))
-            options.newPasswords.insert(bytesOf(seat));
-        if (!options.since.empty() && !hall::isUtcTime(options.since))
-            return CommandLineError{"--since \"" + options.since + "\" " + hall::kUtcTimeForm};
-        std::error_code unknown;
-        if (!std::filesystem::exists(options.seats, unknown))
-            return CommandLineError{"--seats 的座位表 " + options.seats + " 不存在"};
-        if (std::filesystem::is_directory(options.seats, unknown))
-            return CommandLineError{"--seats 的 " + options.seats + " 是文件夹, 不是座位表"};
-        return options;
-    }
+    if (line.isSet("hall-setup"))
+        return hallSetupOf(line);
     for (const char* name : kHallSetupOnly)
-        if (isSet(name))
+        if (line.isSet(name))
             return CommandLineError{std::string("--") + name + " 只用于 --hall-setup"};
-
-    if (!isSet("export")) {
-        for (const char* name : kExportOnly)
-            if (isSet(name))
-                return CommandLineError{std::string("--") + name + " 只用于 --export"};
-        return WindowOptions{value("hall"), std::move(sources)};
-    }
-    ExportOptions options;
-    options.path = value("export");
-    const auto format = exportFormatOf(options.path);
-    if (!format)
-        return CommandLineError{"不支持的导出格式: " + options.path + " (可用: .csv .xlsx .pdf)"};
-    options.format = *format;
-    options.title = value("title");
-    options.best = isSet("best");
-    options.gbk = isSet("gbk");
-    options.hall = value("hall");
-    options.sources = std::move(sources);
-    return options;
+    return line.isSet("export") ? exportOf(line) : windowOf(line);
 }
 
 std::string boardUsage()
