@@ -14,6 +14,8 @@ struct HallSetupOptions
     std::string pcServer;
     std::string since;
     std::set<std::string> newPasswords;
+
+    bool operator==(const HallSetupOptions&) const = default;
 };
 
 /** Runs the set-up, saying what it did on stdout and what failed on stderr; the exit code. */

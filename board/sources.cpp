@@ -9,6 +9,7 @@
 #include "core/ini_text.h"
 #include "core/messages.h"
 #include "core/text_file.h"
+#include "core/unicode_text.h"
 #include "store/history_store.h"
 
 #include <algorithm>
@@ -113,8 +114,14 @@ void readResultsBytes(const std::string& path, const std::string& bytes, BoardDa
     else if (encoding == core::ProfileEncoding::Utf16Le ||
              encoding == core::ProfileEncoding::Utf16Be)
         text = converted = core::profileTextInUtf8(bytes);
+    // A stray byte in a file that says it is UTF-8 would pass into every export as no UTF-8 (an
+    // XLSX that no spreadsheet program opens): it is shown as U+FFFD, as in code page 936.
     const auto utf8 = [&](std::string_view inFile) {
-        return ansi ? core::utf8FromAnsi(inFile) : std::string(inFile);
+        if (ansi)
+            return core::utf8FromAnsi(inFile);
+        return core::isValidUtf8(inFile)
+                   ? std::string(inFile)
+                   : core::utf8FromCodePoints(core::codePointsFromUtf8(inFile));
     };
     const std::string section = ansi ? core::messages::resultsSection()
                                      : core::utf8FromAnsi(core::messages::resultsSection());

@@ -278,6 +278,23 @@ TEST(Sources, ResultsFilesInEveryEncodingWithTheirUnreadableLines)
     EXPECT_EQ(data.rows[0].name, "张三");
 }
 
+TEST(Sources, AStrayByteInAUtf8FileIsShownAsAReplacementCharacter)
+{
+    // Found by fuzzing: the bytes went on as they were, and the XLSX of them was no XML.
+    quarvel::testing::TempFolder folder;
+    folder.write("utf8.ini", "\xEF\xBB\xBF[成绩记录]\r\n张\xFF三=950;1150;40;10\r\n"
+                             "李\xC0\xAF四=abc\r\n\xE5\xBC=1;1;0;1\r\n");
+    board::BoardData data;
+    board::readSource(folder.path("utf8.ini"), data);
+    ASSERT_EQ(data.rows.size(), 2u);
+    EXPECT_EQ(data.rows[0].name, "张\uFFFD三");
+    EXPECT_EQ(data.rows[0].score, 950);
+    EXPECT_EQ(data.rows[1].name, "\uFFFD\uFFFD");
+    ASSERT_EQ(data.unreadable.size(), 1u);
+    EXPECT_EQ(data.unreadable[0].text, "李\uFFFD\uFFFD四=abc");
+    EXPECT_EQ(data.unreadable[0].lineNumber, 3);
+}
+
 TEST(Sources, AMissingSourceIsReportedAndTheOthersRead)
 {
     quarvel::testing::TempFolder folder;

@@ -1,0 +1,48 @@
+// quarvel-board --export: the ranking of the sources written to a file, with no window.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quarvel::board {
+
+enum class ExportFormat
+{
+    Csv,
+    Xlsx,
+    Pdf
+};
+
+/** The format a file name asks for by its ending (.csv, .xlsx, .pdf); none for any other. */
+inline std::optional<ExportFormat> exportFormatOf(const std::string& path)
+{
+    if (path.ends_with(".csv"))
+        return ExportFormat::Csv;
+    if (path.ends_with(".xlsx"))
+        return ExportFormat::Xlsx;
+    if (path.ends_with(".pdf"))
+        return ExportFormat::Pdf;
+    return std::nullopt;
+}
+
+struct ExportOptions
+{
+    std::string path;
+    ExportFormat format = ExportFormat::Csv;
+    std::string title; ///< the PDF's heading
+    bool best = false; ///< each name's best test rather than its latest
+    bool gbk = false;  ///< the CSV in code page 936 rather than UTF-8
+    std::string hall;  ///< the organiser's connection string; empty: no hall
+    std::vector<std::string> sources;
+
+    bool operator==(const ExportOptions&) const = default;
+};
+
+/**
+ * Reads every source and writes the ranking; what could not be read is said on stderr and
+ * leaves the file as it was. The exit code. `argc` and `argv` start the PDF's Qt.
+ */
+int runExport(const ExportOptions& options, int& argc, char** argv);
+
+} // namespace quarvel::board

@@ -1,0 +1,31 @@
+// The board's window in the program's frame, its Qt dialogs in the program's language.
+#include "window_command.h"
+
+#include "frame/application.h"
+#include "frame/dialogs.h"
+#include "window/board_window.h"
+
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+namespace quarvel::board {
+
+int runWindow(const WindowOptions& options, int& argc, char** argv)
+{
+    app::TApplication application(argc, argv);
+    app::setApplicationTitle(QStringLiteral("成绩榜 - Quarvel打字测试软件"));
+    // The file and print dialogs speak the program's language, whatever the desktop's.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                     QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTexts);
+    BoardWindow window;
+    window.addSources(options.sources);
+    if (!options.hall.empty())
+        window.showHall(options.hall);
+    window.show();
+    return application.exec();
+}
+
+} // namespace quarvel::board

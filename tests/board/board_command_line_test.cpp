@@ -1,0 +1,236 @@
+// quarvel-board's command line as tables: each line the board refuses names its fault, and
+// each line it takes gives the command and options that its words mean.
+#include "board/board_command_line.h"
+#include "tests/support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace quarvel::board;
+using quarvel::testing::TempFolder;
+
+/** The seat list's place in a row, filled in with a file that exists. */
+const std::string kSeats = "<seats>";
+
+std::vector<std::string> withSeats(std::vector<std::string> arguments, const std::string& seats)
+{
+    for (std::string& argument : arguments)
+        if (argument == kSeats)
+            argument = seats;
+    return arguments;
+}
+
+std::string described(const BoardCommand& command)
+{
+    if (const auto* error = std::get_if<CommandLineError>(&command))
+        return "error: " + error->message;
+    return "command #" + std::to_string(command.index());
+}
+
+struct Refused
+{
+    const char* row;
+    std::vector<std::string> arguments;
+    std::vector<std::string> named; ///< what the error must say, each of them
+};
+
+TEST(BoardCommandLine, EachRefusedLineNamesItsFault)
+{
+    const Refused rows[] = {
+        {"robustness: an unknown option", {"--frobnicate", "a.ini"}, {"未知选项", "--frobnicate"}},
+        {"robustness: an unknown option with a value", {"--colour=red"}, {"--colour"}},
+        {"robustness: an unknown single-dash option", {"-x"}, {"-x"}},
+        {"robustness: an option misspelt", {"--export", "a.csv", "--bset"}, {"--bset"}},
+        {"robustness: a value missing at the end", {"a.ini", "--export"}, {"--export", "缺少"}},
+        {"robustness: a title missing", {"--export", "a.pdf", "--title"}, {"--title"}},
+        {"robustness: an empty value", {"--export="}, {"--export", "缺少"}},
+        {"robustness: an empty hall", {"--hall", ""}, {"--hall", "缺少"}},
+        {"robustness: a value given to a switch",
+         {"--export", "a.csv", "--best=yes"},
+         {"--best", "--best=yes"}},
+        {"robustness: an export in no known format",
+         {"--export", "ranking.txt"},
+         {"ranking.txt", ".csv .xlsx .pdf"}},
+        {"robustness: the format's case matters", {"--export", "ranking.CSV"}, {"ranking.CSV"}},
+        {"robustness: --best without an export", {"--best", "a.ini"}, {"--best", "--export"}},
+        {"robustness: --gbk without an export", {"--gbk"}, {"--gbk", "--export"}},
+        {"robustness: --title without an export", {"--title", "冬季赛"}, {"--title", "--export"}},
+        {"robustness: a set-up option without the set-up",
+         {"--seats", "seats.txt"},
+         {"--seats", "--hall-setup"}},
+        {"robustness: --since without the set-up",
+         {"--export", "a.csv", "--since", "2026-12-16"},
+         {"--since", "--hall-setup"}},
+        {"robustness: the set-up without its seats",
+         {"--hall-setup", "dbname=c", "--out", "o"},
+         {"--seats"}},
+        {"robustness: the set-up without its folder",
+         {"--hall-setup", "dbname=c", "--seats", kSeats},
+         {"--out"}},
+        {"robustness: a seat list that is not there",
+         {"--hall-setup", "dbname=c", "--seats", "/nonexistent/seats.txt", "--out", "o"},
+         {"--seats", "/nonexistent/seats.txt"}},
+        {"robustness: a seat list that is a folder",
+         {"--hall-setup", "dbname=c", "--seats", "/", "--out", "o"},
+         {"--seats", "文件夹"}},
+        {"robustness: a start that is no time",
+         {"--hall-setup", "dbname=c", "--seats", kSeats, "--out", "o", "--since", "yesterday"},
+         {"--since", "yesterday"}},
+        {"robustness: a start without its Z",
+         {"--hall-setup", "dbname=c", "--seats", kSeats, "--out", "o", "--since",
+          "2026-12-16T08:00:00"},
+         {"--since", "2026-12-16T08:00:00"}},
+        {"robustness: a day that does not exist",
+         {"--hall-setup", "dbname=c", "--seats", kSeats, "--out", "o", "--since", "2026-02-30"},
+         {"--since", "2026-02-30"}},
+        {"robustness: new passwords for no seat",
+         {"--hall-setup", "dbname=c", "--seats", kSeats, "--out", "o", "--new-password"},
+         {"--new-password", "缺少"}},
+        {"robustness: new passwords followed by an option",
+         {"--hall-setup", "dbname=c", "--new-password", "--seats", kSeats, "--out", "o"},
+         {"--new-password", "缺少"}},
+        {"robustness: an export with the set-up",
+         {"--hall-setup", "dbname=c", "--seats", kSeats, "--out", "o", "--export", "a.csv"},
+         {"--export", "--hall-setup"}},
+        {"robustness: a source with the set-up",
+         {"--hall-setup", "dbname=c", "--seats", kSeats, "--out", "o", "pc1/Note.ini"},
+         {"pc1/Note.ini"}},
+    };
+    TempFolder folder;
+    folder.write("seats.txt", "A01\n");
+    for (const Refused& row : rows) {
+        SCOPED_TRACE(row.row);
+        const BoardCommand command =
+            boardCommandOf(withSeats(row.arguments, folder.path("seats.txt")));
+        const auto* error = std::get_if<CommandLineError>(&command);
+        ASSERT_NE(error, nullptr) << described(command);
+        for (const std::string& named : row.named)
+            EXPECT_NE(error->message.find(named), std::string::npos) << error->message;
+    }
+}
+
+struct Taken
+{
+    const char* row;
+    std::vector<std::string> arguments;
+    BoardCommand expected;
+};
+
+ExportOptions exportTo(std::string path, ExportFormat format, std::vector<std::string> sources)
+{
+    ExportOptions options;
+    options.path = std::move(path);
+    options.format = format;
+    options.sources = std::move(sources);
+    return options;
+}
+
+TEST(BoardCommandLine, EachTakenLineMeansWhatItSays)
+{
+    TempFolder folder;
+    folder.write("seats.txt", "A01\nA02\n");
+    const std::string seats = folder.path("seats.txt");
+
+    ExportOptions ranked = exportTo("r.xlsx", ExportFormat::Xlsx, {"pc1/Note.ini", "pc2"});
+    ranked.best = true;
+    ranked.gbk = true;
+    ExportOptions titled = exportTo("r.pdf", ExportFormat::Pdf, {});
+    titled.title = "2026年冬季打字比赛 2026-12-16";
+    ExportOptions oddTitle = exportTo("r.pdf", ExportFormat::Pdf, {});
+    oddTitle.title = "--best";
+    ExportOptions ofHall = exportTo("hall.xlsx", ExportFormat::Xlsx, {});
+    ofHall.hall = "host=10.0.0.5 dbname=contest user=organiser";
+    ExportOptions rawBytes = exportTo("\xB3\xC9\xBC\xA8.csv", ExportFormat::Csv, {"\xFF\xFE.ini"});
+    HallSetupOptions setUp;
+    setUp.conninfo = "host=10.0.0.5 dbname=contest user=organiser";
+    setUp.seats = seats;
+    setUp.out = "hall-files";
+    HallSetupOptions fullSetUp = setUp;
+    fullSetUp.pcServer = "host=10.0.0.5 dbname=contest sslmode=require";
+    fullSetUp.since = "2026-12-16T08:00:00Z";
+    fullSetUp.newPasswords = {"A02", "A07"};
+    HallSetupOptions onDay = setUp;
+    onDay.since = "2026-12-16";
+
+    const Taken rows[] = {
+        {"nominal: no arguments, the window", {}, WindowOptions{}},
+        {"nominal: the window on sources",
+         {"pc1/Note.ini", "pc2/History.db"},
+         WindowOptions{"", {"pc1/Note.ini", "pc2/History.db"}}},
+        {"nominal: the window on a hall",
+         {"--hall", "dbname=contest", "room"},
+         WindowOptions{"dbname=contest", {"room"}}},
+        {"nominal: a lone dash is a source", {"-"}, WindowOptions{"", {"-"}}},
+        {"nominal: after -- all are sources", {"--", "--best"}, WindowOptions{"", {"--best"}}},
+        {"nominal: a CSV export",
+         {"--export", "r.csv", "a.ini"},
+         exportTo("r.csv", ExportFormat::Csv, {"a.ini"})},
+        {"nominal: options in any order",
+         {"pc1/Note.ini", "--best", "--export", "r.xlsx", "--gbk", "pc2"},
+         ranked},
+        {"nominal: a value after =",
+         {"--export=r.xlsx", "--best", "--gbk", "pc1/Note.ini", "pc2"},
+         ranked},
+        {"nominal: a titled PDF",
+         {"--export", "r.pdf", "--title", "2026年冬季打字比赛 2026-12-16"},
+         titled},
+        {"nominal: a value is whatever follows",
+         {"--export", "r.pdf", "--title", "--best"},
+         oddTitle},
+        {"nominal: the last of a repeated option counts",
+         {"--export", "x.csv", "--export", "r.pdf", "--title", "--best"},
+         oddTitle},
+        {"nominal: a hall's export",
+         {"--hall", "host=10.0.0.5 dbname=contest user=organiser", "--export", "hall.xlsx"},
+         ofHall},
+        {"nominal: bytes that are no UTF-8 come back as they were",
+         {"--export", "\xB3\xC9\xBC\xA8.csv", "\xFF\xFE.ini"},
+         rawBytes},
+        {"nominal: the hall's set-up",
+         {"--hall-setup", "host=10.0.0.5 dbname=contest user=organiser", "--seats", seats, "--out",
+          "hall-files"},
+         setUp},
+        {"nominal: the set-up with every option",
+         {"--hall-setup", "host=10.0.0.5 dbname=contest user=organiser", "--seats", seats, "--out",
+          "hall-files", "--pc-server", "host=10.0.0.5 dbname=contest sslmode=require", "--since",
+          "2026-12-16T08:00:00Z", "--new-password", "A02", "A07"},
+         fullSetUp},
+        {"nominal: new passwords run to the next option",
+         {"--new-password", "A02", "A07", "--hall-setup",
+          "host=10.0.0.5 dbname=contest user=organiser", "--seats", seats, "--since",
+          "2026-12-16T08:00:00Z", "--out", "hall-files", "--pc-server",
+          "host=10.0.0.5 dbname=contest sslmode=require"},
+         fullSetUp},
+        {"nominal: a start that is a day",
+         {"--hall-setup", "host=10.0.0.5 dbname=contest user=organiser", "--seats", seats, "--out",
+          "hall-files", "--since", "2026-12-16"},
+         onDay},
+        {"nominal: help", {"--help"}, ShowHelp{}},
+        {"nominal: help, short", {"-h", "a.ini"}, ShowHelp{}},
+        {"nominal: the version", {"--version"}, ShowVersion{}},
+        {"nominal: the version, short", {"-v"}, ShowVersion{}},
+    };
+    for (const Taken& row : rows) {
+        SCOPED_TRACE(row.row);
+        const BoardCommand command = boardCommandOf(row.arguments);
+        EXPECT_EQ(command.index(), row.expected.index()) << described(command);
+        EXPECT_TRUE(command == row.expected) << described(command);
+    }
+}
+
+TEST(BoardCommandLine, TheHelpNamesEveryOption)
+{
+    const std::string help = boardHelp();
+    for (const char* option :
+         {"--help", "--version", "--export", "--best", "--gbk", "--title", "--hall ",
+          "--hall-setup", "--seats", "--out", "--pc-server", "--since", "--new-password"})
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+    EXPECT_TRUE(help.starts_with(boardUsage()));
+    EXPECT_TRUE(boardVersion().starts_with("quarvel-board "));
+}
+
+} // namespace
