@@ -2,6 +2,7 @@
 // itself is written (atomically, locked, keeping what the file is).
 #include "core/ansi_text.h"
 #include "core/errors.h"
+#include "core/file_descriptor.h"
 #include "core/ini_text.h"
 #include "core/results_file.h"
 #include "tests/support/temp_folder.h"
@@ -265,12 +266,12 @@ TEST(ResultsFile, ALockHeldTooLongIsReportedNotWaitedOn)
     TempFolder folder;
     const std::string path = folder.path("Note.ini");
     folder.write("Note.ini", "[S]\r\na=1\r\n");
-    const int holder = ::open(path.c_str(), O_RDWR);
-    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    FileDescriptor holder(::open(path.c_str(), O_RDWR));
+    ASSERT_EQ(::flock(holder.get(), LOCK_EX), 0);
     EXPECT_THROW(writeProfileString(path, "S", "b", "2", std::chrono::milliseconds(100)),
                  EIniFileError);
     EXPECT_EQ(folder.read("Note.ini"), "[S]\r\na=1\r\n");
-    ::close(holder);
+    holder.reset();
     writeProfileString(path, "S", "b", "2", std::chrono::milliseconds(100));
     EXPECT_EQ(folder.read("Note.ini"), "[S]\r\na=1\r\nb=2\r\n");
 }
