@@ -3,6 +3,7 @@
 
 #include "core/ansi_text.h"
 #include "core/errors.h"
+#include "core/file_descriptor.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -30,25 +31,21 @@ void writeExportFileWith(const std::string& path,
     const std::string folder =
         target.has_parent_path() ? target.parent_path().string() : std::string(".");
     std::string scratch = folder + "/.export-XXXXXX";
-    const int made = ::mkstemp(scratch.data());
-    if (made < 0)
+    // Made only to take the name: closed at once, and written by whoever opens it by its name.
+    if (!core::FileDescriptor(::mkstemp(scratch.data())).isOpen())
         fail(path, errno);
-    ::close(made);
     try {
         write(scratch);
-        const int fd = ::open(scratch.c_str(), O_RDWR | O_CLOEXEC);
-        if (fd < 0)
+        core::FileDescriptor file(::open(scratch.c_str(), O_RDWR | O_CLOEXEC));
+        if (!file.isOpen())
             fail(path, errno);
         // mkstemp makes the file private; an export gets the mode any new file of this user gets.
         const mode_t mask = ::umask(0);
         ::umask(mask);
-        ::fchmod(fd, 0666 & ~mask);
-        if (::fsync(fd) != 0) {
-            const int error = errno;
-            ::close(fd);
-            fail(path, error);
-        }
-        ::close(fd);
+        ::fchmod(file.get(), 0666 & ~mask);
+        if (::fsync(file.get()) != 0)
+            fail(path, errno);
+        file.reset();
         if (std::rename(scratch.c_str(), path.c_str()) != 0)
             fail(path, errno);
     } catch (...) {
@@ -60,22 +57,19 @@ void writeExportFileWith(const std::string& path,
 void writeExportFile(const std::string& path, const std::string& bytes)
 {
     writeExportFileWith(path, [&](const std::string& scratch) {
-        const int fd = ::open(scratch.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        if (fd < 0)
+        core::FileDescriptor file(::open(scratch.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+        if (!file.isOpen())
             fail(path, errno);
         std::size_t written = 0;
         while (written < bytes.size()) {
-            const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+            const ssize_t n = ::write(file.get(), bytes.data() + written, bytes.size() - written);
             if (n < 0 && errno == EINTR)
                 continue;
-            if (n <= 0) {
-                const int error = n < 0 ? errno : EIO;
-                ::close(fd);
-                fail(path, error);
-            }
+            if (n <= 0)
+                fail(path, n < 0 ? errno : EIO);
             written += static_cast<std::size_t>(n);
         }
-        if (::close(fd) != 0)
+        if (!file.close())
             fail(path, errno);
     });
 }

@@ -3,6 +3,8 @@
 // get past that check.
 #include "source_files.h"
 
+#include "core/file_descriptor.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -72,16 +74,16 @@ std::vector<std::string> filesOfSource(const std::string& path, BoardData& data)
 bool readRegularFile(const std::string& path, std::string& bytes, std::string& error,
                      std::size_t limit)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
+    const core::FileDescriptor file(
+        ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!file.isOpen()) {
         error = path + ": " + std::strerror(errno);
         return false;
     }
     struct stat status
     {
     };
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
+    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
         error = path + kNotRegular;
         return false;
     }
@@ -89,19 +91,17 @@ bool readRegularFile(const std::string& path, std::string& bytes, std::string& e
     bytes.reserve(std::min(limit, static_cast<std::size_t>(status.st_size)));
     char buffer[1 << 16];
     while (bytes.size() < limit) {
-        const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, limit - bytes.size()));
+        const ssize_t n = ::read(file.get(), buffer, std::min(sizeof buffer, limit - bytes.size()));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
             error = path + ": " + std::strerror(errno);
-            ::close(fd);
             return false;
         }
         if (n == 0)
             break;
         bytes.append(buffer, static_cast<std::size_t>(n));
     }
-    ::close(fd);
     return true;
 }
 

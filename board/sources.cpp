@@ -6,6 +6,7 @@
 
 #include "core/ansi_text.h"
 #include "core/errors.h"
+#include "core/ini_reader.h"
 #include "core/ini_text.h"
 #include "core/messages.h"
 #include "core/text_file.h"
@@ -129,42 +130,28 @@ void readResultsBytes(const std::string& path, const std::string& bytes, BoardDa
     std::size_t notListed = 0;
     bool inResults = false;
     bool anyResultsSection = false;
-    int lineNumber = 0;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        // A line ends in CR LF, LF or CR; neither byte is part of any character of these codes.
-        std::size_t end = text.find_first_of("\r\n", start);
-        std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
-        if (end == std::string_view::npos)
-            end = text.size();
-        else if (text[end] == '\r' && next < text.size() && text[next] == '\n')
-            ++next;
-        const std::string_view line = core::withoutBlanks(text.substr(start, end - start));
-        start = next;
-        ++lineNumber;
-        if ((lineNumber & 0xFFF) == 0)
+    // A line ends in CR LF, LF or CR; neither byte is part of any character of these codes.
+    core::IniReader reader(text, {.loneCrEndsLine = true, .commentMarks = ";"});
+    while (const std::optional<core::IniLine> line = reader.next()) {
+        if ((line->number & 0xFFF) == 0)
             stopIfAsked(stop);
-        if (line.empty())
-            continue;
-        if (line.front() == '[') {
-            const std::size_t close = line.find(']');
-            inResults = close != std::string_view::npos &&
-                        core::withoutBlanks(line.substr(1, close - 1)) == section;
+        if (line->kind == core::IniLine::Kind::Section) {
+            inResults = line->closed && line->name == section;
             anyResultsSection = anyResultsSection || inResults;
             continue;
         }
-        if (!inResults || line.front() == ';')
+        if (!inResults || line->kind == core::IniLine::Kind::Blank ||
+            line->kind == core::IniLine::Kind::Comment)
             continue;
-        const std::size_t equals = line.find('=');
         BoardRow row;
-        if (equals != std::string_view::npos && equals > 0 &&
-            parseRecord(line.substr(equals + 1), row)) {
-            row.name = utf8(core::withoutBlanks(line.substr(0, equals)));
+        if (line->kind == core::IniLine::Kind::Entry && !line->name.empty() &&
+            parseRecord(line->value, row)) {
+            row.name = utf8(line->name);
             row.source = path;
             row.sourceKind = SourceKind::ResultsFile;
             data.rows.push_back(std::move(row));
         } else if (listed < kListedUnreadableLines) {
-            data.unreadable.push_back({path, lineNumber, utf8(line)});
+            data.unreadable.push_back({path, line->number, utf8(line->text)});
             ++listed;
         } else {
             ++notListed; // counted: a damaged file of millions of lines is not kept line by line

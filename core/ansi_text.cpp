@@ -4,6 +4,7 @@
 #include "code_page_tables.h"
 #include "gb18030_layout.h"
 #include "unicode_text.h"
+#include "utf8_character.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -130,38 +131,21 @@ AnsiString fromUtf8(std::string_view in)
             ++i;
             continue;
         }
-        char32_t cp = 0;
-        std::size_t len = 0;
-        if (c >= 0xC2 && c <= 0xDF && i + 1 < in.size() && (in[i + 1] & 0xC0) == 0x80) {
-            cp = ((c & 0x1F) << 6) | (in[i + 1] & 0x3F);
-            len = 2;
-        } else if (c >= 0xE0 && c <= 0xEF && i + 2 < in.size() && (in[i + 1] & 0xC0) == 0x80 &&
-                   (in[i + 2] & 0xC0) == 0x80) {
-            cp = ((c & 0x0F) << 12) | ((in[i + 1] & 0x3F) << 6) | (in[i + 2] & 0x3F);
-            len = 3;
-            if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))
-                len = 0;
-        }
-        if (len == 0 && c >= 0xF0 && c <= 0xF4 && i + 3 < in.size() && (in[i + 1] & 0xC0) == 0x80 &&
-            (in[i + 2] & 0xC0) == 0x80 && (in[i + 3] & 0xC0) == 0x80) {
-            cp = ((c & 0x07) << 18) | ((in[i + 1] & 0x3F) << 12) | ((in[i + 2] & 0x3F) << 6) |
-                 (in[i + 3] & 0x3F);
-            if (cp >= 0x10000 && cp <= 0x10FFFF) {
-                out += gb18030Supplementary(cp);
-                i += 4;
-                continue;
-            }
-        }
-        if (len == 0) {
+        const Utf8Character character = utf8CharacterAt(in, i);
+        if (character.length == 0) {
             out += kReplacementAnsi; // not UTF-8: one byte given up, the rest read on
             ++i;
             continue;
         }
-        const std::uint64_t packed = tables.encode(cp);
+        i += character.length;
+        if (character.codePoint >= 0x10000) {
+            out += gb18030Supplementary(character.codePoint);
+            continue;
+        }
+        const std::uint64_t packed = tables.encode(character.codePoint);
         const auto bytes = static_cast<std::size_t>(packed >> 56);
         for (std::size_t k = 0; k < bytes; ++k)
             out += static_cast<char>((packed >> (8 * k)) & 0xFF);
-        i += len;
     }
     return out;
 }
@@ -321,38 +305,11 @@ AnsiString ansiFromCodePoint(char32_t cp)
 
 bool isValidUtf8(std::string_view s)
 {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        std::size_t len;
-        char32_t cp;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if (c >= 0xC2 && c <= 0xDF) {
-            len = 2;
-            cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            len = 3;
-            cp = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            len = 4;
-            cp = c & 0x07;
-        } else {
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t length = utf8CharacterAt(s, i).length;
+        if (length == 0)
             return false;
-        }
-        if (i + len > s.size())
-            return false;
-        for (std::size_t k = 1; k < len; ++k) {
-            const auto cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        const char32_t minimum = len == 2 ? 0x80 : len == 3 ? 0x800 : 0x10000;
-        if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += len;
+        i += length;
     }
     return true;
 }

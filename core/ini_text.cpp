@@ -11,11 +11,6 @@
 namespace quarvel::core {
 namespace {
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
-}
-
 /** A name or value never adds or breaks a line of the file. */
 std::string oneLine(std::string_view text)
 {
@@ -70,64 +65,26 @@ private:
     std::u32string m_folded;
 };
 
-struct Line
+/** The file's lines as the profile routines find them: LF ends a line, the blanks are theirs. */
+std::vector<IniLine> linesOf(std::string_view content)
 {
-    std::size_t begin; ///< first byte
-    std::size_t end;   ///< one past the last byte of the text, before any line end
-    std::size_t next;  ///< start of the next line
-};
-
-std::vector<Line> splitLines(std::string_view content)
-{
-    std::vector<Line> lines;
-    std::size_t pos = 0;
-    while (pos < content.size()) {
-        const std::size_t lf = content.find('\n', pos);
-        const std::size_t next = lf == std::string_view::npos ? content.size() : lf + 1;
-        std::size_t end = lf == std::string_view::npos ? content.size() : lf;
-        if (lf != std::string_view::npos && end > pos && content[end - 1] == '\r')
-            --end; // CR belongs to the line end only before LF
-        lines.push_back(Line{pos, end, next});
-        pos = next;
-    }
+    std::vector<IniLine> lines;
+    IniReader reader(content);
+    while (const std::optional<IniLine> line = reader.next())
+        lines.push_back(*line);
     return lines;
-}
-
-/** The name of a section line, or nothing when the line is no section line. */
-std::optional<std::string_view> sectionName(std::string_view text)
-{
-    text = withoutBlanks(text);
-    if (text.empty() || text.front() != '[')
-        return std::nullopt;
-    text.remove_prefix(1);
-    const std::size_t close = text.find(']');
-    return withoutBlanks(text.substr(0, close));
-}
-
-/** The key of an entry line, or nothing when the line holds no "=". */
-std::optional<std::string_view> keyName(std::string_view text)
-{
-    const std::size_t equals = text.find('=');
-    if (equals == std::string_view::npos)
-        return std::nullopt;
-    return withoutBlanks(text.substr(0, equals));
 }
 
 /** The content with the entry stored; all texts in the content's own encoding. */
 std::string storedIn(std::string_view content, const NameMatcher& section, const NameMatcher& key,
                      const std::string& value)
 {
-    const std::vector<Line> lines = splitLines(content);
-    auto textOf = [&](const Line& line) {
-        return content.substr(line.begin, line.end - line.begin);
-    };
+    const std::vector<IniLine> lines = linesOf(content);
 
     std::optional<std::size_t> sectionLine;
-    for (std::size_t n = 0; n < lines.size() && !sectionLine; ++n) {
-        const auto name = sectionName(textOf(lines[n]));
-        if (name && section.matches(*name))
+    for (std::size_t n = 0; n < lines.size() && !sectionLine; ++n)
+        if (lines[n].kind == IniLine::Kind::Section && section.matches(lines[n].name))
             sectionLine = n;
-    }
 
     std::string out;
     out.reserve(content.size() + key.name().size() + value.size() + section.name().size() + 8);
@@ -141,21 +98,20 @@ std::string storedIn(std::string_view content, const NameMatcher& section, const
 
     std::size_t insertAfter = *sectionLine; // the last non-blank line of the section
     for (std::size_t n = *sectionLine + 1; n < lines.size(); ++n) {
-        const std::string_view text = textOf(lines[n]);
-        if (sectionName(text))
+        const IniLine& line = lines[n];
+        if (line.kind == IniLine::Kind::Section)
             break;
-        const auto name = keyName(text);
-        if (name && key.matches(*name)) {
+        if (line.kind == IniLine::Kind::Entry && key.matches(line.name)) {
             // The key keeps the spelling the file already has.
-            out.append(content.substr(0, lines[n].begin));
-            out.append(*name).append("=").append(value).append("\r\n");
-            out.append(content.substr(lines[n].next));
+            out.append(content.substr(0, line.begin));
+            out.append(line.name).append("=").append(value).append("\r\n");
+            out.append(content.substr(line.next));
             return out;
         }
-        if (!withoutBlanks(text).empty())
+        if (line.kind != IniLine::Kind::Blank)
             insertAfter = n;
     }
-    const Line& anchor = lines[insertAfter];
+    const IniLine& anchor = lines[insertAfter];
     out.append(content.substr(0, anchor.next));
     if (anchor.next == content.size() && !content.ends_with('\n')) // a last line with no line end
         out += "\r\n";
@@ -165,15 +121,6 @@ std::string storedIn(std::string_view content, const NameMatcher& section, const
 }
 
 } // namespace
-
-std::string_view withoutBlanks(std::string_view s)
-{
-    while (!s.empty() && isBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && isBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
 
 bool keyReadsBack(std::string_view key)
 {

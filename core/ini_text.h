@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ansi_text.h"
+#include "ini_reader.h"
 
 #include <string>
 #include <string_view>
@@ -46,8 +47,5 @@ std::string withProfileString(std::string_view fileBytes, const AnsiString& sect
  * line break in it are dropped as the writer drops them).
  */
 bool keyReadsBack(std::string_view key);
-
-/** Blanks as the profile routines take them around names: space, tab, VT and FF. */
-std::string_view withoutBlanks(std::string_view text);
 
 } // namespace quarvel::core

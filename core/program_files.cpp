@@ -2,6 +2,7 @@
 #include "program_files.h"
 
 #include "file_bytes.h"
+#include "file_descriptor.h"
 #include "messages.h"
 #include "results_file.h"
 #include "sha256.h"
@@ -41,12 +42,11 @@ std::string ProgramFiles::historyPath() const
 
 std::string ProgramFiles::sampleDigest(int number) const
 {
-    const int fd = ::open(samplePath(number).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const FileDescriptor file(::open(samplePath(number).c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.isOpen())
         return {};
     std::string bytes;
-    const int error = readAllBytes(fd, bytes);
-    ::close(fd);
+    const int error = readAllBytes(file.get(), bytes);
     return error == 0 ? sha256Hex(bytes) : std::string();
 }
 

@@ -3,6 +3,7 @@
 
 #include "errors.h"
 #include "file_bytes.h"
+#include "file_descriptor.h"
 #include "ini_text.h"
 
 #include <cerrno>
@@ -34,33 +35,6 @@ std::string nameOf(const std::string& path)
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
-
-/** Closes the descriptor on every way out. */
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd = -1) : m_fd(fd) {}
-    ~Descriptor() { reset(); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-    /** Gives the descriptor up without closing it. */
-    int release()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return fd;
-    }
-    void reset(int fd = -1)
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = fd;
-    }
-
-private:
-    int m_fd;
-};
 
 /** The file a path names once its symbolic links are followed (the link itself stays). */
 std::string linkTarget(const std::string& path)
@@ -101,7 +75,8 @@ bool writeAll(int fd, const std::string& bytes, off_t at)
  * waited leaves the lock on the old file behind: the new one is opened and locked in turn.
  * `held` receives the locked file's status.
  */
-int openLocked(const std::string& target, std::chrono::milliseconds lockWait, struct stat& held)
+FileDescriptor openLocked(const std::string& target, std::chrono::milliseconds lockWait,
+                          struct stat& held)
 {
     const auto deadline = std::chrono::steady_clock::now() + lockWait;
     for (;;) {
@@ -116,7 +91,7 @@ int openLocked(const std::string& target, std::chrono::milliseconds lockWait, st
         }
         if (fd < 0)
             throwWriteError(target);
-        Descriptor file(fd);
+        FileDescriptor file(fd);
         if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode))
             throwWriteError(target);
         // The owner's read-only mark holds for root too, as a read-only attribute would.
@@ -136,7 +111,7 @@ int openLocked(const std::string& target, std::chrono::milliseconds lockWait, st
         };
         if (::stat(target.c_str(), &current) == 0 && current.st_ino == held.st_ino &&
             current.st_dev == held.st_dev) {
-            return file.release();
+            return file;
         }
     }
 }
@@ -167,7 +142,7 @@ std::string scratchName(const std::string& target)
 
 void syncFolder(const std::string& folder)
 {
-    const Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0)
         ::fsync(dir.get());
 }
@@ -180,7 +155,7 @@ bool replaceFile(const std::string& target, const struct stat& old, const std::s
 {
     const std::string folder = folderOf(target);
     // An unnamed file leaves nothing behind if the program dies before it is renamed.
-    Descriptor file(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    FileDescriptor file(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
     std::string named;
     if (file.get() < 0) {
         for (int attempt = 0; attempt < 100 && file.get() < 0; ++attempt) {
@@ -262,7 +237,7 @@ void storeLocked(const std::string& target, const AnsiString& section, const Ans
     struct stat info
     {
     };
-    const Descriptor file(openLocked(target, lockWait, info));
+    const FileDescriptor file(openLocked(target, lockWait, info));
     std::string content;
     if (readAllBytes(file.get(), content) != 0)
         throwWriteError(target);

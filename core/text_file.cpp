@@ -3,6 +3,7 @@
 
 #include "errors.h"
 #include "file_bytes.h"
+#include "file_descriptor.h"
 #include "messages.h"
 #include "rtf_reader.h"
 #include "unicode_text.h"
@@ -28,33 +29,22 @@ namespace {
                       ansiFromUtf8(std::strerror(error)));
 }
 
-/** Closes the descriptor on every way out. */
-struct FileDescriptor
-{
-    int fd;
-    ~FileDescriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
 std::string readWholeFile(const std::string& path)
 {
     // Opened without blocking, so that a named pipe in place of a sample cannot hang the start.
-    FileDescriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
-    if (file.fd < 0)
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (file.get() < 0)
         throwOpenError(path, errno);
     struct stat info
     {
     };
-    if (::fstat(file.fd, &info) != 0)
+    if (::fstat(file.get(), &info) != 0)
         throwOpenError(path, errno);
     if (S_ISDIR(info.st_mode))
         throwOpenError(path, EISDIR);
     if (!S_ISREG(info.st_mode))
         throw EFOpenError("Cannot open file \"" + ansiFromUtf8(path) + "\". Not a regular file");
-    ::fcntl(file.fd, F_SETFL, ::fcntl(file.fd, F_GETFL) & ~O_NONBLOCK);
+    ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
 
     auto refuseAboveTheCap = [&](std::uint64_t size) {
         if (size > kLargestTextFile)
@@ -66,7 +56,7 @@ std::string readWholeFile(const std::string& path)
     std::string bytes;
     try {
         bytes.reserve(static_cast<std::size_t>(info.st_size));
-        if (readAllBytes(file.fd, bytes) != 0)
+        if (readAllBytes(file.get(), bytes) != 0)
             throw EStreamError("Failed to Load Stream");
     } catch (const std::bad_alloc&) {
         throwOpenError(path, ENOMEM);

@@ -1,6 +1,8 @@
 // Plain UTF codecs: no table, no locale.
 #include "unicode_text.h"
 
+#include "utf8_character.h"
+
 #include <cstdint>
 
 namespace quarvel::core {
@@ -41,33 +43,10 @@ std::u32string codePointsFromUtf8(std::string_view s)
 {
     std::u32string out;
     out.reserve(s.size());
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto b0 = static_cast<unsigned char>(s[i]);
-        std::size_t length = 0;
-        char32_t cp = 0;
-        char32_t least = 0;
-        if (b0 < 0x80) {
-            out += b0;
-            ++i;
-            continue;
-        }
-        if (b0 >= 0xC2 && b0 <= 0xDF) {
-            length = 2, cp = b0 & 0x1F, least = 0x80;
-        } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-            length = 3, cp = b0 & 0x0F, least = 0x800;
-        } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-            length = 4, cp = b0 & 0x07, least = 0x10000;
-        }
-        bool ok = length > 0 && i + length <= s.size();
-        for (std::size_t k = 1; ok && k < length; ++k) {
-            const auto b = static_cast<unsigned char>(s[i + k]);
-            ok = (b & 0xC0) == 0x80;
-            cp = (cp << 6) | (b & 0x3F);
-        }
-        ok = ok && cp >= least && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
-        out += ok ? cp : kReplacement;
-        i += ok ? length : 1;
+    for (std::size_t i = 0; i < s.size();) {
+        const Utf8Character character = utf8CharacterAt(s, i);
+        out += character.length > 0 ? character.codePoint : kReplacement;
+        i += character.length > 0 ? character.length : 1; // a byte given up, the rest read on
     }
     return out;
 }

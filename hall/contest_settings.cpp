@@ -4,6 +4,7 @@
 
 #include "hall_error.h"
 
+#include "core/ini_reader.h"
 #include "libpq.h"
 
 #include <cctype>
@@ -117,27 +118,27 @@ std::optional<ContestSettings> readContestSettings(const std::string& folder)
     if (text.starts_with("\xEF\xBB\xBF"))
         text.erase(0, 3);
 
+    // Written by an organiser's editor: LF or CR LF ends a line, blanks of every kind are
+    // dropped, and a later key of the same name wins.
     std::map<std::string, std::string> keys;
     bool inContest = false;
-    std::size_t start = 0;
-    for (int number = 1; start <= text.size(); ++number) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string line = trimmed(text.substr(start, end - start));
-        start = end + 1;
-        if (line.empty() || line[0] == ';' || line[0] == '#')
-            continue;
-        if (line.front() == '[') {
-            inContest = line == "[Contest]";
-            continue;
+    core::IniReader reader(text, {.blanks = " \t\n\v\f\r", .commentMarks = ";#"});
+    while (const std::optional<core::IniLine> line = reader.next()) {
+        switch (line->kind) {
+        case core::IniLine::Kind::Blank:
+        case core::IniLine::Kind::Comment:
+            break;
+        case core::IniLine::Kind::Section:
+            inContest = line->text == "[Contest]";
+            break;
+        case core::IniLine::Kind::Entry:
+            if (inContest)
+                keys[std::string(line->name)] = line->value;
+            break;
+        case core::IniLine::Kind::Other:
+            throw HallError(std::string(kContestFileName) + " 第 " + std::to_string(line->number) +
+                            " 行不是 键=值: " + std::string(line->text));
         }
-        const std::size_t equals = line.find('=');
-        if (equals == std::string::npos)
-            throw HallError(std::string(kContestFileName) + " 第 " + std::to_string(number) +
-                            " 行不是 键=值: " + line);
-        if (inContest)
-            keys[trimmed(line.substr(0, equals))] = trimmed(line.substr(equals + 1));
     }
 
     const auto required = [&](const char* key) {

@@ -4,6 +4,7 @@
 
 #include "contest_settings.h"
 #include "core/typist_name.h"
+#include "core/utf8_character.h"
 
 #include <algorithm>
 #include <cctype>
@@ -36,35 +37,7 @@ template <typename Number> bool parsed(const std::optional<std::string>& field, 
 /** The length of the UTF-8 character at `at`, or 0 when the bytes there are none. */
 std::size_t characterLength(const std::string& bytes, std::size_t at)
 {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    const unsigned char lead = byte(at);
-    std::size_t length = 0;
-    unsigned int lowest = 0;
-    if (lead < 0x80)
-        return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        lowest = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        lowest = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        lowest = 0x10000;
-    } else {
-        return 0;
-    }
-    if (at + length > bytes.size())
-        return 0;
-    unsigned int code = lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(at + i) & 0xC0) != 0x80)
-            return 0;
-        code = (code << 6) | (byte(at + i) & 0x3F);
-    }
-    if (code < lowest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-        return 0;
-    return length;
+    return core::utf8CharacterAt(bytes, at).length;
 }
 
 /** Whether the text has the form of `pattern`, 'd' standing for any digit. */

@@ -6,6 +6,8 @@
 #include "hall_schema.h"
 #include "pg_connection.h"
 
+#include "core/file_descriptor.h"
+
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -62,12 +64,13 @@ PreparedFile prepareFile(const std::filesystem::path& path, const std::string& t
 {
     PreparedFile file{path, path.string() + ".new"};
     // Made with its mode, never readable by others for a moment, whatever the umask.
-    const int fd = ::open(file.scratch.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-    if (fd < 0)
+    core::FileDescriptor scratchFile(
+        ::open(file.scratch.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
+    if (!scratchFile.isOpen())
         throw HallError("不能写入 " + path.string() + ": " + std::strerror(errno));
-    bool written = ::fchmod(fd, mode) == 0;
+    bool written = ::fchmod(scratchFile.get(), mode) == 0;
     for (std::size_t done = 0; written && done < text.size();) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        const ssize_t n = ::write(scratchFile.get(), text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
         written = n > 0;
@@ -75,8 +78,8 @@ PreparedFile prepareFile(const std::filesystem::path& path, const std::string& t
             done += static_cast<std::size_t>(n);
     }
     const int writeError = errno;
-    written = written && ::fsync(fd) == 0;
-    ::close(fd);
+    written = written && ::fsync(scratchFile.get()) == 0;
+    scratchFile.reset();
     if (!written) {
         std::filesystem::remove(file.scratch);
         throw HallError("不能写入 " + path.string() + ": " + std::strerror(writeError));

@@ -50,42 +50,41 @@ std::unique_ptr<RunningTestLock> RunningTestLock::take(const std::string& histor
     const std::string path = pathFor(historyPath, id);
     for (int attempt = 0; attempt < 8; ++attempt) {
         // Readable by every typist of a shared folder, so that each can tell whether it is held.
-        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-        if (fd < 0 && errno == EACCES)
-            fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW); // another typist's
-        if (fd < 0) {
+        core::FileDescriptor file(
+            ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644));
+        if (!file.isOpen() && errno == EACCES)
+            file.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)); // another typist's
+        if (!file.isOpen()) {
             // No file, and none can be made: no one can hold this test either.
             if (errno == ENOENT || errno == EROFS)
-                return std::unique_ptr<RunningTestLock>(new RunningTestLock(id, path, -1));
+                return std::unique_ptr<RunningTestLock>(
+                    new RunningTestLock(id, path, core::FileDescriptor()));
             return nullptr;
         }
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            ::close(fd);
+        if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0)
             return nullptr; // a live process holds it
-        }
         // The file may have been removed by the holder letting go between the open and the
         // lock: a lock on a removed file holds nothing, so it is taken again.
-        if (sameFile(fd, path)) {
-            ::fchmod(fd, 0644);
-            return std::unique_ptr<RunningTestLock>(new RunningTestLock(id, path, fd));
+        if (sameFile(file.get(), path)) {
+            ::fchmod(file.get(), 0644);
+            return std::unique_ptr<RunningTestLock>(new RunningTestLock(id, path, std::move(file)));
         }
-        ::close(fd);
     }
     return nullptr;
 }
 
-RunningTestLock::RunningTestLock(std::string id, std::string path, int fd)
-    : m_id(std::move(id)), m_path(std::move(path)), m_fd(fd)
+RunningTestLock::RunningTestLock(std::string id, std::string path, core::FileDescriptor file)
+    : m_id(std::move(id)), m_path(std::move(path)), m_file(std::move(file))
 {
 }
 
 RunningTestLock::~RunningTestLock()
 {
-    if (m_fd < 0)
+    if (!m_file.isOpen())
         return;
     // Removed while still locked: whoever opens it now finds it gone and makes a new one.
     ::unlink(m_path.c_str());
-    ::close(m_fd);
+    m_file.reset();
 }
 
 } // namespace quarvel::store

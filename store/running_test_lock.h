@@ -1,6 +1,8 @@
 // Which running test belongs to a live copy of the program.
 #pragma once
 
+#include "core/file_descriptor.h"
+
 #include <memory>
 #include <string>
 
@@ -31,11 +33,11 @@ public:
     static std::string pathFor(const std::string& historyPath, const std::string& id);
 
 private:
-    RunningTestLock(std::string id, std::string path, int fd);
+    RunningTestLock(std::string id, std::string path, core::FileDescriptor file);
 
     std::string m_id;
     std::string m_path;
-    int m_fd = -1; ///< -1: no lock file could be made (a folder no one may write)
+    core::FileDescriptor m_file; ///< none: no lock file could be made (a folder no one may write)
 };
 
 } // namespace quarvel::store

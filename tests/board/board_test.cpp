@@ -409,6 +409,61 @@ TEST(Sources, ADamagedFileOfManyLinesListsSomeAndCountsTheRest)
     EXPECT_NE(data.notes[0].find("另有 5 行不是成绩记录"), std::string::npos) << data.notes[0];
 }
 
+struct ResultsLines
+{
+    const char* what;
+    std::string text;              ///< UTF-8, written in code page 936
+    std::vector<std::string> read; ///< name@score;correct;wrong;minutes, or line:unreadable text
+};
+
+TEST(Sources, AResultsFilesLinesAreReadOneByOne)
+{
+    const ResultsLines cases[] = {
+        {"nominal: a lone CR ends a line too",
+         "[成绩记录]\r张三=1;2;3;4\r李四=x\r",
+         {"张三@1;2;3;4", "3:李四=x"}},
+        {"nominal: CR CR LF is two line ends", "[成绩记录]\r\r\n李四=x\r\n", {"3:李四=x"}},
+        {"nominal: blanks of every kind around names and numbers",
+         "\t[ 成绩记录 ] x\n \v张三 \f= 1 ; 2 ;3; 4 \t\n",
+         {"张三@1;2;3;4"}},
+        {"nominal: every line of a name is a record",
+         "[成绩记录]\n张三=1;1;0;1\n张三=2;2;0;1\n",
+         {"张三@1;1;0;1", "张三@2;2;0;1"}},
+        {"nominal: a comment is no record, a # line is no comment",
+         "[成绩记录]\n; 注释\n#x=1\n \t;=\n",
+         {"3:#x=1"}},
+        {"robustness: a record without a name", "[成绩记录]\n=1;1;0;1\n", {"2:=1;1;0;1"}},
+        {"robustness: unreadable lines are shown without their blanks",
+         "[成绩记录]\n  坏 行 \t\n",
+         {"2:坏 行"}},
+        {"robustness: a section line without its bracket is no results section",
+         "[成绩记录\n张三=1;1;0;1\n",
+         {}},
+        {"robustness: records before the section and in others are left alone",
+         "张三=1;1;0;1\n[成绩记录]\n李四=2;2;0;1\n[其他]\n王五=3;3;0;1\n[成绩记录]\n赵六=4;4;0;1\n",
+         {"李四@2;2;0;1", "赵六@4;4;0;1"}},
+        {"robustness: minutes out of range",
+         "[成绩记录]\na=1;1;0;0\nb=1;1;0;2147483648\n",
+         {"2:a=1;1;0;0", "3:b=1;1;0;2147483648"}},
+        {"robustness: a value holding more than four numbers",
+         "[成绩记录]\na=1;1;0;1;5\n",
+         {"2:a=1;1;0;1;5"}},
+    };
+    for (const ResultsLines& c : cases) {
+        SCOPED_TRACE(c.what);
+        board::BoardData data;
+        board::readResultsBytes("Note.ini", core::ansiFromUtf8(c.text), data);
+        std::vector<std::string> read;
+        for (const BoardRow& r : data.rows)
+            read.push_back(r.name + "@" + std::to_string(r.score) + ";" +
+                           std::to_string(r.correct) + ";" + std::to_string(r.wrong) + ";" +
+                           std::to_string(r.minutes));
+        for (const auto& line : data.unreadable)
+            read.push_back(std::to_string(line.lineNumber) + ":" + line.text);
+        EXPECT_EQ(read, c.read);
+    }
+}
+
 TEST(Sources, ANameInSeveralSourcesIsFlagged)
 {
     board::BoardData data;

@@ -2,6 +2,7 @@
 // itself is written (atomically, locked, keeping what the file is).
 #include "core/ansi_text.h"
 #include "core/errors.h"
+#include "core/file_descriptor.h"
 #include "core/ini_text.h"
 #include "core/results_file.h"
 #include "tests/support/temp_folder.h"
@@ -122,6 +123,38 @@ TEST(ResultsFile, WritesAsTheProfileApiDoes)
     }
 }
 
+TEST(ResultsFile, FindsSectionsAndKeysAsTheProfileApiDoes)
+{
+    const WriteCase cases[] = {
+        {"robustness: a lone CR ends no line, so the key after it is not found", "[S]\ra=1\r\n",
+         "S", "a", "2", "[S]\ra=1\r\na=2\r\n"},
+        {"robustness: a section line without its bracket", "[S\r\na=1\r\n", "S", "a", "2",
+         "[S\r\na=2\r\n"},
+        {"nominal: blanks inside the brackets and text after them", "[ S ] x\r\na=1\r\n", "S", "a",
+         "2", "[ S ] x\r\na=2\r\n"},
+        {"nominal: a section line after blanks ends the section", "[S]\r\na=1\r\n  [T]\r\nb=1\r\n",
+         "S", "b", "2", "[S]\r\na=1\r\nb=2\r\n  [T]\r\nb=1\r\n"},
+        {"nominal: a new key goes before the blank lines", "[S]\r\na=1\r\n \t\r\n\r\n[T]\r\n", "S",
+         "b", "2", "[S]\r\na=1\r\nb=2\r\n \t\r\n\r\n[T]\r\n"},
+        {"nominal: a line with no key is an entry all the same", "[S]\r\njunk\r\n\r\n", "S", "b",
+         "2", "[S]\r\njunk\r\nb=2\r\n\r\n"},
+        {"nominal: a comment is a line like any other", "[S]\r\n;a=1\r\n", "S", "b", "2",
+         "[S]\r\n;a=1\r\nb=2\r\n"},
+        {"nominal: the first of two equal keys", "[S]\r\na=1\r\na=2\r\n", "S", "a", "3",
+         "[S]\r\na=3\r\na=2\r\n"},
+        {"nominal: a value holding =", "[S]\r\na=b=c\r\n", "S", "a", "2", "[S]\r\na=2\r\n"},
+        {"nominal: a key before any section is no section's", "a=1\r\n[S]\r\n", "S", "a", "2",
+         "a=1\r\n[S]\r\na=2\r\n"},
+        {"nominal: a key between blanks of every kind", "[S]\r\n\v\t a \f= 1\r\n", "S", "a", "2",
+         "[S]\r\na=2\r\n"},
+        {"robustness: an empty section name", "[]\r\n", "", "a", "1", "[]\r\na=1\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(withProfileString(c.before, c.section, c.key, c.value), c.after);
+    }
+}
+
 TEST(ResultsFile, NamesThatReadBackAsThemselves)
 {
     const struct
@@ -233,12 +266,12 @@ TEST(ResultsFile, ALockHeldTooLongIsReportedNotWaitedOn)
     TempFolder folder;
     const std::string path = folder.path("Note.ini");
     folder.write("Note.ini", "[S]\r\na=1\r\n");
-    const int holder = ::open(path.c_str(), O_RDWR);
-    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    FileDescriptor holder(::open(path.c_str(), O_RDWR));
+    ASSERT_EQ(::flock(holder.get(), LOCK_EX), 0);
     EXPECT_THROW(writeProfileString(path, "S", "b", "2", std::chrono::milliseconds(100)),
                  EIniFileError);
     EXPECT_EQ(folder.read("Note.ini"), "[S]\r\na=1\r\n");
-    ::close(holder);
+    holder.reset();
     writeProfileString(path, "S", "b", "2", std::chrono::milliseconds(100));
     EXPECT_EQ(folder.read("Note.ini"), "[S]\r\na=1\r\nb=2\r\n");
 }

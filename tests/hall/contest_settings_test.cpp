@@ -78,6 +78,75 @@ TEST(ContestSettings, AMissingOrWrongKeyIsRefusedByName)
     }
 }
 
+struct ReadFile
+{
+    const char* what;
+    const char* text;
+    const char* said; ///< part of the error expected, or nullptr for a file read
+    const char* seat; ///< the seat read
+};
+
+TEST(ContestSettings, TheFileIsReadLineByLine)
+{
+    const ReadFile cases[] = {
+        {"nominal: blanks and CR LF around keys and values",
+         "[Contest]\r\n  Server \t= host=h \r\n\tSeat\v=\fA01  \r\n", nullptr, "A01"},
+        {"nominal: the section's line between blanks", "  [Contest] \t\nServer=host=h\nSeat=A01\n",
+         nullptr, "A01"},
+        {"nominal: the last of two equal keys", "[Contest]\nServer=host=h\nSeat=A01\nSeat=B02\n",
+         nullptr, "B02"},
+        {"nominal: comments of both kinds, anywhere",
+         "; a\n# b\n[Contest]\n;Seat=X\n#Seat=Y\nServer=host=h\nSeat=A01\n", nullptr, "A01"},
+        {"nominal: a line with no key is no error", "[Contest]\n=x\nServer=host=h\nSeat=A01\n",
+         nullptr, "A01"},
+        {"nominal: no line end at the end", "[Contest]\nServer=host=h\nSeat=A01", nullptr, "A01"},
+        {"robustness: keys before any section are no contest's",
+         "Seat=A01\n[Contest]\nServer=host=h\n", "Seat 没有写", nullptr},
+        {"robustness: a later section ends the contest's",
+         "[Contest]\nServer=host=h\n[Other]\nSeat=A01\n", "Seat 没有写", nullptr},
+        {"robustness: the section's name in another case", "[contest]\nServer=host=h\nSeat=A01\n",
+         "Server 没有写", nullptr},
+        {"robustness: blanks inside the brackets", "[ Contest ]\nServer=host=h\nSeat=A01\n",
+         "Server 没有写", nullptr},
+        {"robustness: text after the brackets", "[Contest] ; x\nServer=host=h\nSeat=A01\n",
+         "Server 没有写", nullptr},
+        {"robustness: a key in another case", "[Contest]\nServer=host=h\nseat=A01\n", "Seat 没有写",
+         nullptr},
+        {"robustness: a lone CR ends no line", "[Contest]\nServer=host=h\rSeat=A01\n",
+         "Server 不是有效的连接串", nullptr},
+        {"robustness: a bad line outside the section is shown, blanks dropped",
+         "[Other]\r\n  foo bar \r\n", "第 2 行不是 键=值: foo bar", nullptr},
+        {"robustness: blank lines are counted", "[Contest]\r\n\r\n\r\nSeat A01\r\n",
+         "第 4 行不是 键=值: Seat A01", nullptr},
+        {"robustness: the byte-order mark is no part of the first line",
+         "\xEF\xBB\xBF"
+         "foo\n",
+         "第 1 行不是 键=值: foo", nullptr},
+        {"robustness: a second mark is",
+         "\xEF\xBB\xBF\xEF\xBB\xBF"
+         "foo\n",
+         "第 1 行不是 键=值: \xEF\xBB\xBF"
+         "foo",
+         nullptr},
+    };
+    for (const ReadFile& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        folder.write("Contest.ini", c.text);
+        try {
+            const auto settings = hall::readContestSettings(folder.folder());
+            ASSERT_TRUE(settings);
+            EXPECT_EQ(c.said, nullptr) << "accepted";
+            if (c.seat) {
+                EXPECT_EQ(settings->seat, c.seat);
+            }
+        } catch (const hall::HallError& error) {
+            ASSERT_NE(c.said, nullptr) << error.what();
+            EXPECT_NE(std::string(error.what()).find(c.said), std::string::npos) << error.what();
+        }
+    }
+}
+
 TEST(ContestSettings, SinceIsARealUtcTime)
 {
     struct Case
@@ -201,6 +270,50 @@ TEST(HallRows, WhatAServerMustNotSendIsNotedOrMadeHarmless)
               "\xEF\xBF\xBD"
               "a\xEF\xBF\xBD\xEF\xBF\xBD");
     EXPECT_EQ(hall::validUtf8("张三", 5), "张");
+}
+
+struct CutText
+{
+    const char* what;
+    std::string bytes;
+    std::size_t limit;
+    std::string kept;
+};
+
+TEST(HallRows, ATextIsValidUtf8CutAtACharactersEnd)
+{
+    const std::string r = "\xEF\xBF\xBD"; // each byte that is no UTF-8 is shown as U+FFFD
+    const CutText cases[] = {
+        {"nominal: all of it", "a\xC2\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80", 100,
+         "a\xC2\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80"},
+        {"nominal: nothing within no bytes", "abc", 0, ""},
+        {"nominal: cut before the character the limit halves", "a\xE4\xB8\xAD", 3, "a"},
+        {"nominal: cut at a four-byte character", "\xF0\x9F\x98\x80\xF0\x9F\x98\x80", 7,
+         "\xF0\x9F\x98\x80"},
+        {"nominal: nothing after a cut, though it would fit",
+         "\xE4\xB8\xAD"
+         "a",
+         2, ""},
+        {"robustness: cut short", "\xE4\xB8", 100, r + r},
+        {"robustness: cut short before ASCII", "\xE4\xB8x", 100, r + r + "x"},
+        {"robustness: a lone continuation byte",
+         "\x80"
+         "a",
+         100, r + "a"},
+        {"robustness: overlong", "\xC0\x80\xE0\x80\xAF", 100, r + r + r + r + r},
+        {"robustness: overlong four bytes", "\xF0\x8F\xBF\xBF", 100, r + r + r + r},
+        {"robustness: a surrogate", "\xED\xA0\x80", 100, r + r + r},
+        {"robustness: beyond U+10FFFF", "\xF4\x90\x80\x80", 100, r + r + r + r},
+        {"robustness: five- and six-byte leads", "\xF8\x88\x80\x80\x80\xFC", 100,
+         r + r + r + r + r + r},
+        {"robustness: a replacement the limit has no room for", "a\xFF", 3, "a"},
+        {"robustness: a replacement that just fits", "a\xFF", 4, "a" + r},
+        {"robustness: the limit cuts a run of replacements", "\xFF\xFF\xFF", 7, r + r},
+    };
+    for (const CutText& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(hall::validUtf8(c.bytes, c.limit), c.kept);
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "pg_cluster.h"
 
+#include "core/file_descriptor.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -28,17 +30,14 @@ std::string binaries()
 
 int freePort()
 {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    const core::FileDescriptor s(::socket(AF_INET, SOCK_STREAM, 0));
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    if (::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        ::close(s);
+    if (::bind(s.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::getsockname(s.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0)
         throw std::runtime_error("no free port");
-    }
-    ::close(s);
     return ntohs(address.sin_port);
 }
 
