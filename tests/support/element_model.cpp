@@ -72,16 +72,26 @@ std::size_t ElementModel::takeUnchangedBytes()
     return unchanged;
 }
 
+core::TypedChange ElementModel::takeTypedChange()
+{
+    core::TypedChange change = core::changeBetween(m_changeSeen, typed);
+    change.route = m_route;
+    m_changeSeen = typed;
+    return change;
+}
+
 void ElementModel::clearTypedText()
 {
     type({});
 }
 
-void ElementModel::type(const AnsiString& text)
+void ElementModel::type(const AnsiString& text, core::EditRoute route)
 {
     typed = text;
+    m_route = route;
     if (onTypedTextChange)
         onTypedTextChange();
+    m_route = core::EditRoute::Key;
 }
 
 bool ElementModel::clipboardHasText()
