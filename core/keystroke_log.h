@@ -16,9 +16,10 @@ namespace quarvel::core {
  * A key typed into the box is a record of 4 to 5 bytes: the tag, a time difference of 2 bytes
  * (64 ms to 8 s between changes), and the 1 or 2 bytes of the character; a correction adds a
  * position and a removed count of a byte each. A 10-hour test at 300 characters a minute is
- * 180,000 characters: 0.90 MB when every Chinese character is a change of its own (an input
- * method committing words takes less), 0.72 MB for ASCII typed key by key, and with one
- * correction for every ten characters about 1.0 MB. 4 MiB leaves room for four times that.
+ * 180,000 characters: 0.90 MB when every Chinese character is a change of its own, 1.04 MB
+ * with a correction for every ten characters, 0.72 MB for ASCII typed key by key, 0.54 MB
+ * when an input method commits three characters at a time. 4 MiB leaves room for four times
+ * the largest of these.
  */
 inline constexpr std::size_t kLongestKeystrokeLog = std::size_t{4} << 20;
 
