@@ -74,9 +74,11 @@ std::size_t ElementModel::takeUnchangedBytes()
 
 core::TypedChange ElementModel::takeTypedChange()
 {
+    if (!m_changed)
+        return {typed.size(), 0, {}, m_route};
     core::TypedChange change = core::changeBetween(m_changeSeen, typed);
     change.route = m_route;
-    m_changeSeen = typed;
+    m_changed = false;
     return change;
 }
 
@@ -87,6 +89,9 @@ void ElementModel::clearTypedText()
 
 void ElementModel::type(const AnsiString& text, core::EditRoute route)
 {
+    if (!m_changed)
+        m_changeSeen = typed;
+    m_changed = true;
     typed = text;
     m_route = route;
     if (onTypedTextChange)

@@ -32,7 +32,11 @@ public:
     const AnsiString& typedText() const override { return typed; }
     /** Compares with the texts of the previous call: the model may be changed anyhow. */
     std::size_t takeUnchangedBytes() override;
-    /** The change from the text of the previous call, by their common start and end. */
+    /**
+     * What type() changed since the previous call, by the common start and end of the texts
+     * before and after; a text set by hand is no change (the scoring bench sets one and scores
+     * it again and again, which must cost no comparison here).
+     */
     core::TypedChange takeTypedChange() override;
     void setTypedText(const AnsiString& text) override { type(text); }
     void clearTypedText() override;
@@ -77,7 +81,8 @@ private:
     AnsiString m_seenSample;
     AnsiString m_seenTyped;
     bool m_seen = false;
-    AnsiString m_changeSeen; ///< RichEdit2's text at the previous takeTypedChange
+    AnsiString m_changeSeen; ///< RichEdit2's text before type() changed it, when it did
+    bool m_changed = false;  ///< type() changed it since the previous takeTypedChange
     core::EditRoute m_route = core::EditRoute::Key;
     std::map<core::SwitchElement, bool> m_enabled;
 };
