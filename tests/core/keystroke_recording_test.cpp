@@ -274,11 +274,13 @@ TEST_F(KeystrokeRecording, AResumeGoesOnWithTheSavedLogAndShowsAnEditedJournal)
         const char* name;
         bool keepLog;      ///< the journal kept the log (an older one did not)
         AnsiString edited; ///< the typed text as the journal holds it, when edited by hand
+        std::string log;   ///< the log as the journal holds it, when it is not the saved one
     };
     const Case cases[] = {
-        {"nominal: the saved log goes on", true, {}},
-        {"nominal: no saved log, the restored text is the resume's", false, {}},
-        {"robustness: a journal edited by hand", true, A("打字是一门手艺，和写字一样。")},
+        {"nominal: the saved log goes on", true, {}, {}},
+        {"nominal: no saved log, the restored text is the resume's", false, {}, {}},
+        {"robustness: a journal edited by hand", true, A("打字是一门手艺，和写字一样。"), {}},
+        {"robustness: a saved log that is no log", false, {}, std::string("QKLG\x01\x00\x10", 7)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -296,7 +298,7 @@ TEST_F(KeystrokeRecording, AResumeGoesOnWithTheSavedLogAndShowsAnEditedJournal)
         }
         const AnsiString typedBefore = saved.typed;
         if (!c.keepLog)
-            saved.keystrokeLog.clear();
+            saved.keystrokeLog = c.log;
         if (!c.edited.empty())
             saved.typed = c.edited;
 
