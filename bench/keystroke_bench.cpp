@@ -2,6 +2,7 @@
 // scoring, colouring and label updates included.
 #include "app/typing_services.h"
 #include "core/ansi_text.h"
+#include "core/keystroke_log.h"
 #include "core/rich_text.h"
 #include "core/typing_test.h"
 #include "frame/application.h"
@@ -42,17 +43,28 @@ core::AnsiString sampleOf(std::size_t bytes)
 class Window
 {
 public:
-    Window(std::size_t sampleBytes, std::size_t typedBytes)
+    /** `inATest`: a test runs, so that every keystroke is kept in its log as well. */
+    Window(std::size_t sampleBytes, std::size_t typedBytes, bool inATest = false)
     {
         const auto folder = std::filesystem::temp_directory_path() / "quarvel-keystroke-bench";
-        std::filesystem::create_directories(folder);
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder / "Text");
         std::ofstream(folder / "zvNote.txt") << "notice";
+        const core::AnsiString sample = sampleOf(sampleBytes);
+        std::ofstream(folder / "Text" / "Text0.txt", std::ios::binary) << sample;
         services = std::make_unique<app::TypingServices>(folder.string() + "/");
         form = std::make_unique<ui::TMainForm>(folder.string() + "/", services->forWindow());
         form->show();
         auto& f = form->form();
-        const core::AnsiString sample = sampleOf(sampleBytes);
-        f.RichEdit1->loadContent(core::RichText{sample, {}});
+        if (inATest) {
+            // The timer stays on, but no tick comes: the benchmark never runs the event loop.
+            f.Edit1->setText(QStringLiteral("考生"));
+            f.MaskEdit1->setText(QStringLiteral("600"));
+            f.MaskEdit3->setText(QStringLiteral("0"));
+            form->Button1Click();
+        } else {
+            f.RichEdit1->loadContent(core::RichText{sample, {}});
+        }
         // What has been typed so far: the sample's own start, so that it scores as correct.
         QString typed = QString::fromStdString(core::utf8FromAnsi(sample.substr(0, typedBytes)));
         typed.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -87,11 +99,25 @@ void AppendAndDelete(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 2);
 }
 
+/** The same during a test: each keystroke is kept in the test's log as well. */
+void AppendAndDeleteDuringATest(benchmark::State& state)
+{
+    Window window(static_cast<std::size_t>(state.range(0)),
+                  static_cast<std::size_t>(state.range(1)), true);
+    for (auto _ : state) {
+        window.key(Qt::Key_A, QStringLiteral("a"));
+        window.key(Qt::Key_Backspace);
+    }
+    if (window.form->typingTest().keystrokeLog().cut())
+        state.SkipWithError("the log was cut: the figure is no longer a keystroke's");
+    state.SetItemsProcessed(state.iterations() * 2);
+}
+
 /** Deleting a character in the middle of the typed text, then typing it again. */
 void DeleteInTheMiddle(benchmark::State& state)
 {
     Window window(static_cast<std::size_t>(state.range(0)),
-                  static_cast<std::size_t>(state.range(1)));
+                  static_cast<std::size_t>(state.range(1)), state.range(2) != 0);
     QTextCursor middle = window.form->form().RichEdit2->textCursor();
     middle.setPosition(window.form->form().RichEdit2->document()->characterCount() / 2);
     window.form->form().RichEdit2->setTextCursor(middle);
@@ -99,6 +125,27 @@ void DeleteInTheMiddle(benchmark::State& state)
         window.key(Qt::Key_Delete);
         window.key(Qt::Key_X, QStringLiteral("x"));
         window.key(Qt::Key_Left);
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+}
+
+/**
+ * The log's own part of a keystroke, in the core alone: a character typed at the end and taken
+ * back, each encoded into the log.
+ */
+void KeepTheLog(benchmark::State& state)
+{
+    core::KeystrokeLog log;
+    const core::AnsiString character = core::ansiFromUtf8("字");
+    std::int64_t now = 0;
+    std::size_t at = 0;
+    for (auto _ : state) {
+        log.record(now += 150, {at, 0, character, core::EditRoute::Key});
+        log.record(now += 150, {at, 2, {}, core::EditRoute::Key});
+        at = (at + 2) % 4096; // moves now and then, as corrections do
+        if (log.cut()) // a benchmark runs far longer than a test: start a new log at the bound
+            log.clear();
+        benchmark::DoNotOptimize(log.bytes().data());
     }
     state.SetItemsProcessed(state.iterations() * 2);
 }
@@ -195,7 +242,21 @@ void Lengths(benchmark::internal::Benchmark* b)
 } // namespace
 
 BENCHMARK(AppendAndDelete)->Apply(Lengths)->Unit(benchmark::kMicrosecond);
-BENCHMARK(DeleteInTheMiddle)->Apply(Lengths)->Unit(benchmark::kMicrosecond);
+BENCHMARK(AppendAndDeleteDuringATest)
+    ->Args({100L << 10, 50L << 10})
+    ->Args({1L << 20, 10L << 10})
+    ->Args({1L << 20, 1L << 20})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(DeleteInTheMiddle)
+    ->Apply([](benchmark::internal::Benchmark* b) {
+        for (long sample : {10L << 10, 100L << 10, 1L << 20})
+            for (long typed : {0L, 10L << 10, 50L << 10, 100L << 10})
+                b->Args({sample, typed, 0});
+        b->Args({1L << 20, 1L << 20, 0});
+        b->Args({100L << 10, 100L << 10, 1}); // during a test, the log kept
+    })
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(KeepTheLog)->Unit(benchmark::kNanosecond);
 BENCHMARK(Paste10KB)->Apply(Lengths)->Unit(benchmark::kMicrosecond);
 BENCHMARK(TickOfRunningTest)->Arg(0)->Arg(50L << 10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BareBoxDeleteInTheMiddle<QPlainTextEdit>)

@@ -29,6 +29,8 @@ struct FinishedTest
     std::vector<std::int64_t> typedEvery10s; ///< bytes typed at each ten seconds of the test
     std::string status = "finished"; ///< "finished"; later kinds mark tests broken off
     std::int64_t refusedCommits = 0; ///< input-method commits refused as too long to be typing
+    /** Every change of the typing box in the test (keystroke_log.h); empty where none was kept. */
+    std::string keystrokeLog;
 };
 
 /** Where finished tests go besides the results file. */

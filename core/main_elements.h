@@ -2,6 +2,7 @@
 #pragma once
 
 #include "rich_text.h"
+#include "typed_change.h"
 
 #include <cstddef>
 #include <vector>
@@ -84,6 +85,12 @@ public:
      * previous call: the scoring pass asks once per change and compares only what follows.
      */
     virtual std::size_t takeUnchangedBytes() = 0;
+    /**
+     * RichEdit2's change since the previous call, in bytes of typedText(): the span of the text
+     * of then that was replaced, what replaced it, and whether an input method committed it.
+     * Each call starts anew; nothing changed gives an empty change at the text's end.
+     */
+    virtual TypedChange takeTypedChange() = 0;
     /** Replaces RichEdit2's text (a test taken up again); raises its change event. */
     virtual void setTypedText(const AnsiString& text) = 0;
     /** Empties RichEdit2; this raises its change event, as a keystroke does. */

@@ -30,6 +30,8 @@ struct RunningTest
     std::vector<std::int64_t> typedEvery10s;
     bool resumed = false; ///< it was broken off once and taken up again
     std::int64_t refusedCommits = 0; ///< input-method commits too long to be typing
+    /** Every change of the typing box so far (keystroke_log.h); empty where none was kept. */
+    std::string keystrokeLog;
 };
 
 /** Where a running test is saved, every second, beside the history. */

@@ -69,6 +69,8 @@ void TypingTest::Button1Click()
     }
 
     e.clearTypedText();
+    m_log.clear();
+    m_logOffsetMs = 0;
     m_testId = randomUuid();
     m_resumed = false;
     m_refusedCommits = 0;
@@ -193,6 +195,7 @@ FinishedTest TypingTest::finishedTest(const AnsiString& name) const
     test.typedEvery10s = m_typedEvery10s;
     test.status = m_resumed ? "resumed" : "finished";
     test.refusedCommits = m_refusedCommits;
+    test.keystrokeLog = m_log.bytes();
     return test;
 }
 
@@ -218,6 +221,7 @@ RunningTest TypingTest::runningTest() const
     test.typedEvery10s = m_typedEvery10s;
     test.resumed = m_resumed;
     test.refusedCommits = m_refusedCommits;
+    test.keystrokeLog = m_log.bytes();
     return test;
 }
 

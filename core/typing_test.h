@@ -3,6 +3,7 @@
 
 #include "clock_text.h"
 #include "finished_test.h"
+#include "keystroke_log.h"
 #include "live_scoring.h"
 #include "main_elements.h"
 #include "monotonic_clock.h"
@@ -58,10 +59,13 @@ public:
      */
     void stopRunning();
     /**
-     * An input-method commit too long to be typing was kept out of the typing box: the
-     * test counts it, and its history row says how many.
+     * An input-method commit too long to be typing was kept out of the typing box, at byte
+     * `position` of its text: the test counts it, its history row says how many, and its
+     * keystroke log shows where it came and how it began.
      */
-    void refuseCommit() { ++m_refusedCommits; }
+    void refuseCommit(std::size_t position, const AnsiString& commit);
+    /** Every change of the typing box in the running (or last) test. */
+    const KeystrokeLog& keystrokeLog() const { return m_log; }
     /** How many commits the running (or last) test refused. */
     std::int64_t refusedCommits() const { return m_refusedCommits; }
     /**
@@ -86,8 +90,12 @@ private:
     /** What every start shares, a first one or one taken up again. */
     void beginRunning(std::int32_t secondsLeft);
     void resume(const RunningTest& test);
+    /** The keystroke log of a test taken up again, its resume recorded. */
+    void resumeLog(const RunningTest& test);
     void recordInterrupted(const RunningTest& test);
     void discard(const RunningTest& test);
+    /** Milliseconds since the running test's start, a resumed test's time before included. */
+    std::int64_t logTime() const { return m_logOffsetMs + m_ticks.milliseconds() - m_startedAt; }
 
     MainElements& m_elements;
     const ProgramFiles& m_files;
@@ -110,6 +118,8 @@ private:
     std::string m_testId;  ///< the running test's UUID
     bool m_resumed = false; ///< it was broken off and taken up again
     std::int64_t m_refusedCommits = 0;
+    KeystrokeLog m_log;             ///< every change of the typing box since the start
+    std::int64_t m_logOffsetMs = 0; ///< the log's time at m_startedAt: 0, or where a resume took up
 };
 
 } // namespace quarvel::core

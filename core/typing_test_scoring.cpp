@@ -20,6 +20,18 @@ void TypingTest::RichEdit2Change()
     e.setText(TextElement::jczs, IntToStr(score.correct));
     e.setText(TextElement::cwzs, IntToStr(score.wrong));
     e.setText(TextElement::szdf, IntToStr(score.points()));
+
+    // Taken at every change, so that the next one starts from this text; kept during a test.
+    const TypedChange change = e.takeTypedChange();
+    if (running())
+        m_log.record(logTime(), change);
+}
+
+void TypingTest::refuseCommit(std::size_t position, const AnsiString& commit)
+{
+    ++m_refusedCommits;
+    if (running())
+        m_log.record(logTime(), TypedChange{position, 0, commit, EditRoute::RefusedCommit});
 }
 
 } // namespace quarvel::core

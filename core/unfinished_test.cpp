@@ -7,6 +7,7 @@
 #include "host_name.h"
 #include "ini_text.h"
 #include "integer_text.h"
+#include "keystroke_log_reader.h"
 #include "live_scoring.h"
 #include "messages.h"
 #include "test_length.h"
@@ -52,6 +53,7 @@ FinishedTest historyRow(const RunningTest& test, const char* status)
     row.typedEvery10s = test.typedEvery10s;
     row.status = status;
     row.refusedCommits = test.refusedCommits;
+    row.keystrokeLog = test.keystrokeLog;
     return row;
 }
 
@@ -137,7 +139,30 @@ void TypingTest::resume(const RunningTest& test)
     e.setTypingReadOnly(false);
     e.setTypedText(test.typed); // scored as typed: the counters are as they were
     e.setText(TextElement::UsedTime, IntToStr(test.secondsLeft));
+    resumeLog(test);
     beginRunning(test.secondsLeft);
+}
+
+void TypingTest::resumeLog(const RunningTest& test)
+{
+    // The saved log goes on where it ended, or, where there is none that reads, a new one
+    // starts; either way the resume is a change of its own, from the text the log gives to
+    // the text the journal kept, so that a journal edited by hand shows in the log.
+    m_log.clear();
+    AnsiString logged;
+    if (!test.keystrokeLog.empty()) {
+        try {
+            m_log = KeystrokeLog::continuing(test.keystrokeLog);
+            logged = replayKeystrokeLog(test.keystrokeLog);
+        } catch (const KeystrokeLogError&) {
+            m_log.clear();
+        }
+    }
+    const std::int64_t secondsRun = std::int64_t{test.minutes} * 60 - test.secondsLeft;
+    m_logOffsetMs = std::max(secondsRun * 1000, m_log.lastMs());
+    TypedChange change = changeBetween(logged, test.typed);
+    change.route = EditRoute::Resume;
+    m_log.record(m_logOffsetMs, change);
 }
 
 void TypingTest::recordInterrupted(const RunningTest& saved)

@@ -72,16 +72,31 @@ std::size_t ElementModel::takeUnchangedBytes()
     return unchanged;
 }
 
+core::TypedChange ElementModel::takeTypedChange()
+{
+    if (!m_changed)
+        return {typed.size(), 0, {}, m_route};
+    core::TypedChange change = core::changeBetween(m_changeSeen, typed);
+    change.route = m_route;
+    m_changed = false;
+    return change;
+}
+
 void ElementModel::clearTypedText()
 {
     type({});
 }
 
-void ElementModel::type(const AnsiString& text)
+void ElementModel::type(const AnsiString& text, core::EditRoute route)
 {
+    if (!m_changed)
+        m_changeSeen = typed;
+    m_changed = true;
     typed = text;
+    m_route = route;
     if (onTypedTextChange)
         onTypedTextChange();
+    m_route = core::EditRoute::Key;
 }
 
 bool ElementModel::clipboardHasText()

@@ -32,6 +32,12 @@ public:
     const AnsiString& typedText() const override { return typed; }
     /** Compares with the texts of the previous call: the model may be changed anyhow. */
     std::size_t takeUnchangedBytes() override;
+    /**
+     * What type() changed since the previous call, by the common start and end of the texts
+     * before and after; a text set by hand is no change (the scoring bench sets one and scores
+     * it again and again, which must cost no comparison here).
+     */
+    core::TypedChange takeTypedChange() override;
     void setTypedText(const AnsiString& text) override { type(text); }
     void clearTypedText() override;
     bool typingReadOnly() const override { return readOnly; }
@@ -42,8 +48,11 @@ public:
     /** Answers with the next of `answers`; a question nobody answers is a fault of the test. */
     int askChoice(const AnsiString& text, const std::vector<AnsiString>& choices) override;
 
-    /** The typist types: replaces RichEdit2's text and raises its change event. */
-    void type(const AnsiString& text);
+    /**
+     * The typist types: replaces RichEdit2's text and raises its change event, the change
+     * having come by `route` (a key, or an input method's commit).
+     */
+    void type(const AnsiString& text, core::EditRoute route = core::EditRoute::Key);
 
     /** Runs for every change of RichEdit2, as the window's change event does. */
     std::function<void()> onTypedTextChange;
@@ -72,6 +81,9 @@ private:
     AnsiString m_seenSample;
     AnsiString m_seenTyped;
     bool m_seen = false;
+    AnsiString m_changeSeen; ///< RichEdit2's text before type() changed it, when it did
+    bool m_changed = false;  ///< type() changed it since the previous takeTypedChange
+    core::EditRoute m_route = core::EditRoute::Key;
     std::map<core::SwitchElement, bool> m_enabled;
 };
 

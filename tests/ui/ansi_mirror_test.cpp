@@ -116,9 +116,16 @@ private slots:
                 });
         QRandomGenerator random(1216);
         std::size_t lastSize = 0;
+        core::AnsiString previous;
         for (int step = 0; step < 1500; ++step) {
             edit(box, random);
             const core::AnsiString full = box.ansiText();
+            // The change it reports turns the text of the previous step into this one.
+            const core::TypedChange change = box.takeChange();
+            QVERIFY(change.position + change.removed <= previous.size());
+            previous.replace(change.position, change.removed, change.added);
+            QVERIFY2(previous == full, qPrintable(QStringLiteral("step %1").arg(step)));
+            QCOMPARE(change.route, core::EditRoute::Key);
             QVERIFY2(box.text() == full, qPrintable(QStringLiteral("step %1").arg(step)));
             QVERIFY2(mirror.text() == full, qPrintable(QStringLiteral("step %1").arg(step)));
             ui::AnsiMirror fresh;

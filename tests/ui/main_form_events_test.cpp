@@ -2,6 +2,7 @@
 // real rich-text boxes, the arrows, the key guard and the clipboard guard.
 #include "core/errors.h"
 #include "core/input_commit.h"
+#include "core/keystroke_log_reader.h"
 #include "core/typing_test.h"
 #include "store/history_store.h"
 #include "ui/Main/main_form.h"
@@ -541,6 +542,50 @@ private slots:
         QTest::mouseClick(f.Button1, Qt::LeftButton);
         tickUntilFinished();
         QCOMPARE(store::HistoryStore::read(folder->path("History.db")).at(1).refusedCommits, 0);
+    }
+
+    void theKeystrokeLogKeepsEveryChangeByItsRoute()
+    {
+        auto& f = form->form();
+        const int longest = static_cast<int>(core::kLongestInputMethodCommit);
+        f.Edit1->setText("A01");
+        f.MaskEdit1->setText("1");
+        QTest::mouseClick(f.Button1, Qt::LeftButton);
+        const auto commit = [&](const QString& text) {
+            QInputMethodEvent event;
+            event.setCommitString(text);
+            QCoreApplication::sendEvent(f.RichEdit2, &event);
+        };
+        QTest::keyClicks(f.RichEdit2, "ab");
+        commit(QStringLiteral("字字"));
+        commit(QString(longest + 1, QChar(0x6587))); // 文…, refused
+        QTest::keyClick(f.RichEdit2, Qt::Key_Left);
+        QTest::keyClick(f.RichEdit2, Qt::Key_Backspace);
+        QTest::keyClick(f.RichEdit2, Qt::Key_Return);
+
+        const std::string& log = form->typingTest().keystrokeLog().bytes();
+        QCOMPARE(core::replayKeystrokeLog(log), f.RichEdit2->text());
+        core::KeystrokeLogReader reader(log);
+        core::KeystrokeEdit edit;
+        std::vector<core::EditRoute> routes;
+        std::vector<std::string> added;
+        while (reader.next(edit)) {
+            routes.push_back(edit.route);
+            added.emplace_back(edit.added);
+        }
+        const std::vector<core::EditRoute> expected = {core::EditRoute::Key,
+                                                       core::EditRoute::Key,
+                                                       core::EditRoute::InputMethodCommit,
+                                                       core::EditRoute::RefusedCommit,
+                                                       core::EditRoute::Key,
+                                                       core::EditRoute::Key};
+        QVERIFY(routes == expected);
+        QCOMPARE(QByteArray::fromStdString(added.at(2)),
+                 testing::ansiBytes(QStringLiteral("字字")));
+        QCOMPARE(QByteArray::fromStdString(added.at(3)),
+                 testing::ansiBytes(QString(longest + 1, QChar(0x6587))));
+        QCOMPARE(added.at(5), std::string("\r\n"));
+        tickUntilFinished();
     }
 
     void accessibilityReadsEveryBoxAndWritesNone()

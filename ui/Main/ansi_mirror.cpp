@@ -73,6 +73,8 @@ void AnsiMirror::rebuild(const QTextDocument& document)
     m_byteOfPosition.clear();
     appendPositions(document, 0, textPositions(document), m_text, m_byteOfPosition);
     m_unchanged = 0;
+    m_changeFrom = 0;
+    m_changeTail = 0;
 }
 
 void AnsiMirror::appendPositions(const QTextDocument& document, int from, int to,
@@ -137,6 +139,18 @@ void AnsiMirror::apply(const QTextDocument& document, int position, int removed,
     std::vector<std::uint32_t> starts;
     appendPositions(document, position, position + added, bytes, starts);
 
+    // Qt reports an input method's change, or one of formats, over its whole paragraph: what
+    // it replaced with the same bytes is no change.
+    const std::size_t replaced = to - from;
+    std::size_t same = 0;
+    while (same < replaced && same < bytes.size() && m_text[from + same] == bytes[same])
+        ++same;
+    std::size_t sameEnd = 0;
+    while (sameEnd < replaced - same && sameEnd < bytes.size() - same &&
+           m_text[to - 1 - sameEnd] == bytes[bytes.size() - 1 - sameEnd])
+        ++sameEnd;
+    m_changeFrom = std::min(m_changeFrom, from + same);
+    m_changeTail = std::min(m_changeTail, m_text.size() - (to - sameEnd));
     m_text.replace(from, to - from, bytes);
     const auto shift = static_cast<std::uint32_t>(bytes.size() - (to - from)); // wraps as intended
     for (auto at = m_byteOfPosition.begin() + position + removed; at != m_byteOfPosition.end(); ++at)
@@ -154,6 +168,27 @@ std::size_t AnsiMirror::takeUnchanged()
     const std::size_t unchanged = std::min(m_unchanged, m_text.size());
     m_unchanged = m_text.size();
     return unchanged;
+}
+
+core::TypedChange AnsiMirror::takeChange()
+{
+    // Each of the kept start and end is the text of then; where they overlap, the start wins.
+    const std::size_t size = m_text.size();
+    const std::size_t from = std::min({m_changeFrom, size, m_sizeAtTake});
+    const std::size_t tail = std::min({m_changeTail, size - from, m_sizeAtTake - from});
+    core::TypedChange change;
+    change.position = from;
+    change.removed = m_sizeAtTake - from - tail;
+    change.added = m_text.substr(from, size - from - tail);
+    m_changeFrom = size;
+    m_changeTail = size;
+    m_sizeAtTake = size;
+    return change;
+}
+
+std::size_t AnsiMirror::byteOfPosition(int position) const
+{
+    return position >= 0 && position < positions() ? m_byteOfPosition[position] : m_text.size();
 }
 
 int AnsiMirror::positionOfByte(std::size_t byte) const

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/ansi_text.h"
+#include "core/typed_change.h"
 
 #include <cstdint>
 #include <vector>
@@ -35,6 +36,15 @@ public:
      */
     std::size_t takeUnchanged();
 
+    /**
+     * The change since the previous call, in bytes: the span of the text of then replaced and
+     * what replaced it, however many changes came between. Every call starts anew.
+     */
+    core::TypedChange takeChange();
+
+    /** The byte at which the character at a position starts; the text's size at its end. */
+    std::size_t byteOfPosition(int position) const;
+
     /** The first position whose character starts at or after the byte. */
     int positionOfByte(std::size_t byte) const;
 
@@ -50,6 +60,11 @@ private:
     /** Byte offset of the character at each position; both halves of a surrogate pair share it. */
     std::vector<std::uint32_t> m_byteOfPosition;
     std::size_t m_unchanged = 0;
+    // Since the last takeChange: the bytes before the first change and after the last are
+    // the text of then, whose size that was.
+    std::size_t m_changeFrom = 0;
+    std::size_t m_changeTail = 0;
+    std::size_t m_sizeAtTake = 0;
 };
 
 } // namespace quarvel::ui

@@ -175,7 +175,9 @@ void TMainForm::bindEvents()
     };
     connect(ui->Button1, &QPushButton::clicked, this, slot(&TMainForm::Button1Click));
     ui->RichEdit1->OnKeyPress = [this](char& key) { RichEdit1KeyPress(key); };
-    ui->RichEdit2->OnCommitRefused = [this] { RichEdit2CommitRefused(); };
+    ui->RichEdit2->OnCommitRefused = [this](std::size_t byte, const core::AnsiString& commit) {
+        RichEdit2CommitRefused(byte, commit);
+    };
     connect(ui->RichEdit2, &QPlainTextEdit::textChanged, this, slot(&TMainForm::RichEdit2Change));
     connect(ui->MaskEdit1, &QLineEdit::textChanged, this, slot(&TMainForm::MaskEdit1Change));
     ui->UpDown2->OnChanging = [this](bool& allow, int to) {
@@ -270,11 +272,11 @@ void TMainForm::RichEdit1KeyPress(char& key)
     core::Abort();
 }
 
-void TMainForm::RichEdit2CommitRefused()
+void TMainForm::RichEdit2CommitRefused(std::size_t byte, const core::AnsiString& commit)
 {
     if (!m_test->running())
         return;
-    m_test->refuseCommit();
+    m_test->refuseCommit(byte, commit);
     QApplication::beep();
 }
 

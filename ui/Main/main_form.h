@@ -3,6 +3,8 @@
 
 #include "main_form_services.h"
 
+#include "core/ansi_text.h"
+
 #include <QMainWindow>
 
 #include <memory>
@@ -50,7 +52,7 @@ public:
     void RichEdit1KeyPress(char& key);
     void RichEdit2Change();
     /** An input-method commit too long to be typing was kept out of the typing box. */
-    void RichEdit2CommitRefused();
+    void RichEdit2CommitRefused(std::size_t byte, const core::AnsiString& commit);
     void MaskEdit1Change();
     void UpDown2Changing(TUpDown* sender, bool& allowChange, int newPosition);
     void Timer1Timer();

@@ -210,6 +210,11 @@ std::size_t MainFormElements::takeUnchangedBytes()
     return std::min(sample, typed);
 }
 
+core::TypedChange MainFormElements::takeTypedChange()
+{
+    return m_form.RichEdit2->takeChange();
+}
+
 void MainFormElements::setTypedText(const core::AnsiString& text)
 {
     QString lines = toQt(text);

@@ -30,6 +30,7 @@ public:
     void colourSample(std::size_t redBytes) override;
     const core::AnsiString& typedText() const override;
     std::size_t takeUnchangedBytes() override;
+    core::TypedChange takeTypedChange() override;
     void setTypedText(const core::AnsiString& text) override;
     void clearTypedText() override;
     bool typingReadOnly() const override;

@@ -2,6 +2,7 @@
 #include "rich_edit.h"
 
 #include "core/input_commit.h"
+#include "core/keystroke_log.h"
 #include "ui/qt_ansi.h"
 
 #include <QGuiApplication>
@@ -105,6 +106,15 @@ std::size_t TRichEdit::takeUnchanged()
 {
     mirror();
     return m_mirror.takeUnchanged();
+}
+
+core::TypedChange TRichEdit::takeChange()
+{
+    mirror();
+    core::TypedChange change = m_mirror.takeChange();
+    if (m_committing)
+        change.route = core::EditRoute::InputMethodCommit;
+    return change;
 }
 
 void TRichEdit::loadContent(const core::RichText& content)
@@ -248,13 +258,16 @@ void TRichEdit::inputMethodEvent(QInputMethodEvent* event)
     if (OnCommitRefused && !core::commitIsTyping(static_cast<std::size_t>(commit.size())) &&
         !core::commitIsTyping(static_cast<std::size_t>(commit.toUcs4().size()))) {
         // Refused whole: a part of a prepared text is as little typed as all of it.
+        const std::size_t at = mirror().byteOfPosition(textCursor().selectionStart());
         QInputMethodEvent withoutCommit(event->preeditString(), event->attributes());
         QPlainTextEdit::inputMethodEvent(&withoutCommit);
         event->accept();
-        OnCommitRefused();
+        OnCommitRefused(at, fromQt(commit.left(core::kRefusedCommitBytesKept)));
         return;
     }
+    m_committing = !commit.isEmpty();
     QPlainTextEdit::inputMethodEvent(event);
+    m_committing = false;
 }
 
 QVariant TRichEdit::inputMethodQuery(Qt::InputMethodQuery query) const

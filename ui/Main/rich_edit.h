@@ -29,6 +29,11 @@ public:
     const core::AnsiString& text() const;
     /** How many first bytes of text() are as at the previous call; each call starts anew. */
     std::size_t takeUnchanged();
+    /**
+     * The change of text() since the previous call, in bytes, and whether an input method
+     * committed it (the change event of a commit asks while the commit is taken in).
+     */
+    core::TypedChange takeChange();
 
     /** Replaces the whole content with the text and its character runs. */
     void loadContent(const core::RichText& content);
@@ -65,9 +70,10 @@ public:
     std::function<void(char& key)> OnKeyPress;
     /**
      * Where set, an input-method commit longer than typing commits is kept out of the box
-     * whole, and this is raised instead.
+     * whole, and this is raised instead, with the byte of text() where it would have gone and
+     * the commit's start (no more than core::kRefusedCommitBytesKept characters of it).
      */
-    std::function<void()> OnCommitRefused;
+    std::function<void(std::size_t byte, const core::AnsiString& commit)> OnCommitRefused;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -92,6 +98,7 @@ private:
     int m_points = -1; ///< the size set by setFontPoints; -1 before any
     bool m_pasteAllowed = true;
     bool m_exportsSelection = true;
+    bool m_committing = false; ///< an input method's commit is being taken in
 };
 
 } // namespace quarvel::ui
