@@ -21,8 +21,8 @@
 #include "core/ansi_text.h"
 #include "core/errors.h"
 #include "frame/application.h"
-#include "window/board_window.h"
-#include "window/pdf_export.h"
+#include "board/window/board_window.h"
+#include "board/window/pdf_export.h"
 #include "hall/hall_error.h"
 #include "hall/hall_listener.h"
 
