@@ -12,7 +12,7 @@
 #include "reported_line.h"
 #include "same_tests.h"
 #include "sources.h"
-#include "window/pdf_export.h"
+#include "board/window/pdf_export.h"
 #include "xlsx_export.h"
 
 #include <QGuiApplication>

@@ -3,7 +3,7 @@
 
 #include "frame/application.h"
 #include "frame/dialogs.h"
-#include "window/board_window.h"
+#include "board/window/board_window.h"
 
 #include <QLibraryInfo>
 #include <QLocale>

@@ -85,8 +85,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(window.model().rowCount(), 2, 20000);
         // A name of bytes that are no UTF-8 is shown with replacement marks, a long one cut.
         QStringList names;
-        for (int row = 0; row < window.model().rowCount(); ++row)
-            names << QString::fromStdString(window.model().line(row).name);
+        for (int line = 0; line < window.model().rowCount(); ++line)
+            names << QString::fromStdString(window.model().line(line).name);
         names.sort();
         QCOMPARE(names, (QStringList{QString(1000, QLatin1Char('a')),
                                      QStringLiteral("\uFFFD\uFFFD bad")}));
