@@ -2,7 +2,6 @@
 // writes the labels once per byte and recolours the whole sample (the original's way).
 #include "core/integer_text.h"
 #include "core/live_scoring.h"
-#include "core/typing_test.h"
 #include "tests/support/element_model.h"
 
 #include <benchmark/benchmark.h>
@@ -37,24 +36,18 @@ struct Texts
     std::string sample, typed;
 };
 
-class NullClock : public core::Clock
-{
-public:
-    core::ClockReading now() const override { return {}; }
-};
-
+/**
+ * The whole pass, nothing known of the previous text: every byte of the typed text held
+ * against the sample's. A keystroke costs less (the pass counts again only from its block on);
+ * this is the figure that must stay near memcmp's.
+ */
 void ScoringPass(benchmark::State& state)
 {
     const Texts texts(static_cast<std::size_t>(state.range(0)));
-    testing::ElementModel model;
-    model.sample.text = texts.sample;
-    model.typed = texts.typed;
-    core::ProgramFiles files("/nonexistent/");
-    NullClock clock;
-    core::TypingTest test(model, files, clock);
+    core::LiveScore score;
     for (auto _ : state) {
-        test.RichEdit2Change();
-        benchmark::DoNotOptimize(test.ErrorCount);
+        const core::Score result = score.update(texts.sample, texts.typed, 0);
+        benchmark::DoNotOptimize(result);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
