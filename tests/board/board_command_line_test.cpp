@@ -1,6 +1,6 @@
 // quarvel-board's command line as tables: each line the board refuses names its fault, and
 // each line it takes gives the command and options that its words mean.
-#include "board/board_command_line.h"
+#include "board/program/board_command_line.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>

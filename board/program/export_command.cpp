@@ -4,16 +4,16 @@
 
 #include "core/ansi_text.h"
 #include "core/errors.h"
-#include "csv_export.h"
-#include "export_file.h"
+#include "board/csv_export.h"
+#include "board/export_file.h"
 #include "hall/hall_error.h"
 #include "hall/hall_listener.h"
-#include "ranking.h"
-#include "reported_line.h"
-#include "same_tests.h"
-#include "sources.h"
+#include "board/ranking.h"
+#include "board/reported_line.h"
+#include "board/same_tests.h"
+#include "board/sources.h"
 #include "board/window/pdf_export.h"
-#include "xlsx_export.h"
+#include "board/xlsx_export.h"
 
 #include <QGuiApplication>
 
