@@ -9,6 +9,7 @@
 #include "core/ini_text.h"
 #include "core/messages.h"
 #include "core/text_file.h"
+#include "store/history_reader.h"
 #include "store/history_store.h"
 
 #include <algorithm>
@@ -179,8 +180,8 @@ void readHistoryFile(const std::string& path, BoardData& data, const std::atomic
     try {
         // Curves are read when a chart needs one: they are most of a history's bytes. Each test
         // becomes its line as it is read, with no list of tests in between.
-        store::HistoryStore::forEach(
-            path, store::HistoryStore::Detail::Summary,
+        store::forEachTest(
+            path, store::HistoryDetail::Summary,
             [&](std::size_t count) { data.rows.reserve(data.rows.size() + count); },
             [&](core::FinishedTest&& test) {
                 BoardRow& row = data.rows.emplace_back();

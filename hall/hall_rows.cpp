@@ -3,6 +3,7 @@
 #include "hall_rows.h"
 
 #include "contest_settings.h"
+#include "core/curve_text.h"
 #include "core/typist_name.h"
 
 #include <algorithm>
@@ -164,17 +165,7 @@ std::optional<HallRow> hallRowOf(const std::vector<std::optional<std::string>>& 
     // No more points than the test's minutes hold: a row from before the server bounded its
     // curve costs the board no more than one that came after.
     const std::size_t points = std::min(kCurveLimit, static_cast<std::size_t>(row.minutes) * 6 + 1);
-    for (std::size_t at = 0; at < curve.size() && row.typedEvery10s.size() < points;) {
-        std::size_t end = curve.find(',', at);
-        if (end == std::string::npos)
-            end = curve.size();
-        std::int64_t value = 0;
-        const auto result = std::from_chars(curve.data() + at, curve.data() + end, value);
-        if (result.ec != std::errc() || result.ptr != curve.data() + end)
-            break;
-        row.typedEvery10s.push_back(value);
-        at = end + 1;
-    }
+    row.typedEvery10s = core::splitCurve(curve, core::PointNoNumber::EndsCurve, points);
     return hall;
 }
 

@@ -6,6 +6,8 @@
 #include "hall/hall_schema.h"
 #include "hall/hall_sender.h"
 #include "hall/status_text.h"
+#include "store/history_reader.h"
+#include "store/hall_outbox.h"
 #include "store/history_store.h"
 #include "tests/hall/hall_fixture.h"
 #include "tests/hall/status_log.h"
@@ -259,7 +261,7 @@ TEST(HallSender, EachTestArrivesOnceHoweverOftenItIsSent)
     }
     // The marks lost (a crash after the send, before its mark): all is sent again, kept once.
     forgetMarks(pc.history());
-    EXPECT_EQ(store::HistoryStore::unsentCount(pc.history(), ""), 4);
+    EXPECT_EQ(store::unsentCount(pc.history(), ""), 4);
     {
         StatusLog log;
         HallSender sender(pc.settings, pc.history(), log.report());
@@ -377,7 +379,7 @@ TEST(HallSender, AFailureIsReportedClearlyAndTheTestsWaitAtHome)
         EXPECT_NE(status.problem.find(failure.says), std::string::npos) << status.problem;
         EXPECT_EQ(status.waiting, 2);
         EXPECT_EQ(status.connected, failure.answered);
-        EXPECT_EQ(store::HistoryStore::read(pc.history()).size(), 2u);
+        EXPECT_EQ(store::readHistory(pc.history()).size(), 2u);
     }
     // The board's set-up refuses the newer schema too, and leaves it.
     const std::string database = freshHallDatabase();
@@ -792,7 +794,7 @@ TEST(HallFaults, APcKilledBetweenItsStoreAndItsSendLosesNothing)
     const pid_t quiet = startSimulatedPc(pc, 3, true);
     int status = 0;
     waitpid(quiet, &status, 0);
-    ASSERT_EQ(store::HistoryStore::unsentCount(pc.history(), ""), 3);
+    ASSERT_EQ(store::unsentCount(pc.history(), ""), 3);
     // Killed at random moments: before, during or after a send, before or after its mark.
     std::mt19937 random(std::random_device{}());
     for (int round = 0; round < 8; ++round) {
@@ -802,7 +804,7 @@ TEST(HallFaults, APcKilledBetweenItsStoreAndItsSendLosesNothing)
         ::kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
     }
-    const auto stored = store::HistoryStore::read(pc.history());
+    const auto stored = store::readHistory(pc.history());
     {
         StatusLog log;
         HallSender sender(pc.settings, pc.history(), log.report());
