@@ -1,6 +1,8 @@
 // The hall against a real PostgreSQL server: the set-up, what a seat may and may not do, the
 // sender's exactly-once delivery, its failures, a server that stops, a PC that is killed.
+#include "core/finished_test_fields.h"
 #include "core/typist_name.h"
+#include "core/utc_time.h"
 #include "hall/hall_error.h"
 #include "hall/hall_listener.h"
 #include "hall/hall_schema.h"
@@ -18,6 +20,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <charconv>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -324,6 +327,47 @@ TEST(HallSender, ARowTheServerRefusesIsSetAsideAndTheOthersStillGo)
         [&] { return count(database, "SELECT count(*) FROM quarvel_hall.results") == 3; }, 5));
     EXPECT_EQ(count(database, "SELECT count(*) FROM pg_stat_activity WHERE usename = 'B03'"), 1);
     EXPECT_EQ(log.last().setAside, 1);
+}
+
+TEST(HallSender, EveryFieldTheHallKeepsArrivesAsItWasSent)
+{
+    const std::string database = freshHallDatabase();
+    const auto pcs = hallPcs(database, {"B04"});
+    const HallPc& pc = *pcs[0];
+    core::FinishedTest sent = finishedTest("字段");
+    // Each field a value of its own, as far as the server's checks let them differ.
+    sent.startedUtc = core::isoUtc(core::SystemUtcClock().unixMilliseconds() - 600000);
+    sent.status = "interrupted";
+    store::HistoryStore(pc.history()).append(sent);
+    {
+        StatusLog log;
+        HallSender sender(pc.settings, pc.history(), log.report());
+        ASSERT_TRUE(eventually([&] { return log.last().waiting == 0; })) << log.last().problem;
+    }
+    PgConnection admin(cluster().admin(database));
+    int checked = 0;
+    for (const auto& field : core::finishedTestFields()) {
+        if (!field.usedFor(core::kToHall))
+            continue;
+        ++checked;
+        // The server reads the text in the column's own type: a time as a time, a number as
+        // a number, so that only the value counts, not how it is written.
+        const core::FieldValue value = field.get(sent);
+        std::optional<std::string> text;
+        if (const auto* string = std::get_if<std::string>(&value))
+            text = *string;
+        else if (const auto* integer = std::get_if<std::int64_t>(&value))
+            text = std::to_string(*integer);
+        else if (const auto* real = std::get_if<double>(&value)) {
+            char digits[32];
+            text = std::string(digits, std::to_chars(digits, digits + sizeof digits, *real).ptr);
+        }
+        const std::string sql =
+            "SELECT count(*) FROM quarvel_hall.results WHERE id = $1::uuid AND " +
+            std::string(field.column) + " IS NOT DISTINCT FROM $2";
+        EXPECT_EQ(admin.exec(sql, PgParams{sent.id, text}).text(0, 0), "1") << field.column;
+    }
+    EXPECT_EQ(checked, 18) << "the columns the seats may insert";
 }
 
 struct Failure

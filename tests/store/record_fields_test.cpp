@@ -1,0 +1,131 @@
+// The one description of a test's fields holds: it names every column the history's tables
+// have, and every field it describes comes back from the history as it went in.
+#include "core/finished_test_fields.h"
+#include "core/running_test_fields.h"
+#include "store/history_reader.h"
+#include "store/history_store.h"
+#include "tests/support/temp_folder.h"
+
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+#include <span>
+#include <string>
+#include <vector>
+
+using namespace quarvel;
+using quarvel::testing::TempFolder;
+
+namespace {
+
+/** The columns of a table as the file has them, in their order. */
+std::vector<std::string> columnsOfTable(const std::string& path, const std::string& table)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, ("PRAGMA table_info(" + table + ")").c_str(), -1, &statement, nullptr);
+    std::vector<std::string> columns;
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        columns.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 1)));
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return columns;
+}
+
+template <typename Record>
+std::vector<std::string> columnsOfFields(std::span<const core::RecordField<Record>> fields)
+{
+    std::vector<std::string> columns;
+    for (const auto& field : fields)
+        columns.emplace_back(field.column);
+    return columns;
+}
+
+/**
+ * A record whose every described field holds a value of its own, none a default: field i is
+ * 1000 + i, i + 0.5, or a text of i that reads as a curve too.
+ */
+template <typename Record>
+Record everyFieldDistinct(std::span<const core::RecordField<Record>> fields)
+{
+    Record record;
+    std::int64_t i = 0;
+    for (const auto& field : fields) {
+        ++i;
+        switch (field.type) {
+        case core::FieldType::Integer:
+            field.set(record, core::FieldValue{1000 + i});
+            break;
+        case core::FieldType::Real:
+            field.set(record, core::FieldValue{static_cast<double>(i) + 0.5});
+            break;
+        case core::FieldType::Text:
+            field.set(record, core::FieldValue{std::to_string(i) + "," + std::to_string(i * 7)});
+            break;
+        case core::FieldType::Bytes: // code page 936 bytes, which are no UTF-8
+            field.set(record, core::FieldValue{"\xD5\xC5" + std::to_string(i)});
+            break;
+        }
+    }
+    return record;
+}
+
+template <typename Record>
+void expectSameFields(std::span<const core::RecordField<Record>> fields, const Record& got,
+                      const Record& wanted, unsigned use = 0)
+{
+    const Record empty{};
+    for (const auto& field : fields) {
+        const bool read = use == 0 || field.usedFor(static_cast<core::FieldUse>(use));
+        EXPECT_EQ(field.get(got), field.get(read ? wanted : empty)) << field.column;
+    }
+}
+
+TEST(RecordFields, TheTablesNameEveryColumnOfTheHistorysTablesInOrder)
+{
+    TempFolder folder;
+    const std::string path = folder.path("History.db");
+    store::HistoryStore history(path);
+    history.saveRunning(core::RunningTest{});
+    EXPECT_EQ(columnsOfFields(core::finishedTestFields()), columnsOfTable(path, "tests"));
+    EXPECT_EQ(columnsOfFields(core::runningTestFields()), columnsOfTable(path, "running_tests"));
+}
+
+TEST(RecordFields, EveryFieldOfAFinishedTestComesBackFromTheHistory)
+{
+    const auto fields = core::finishedTestFields();
+    const core::FinishedTest sent = everyFieldDistinct(fields);
+    const core::FinishedTest empty{};
+    for (const auto& field : fields)
+        ASSERT_NE(field.get(sent), field.get(empty)) << field.column << " kept its default";
+    TempFolder folder;
+    const std::string path = folder.path("History.db");
+    store::HistoryStore(path).append(sent);
+
+    const std::vector<core::FinishedTest> full = store::readHistory(path);
+    ASSERT_EQ(full.size(), 1u);
+    expectSameFields(fields, full[0], sent);
+    const auto summary = store::readHistory(path, store::HistoryDetail::Summary);
+    ASSERT_EQ(summary.size(), 1u);
+    expectSameFields(fields, summary[0], sent, core::kInSummary);
+}
+
+TEST(RecordFields, EveryFieldOfARunningTestComesBackFromItsSave)
+{
+    const auto fields = core::runningTestFields();
+    core::RunningTest saved = everyFieldDistinct(fields);
+    const core::RunningTest empty{};
+    for (const auto& field : fields)
+        ASSERT_NE(field.get(saved), field.get(empty)) << field.column << " kept its default";
+    TempFolder folder;
+    const std::string path = folder.path("History.db");
+    store::HistoryStore(path).saveRunning(saved);
+
+    const std::optional<core::RunningTest> read = store::unfinishedTest(path);
+    ASSERT_TRUE(read);
+    expectSameFields(fields, *read, saved);
+}
+
+} // namespace
