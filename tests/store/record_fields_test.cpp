@@ -83,6 +83,57 @@ void expectSameFields(std::span<const core::RecordField<Record>> fields, const R
     }
 }
 
+/** Runs SQL on the file with the sqlite3 library directly, as another program would. */
+void sql(const std::string& path, const std::string& statements)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, statements.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+/** What SQLite makes of an SQL literal, as a store's value. */
+core::FieldValue valueOfLiteral(const std::string& literal)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(":memory:", &db);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, ("SELECT " + literal).c_str(), -1, &statement, nullptr);
+    sqlite3_step(statement);
+    core::FieldValue value;
+    switch (sqlite3_column_type(statement, 0)) {
+    case SQLITE_INTEGER:
+        value = static_cast<std::int64_t>(sqlite3_column_int64(statement, 0));
+        break;
+    case SQLITE_FLOAT:
+        value = sqlite3_column_double(statement, 0);
+        break;
+    case SQLITE_NULL:
+        break;
+    default:
+        value = std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return value;
+}
+
+/**
+ * The record as a history of the version before the field's column read it: that field as its
+ * default says, the others as they were.
+ */
+template <typename Record>
+void expectReadAsBefore(std::span<const core::RecordField<Record>> fields,
+                        const core::RecordField<Record>& lacking, const Record& got,
+                        const Record& stored)
+{
+    Record wanted = stored;
+    lacking.set(wanted, valueOfLiteral(lacking.before));
+    for (const auto& field : fields)
+        EXPECT_EQ(field.get(got), field.get(wanted)) << lacking.column << ": " << field.column;
+}
+
 TEST(RecordFields, TheTablesNameEveryColumnOfTheHistorysTablesInOrder)
 {
     TempFolder folder;
@@ -126,6 +177,43 @@ TEST(RecordFields, EveryFieldOfARunningTestComesBackFromItsSave)
     const std::optional<core::RunningTest> read = store::unfinishedTest(path);
     ASSERT_TRUE(read);
     expectSameFields(fields, *read, saved);
+}
+
+TEST(RecordFields, AColumnAnOlderHistoryLacksReadsAsItsFieldsDefault)
+{
+    int lacking = 0;
+    const auto finished = core::finishedTestFields();
+    for (const auto& field : finished) {
+        if (field.sinceVersion <= 1)
+            continue;
+        ++lacking;
+        TempFolder folder;
+        const std::string path = folder.path("History.db");
+        const core::FinishedTest stored = everyFieldDistinct(finished);
+        store::HistoryStore(path).append(stored);
+        // As the version before wrote it, and read as it is, never migrated.
+        sql(path, "ALTER TABLE tests DROP COLUMN " + std::string(field.column) +
+                      "; PRAGMA user_version = " + std::to_string(field.sinceVersion - 1));
+        const auto read = store::readHistory(path);
+        ASSERT_EQ(read.size(), 1u) << field.column;
+        expectReadAsBefore(finished, field, read[0], stored);
+    }
+    const auto running = core::runningTestFields();
+    for (const auto& field : running) {
+        if (field.sinceVersion <= 1)
+            continue;
+        ++lacking;
+        TempFolder folder;
+        const std::string path = folder.path("History.db");
+        const core::RunningTest stored = everyFieldDistinct(running);
+        store::HistoryStore(path).saveRunning(stored);
+        sql(path, "ALTER TABLE running_tests DROP COLUMN " + std::string(field.column) +
+                      "; PRAGMA user_version = " + std::to_string(field.sinceVersion - 1));
+        const auto read = store::unfinishedTest(path);
+        ASSERT_TRUE(read) << field.column;
+        expectReadAsBefore(running, field, *read, stored);
+    }
+    EXPECT_GT(lacking, 0) << "the refused commits came with the fourth version";
 }
 
 } // namespace
