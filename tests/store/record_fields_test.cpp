@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -179,41 +181,60 @@ TEST(RecordFields, EveryFieldOfARunningTestComesBackFromItsSave)
     expectSameFields(fields, *read, saved);
 }
 
+/**
+ * For each field that came after the first version: a history of the version before, written
+ * with every field distinct and then without the field's column, reads the field as its
+ * default and the others as they were. Returns how many fields came later.
+ */
+template <typename Record>
+int expectOlderHistoriesRead(std::span<const core::RecordField<Record>> fields,
+                             const std::string& table,
+                             const std::function<void(store::HistoryStore&, const Record&)>& store,
+                             const std::function<std::optional<Record>(const std::string&)>& read)
+{
+    int later = 0;
+    for (const auto& field : fields) {
+        if (field.sinceVersion <= 1)
+            continue;
+        ++later;
+        TempFolder folder;
+        const std::string path = folder.path("History.db");
+        const Record stored = everyFieldDistinct(fields);
+        {
+            store::HistoryStore history(path);
+            store(history, stored);
+        }
+        // As the version before wrote it, and read as it is, never migrated.
+        sql(path, "ALTER TABLE " + table + " DROP COLUMN " + field.column +
+                      "; PRAGMA user_version = " + std::to_string(field.sinceVersion - 1));
+        const std::optional<Record> got = read(path);
+        EXPECT_TRUE(got) << field.column;
+        if (got)
+            expectReadAsBefore(fields, field, *got, stored);
+    }
+    return later;
+}
+
 TEST(RecordFields, AColumnAnOlderHistoryLacksReadsAsItsFieldsDefault)
 {
-    int lacking = 0;
-    const auto finished = core::finishedTestFields();
-    for (const auto& field : finished) {
-        if (field.sinceVersion <= 1)
-            continue;
-        ++lacking;
-        TempFolder folder;
-        const std::string path = folder.path("History.db");
-        const core::FinishedTest stored = everyFieldDistinct(finished);
-        store::HistoryStore(path).append(stored);
-        // As the version before wrote it, and read as it is, never migrated.
-        sql(path, "ALTER TABLE tests DROP COLUMN " + std::string(field.column) +
-                      "; PRAGMA user_version = " + std::to_string(field.sinceVersion - 1));
-        const auto read = store::readHistory(path);
-        ASSERT_EQ(read.size(), 1u) << field.column;
-        expectReadAsBefore(finished, field, read[0], stored);
-    }
-    const auto running = core::runningTestFields();
-    for (const auto& field : running) {
-        if (field.sinceVersion <= 1)
-            continue;
-        ++lacking;
-        TempFolder folder;
-        const std::string path = folder.path("History.db");
-        const core::RunningTest stored = everyFieldDistinct(running);
-        store::HistoryStore(path).saveRunning(stored);
-        sql(path, "ALTER TABLE running_tests DROP COLUMN " + std::string(field.column) +
-                      "; PRAGMA user_version = " + std::to_string(field.sinceVersion - 1));
-        const auto read = store::unfinishedTest(path);
-        ASSERT_TRUE(read) << field.column;
-        expectReadAsBefore(running, field, *read, stored);
-    }
-    EXPECT_GT(lacking, 0) << "the refused commits came with the fourth version";
+    const int later = expectOlderHistoriesRead<core::FinishedTest>(
+                          core::finishedTestFields(), "tests",
+                          [](store::HistoryStore& history, const core::FinishedTest& test) {
+                              history.append(test);
+                          },
+                          [](const std::string& path) -> std::optional<core::FinishedTest> {
+                              const auto tests = store::readHistory(path);
+                              if (tests.size() != 1)
+                                  return std::nullopt;
+                              return tests[0];
+                          }) +
+                      expectOlderHistoriesRead<core::RunningTest>(
+                          core::runningTestFields(), "running_tests",
+                          [](store::HistoryStore& history, const core::RunningTest& test) {
+                              history.saveRunning(test);
+                          },
+                          [](const std::string& path) { return store::unfinishedTest(path); });
+    EXPECT_GT(later, 0) << "the refused commits came with the fourth version";
 }
 
 } // namespace
