@@ -4,7 +4,9 @@
 #include "curve_text.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <variant>
 #include <vector>
@@ -146,6 +148,20 @@ constexpr RecordField<field_detail::RecordOf<Member>> fieldOrNull(const char* co
 {
     return {column, FieldType::Integer, &field_detail::getOrNull<Member>,
             &field_detail::setOrNull<Member>, uses};
+}
+
+/**
+ * Copies each field of `source` to the field of `target` kept under the same column with the
+ * same type, so that what two records share comes across without being named once more.
+ */
+template <typename From, typename To>
+void copySharedFields(std::span<const RecordField<From>> from, std::span<const RecordField<To>> to,
+                      const From& source, To& target)
+{
+    for (const RecordField<From>& field : from)
+        for (const RecordField<To>& into : to)
+            if (field.type == into.type && std::string_view(field.column) == into.column)
+                into.set(target, field.get(source));
 }
 
 } // namespace quarvel::core

@@ -181,6 +181,29 @@ TEST(RecordFields, EveryFieldOfARunningTestComesBackFromItsSave)
     expectSameFields(fields, *read, saved);
 }
 
+TEST(RecordFields, WhatARunningTestSharesWithItsHistoryRowComesAcrossAndNothingElse)
+{
+    const auto running = core::runningTestFields();
+    const auto finished = core::finishedTestFields();
+    const core::RunningTest test = everyFieldDistinct(running);
+    core::FinishedTest row;
+    core::copySharedFields(running, finished, test, row);
+    const core::FinishedTest empty{};
+    int shared = 0;
+    for (const auto& into : finished) {
+        const core::RecordField<core::RunningTest>* from = nullptr;
+        for (const auto& field : running)
+            if (field.type == into.type && std::string(field.column) == into.column)
+                from = &field;
+        if (from)
+            ++shared;
+        EXPECT_EQ(into.get(row), from ? from->get(test) : into.get(empty)) << into.column;
+    }
+    // The name is the running test's in code page 936, the history's in UTF-8: not shared.
+    EXPECT_EQ(row.name, "");
+    EXPECT_GE(shared, 12) << "the id, the sample, the counts, the curve and the refusals";
+}
+
 /**
  * For each field that came after the first version: a history of the version before, written
  * with every field distinct and then without the field's column, reads the field as its
