@@ -1,8 +1,9 @@
 // One line of the results board: a test, from a results file or a history, with its source.
 #pragma once
 
+#include "core/reported_test.h"
+
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,27 +17,16 @@ enum class SourceKind
     History      ///< a History.db test
 };
 
-struct BoardRow
+/**
+ * A line: the figures of a test as a ranking takes them (described once, in the core), and
+ * what the board knows of it besides.
+ */
+struct BoardRow : core::ReportedTest
 {
-    std::string name;       ///< UTF-8
-    std::int64_t score = 0; ///< as the results file stores it
-    std::int64_t correct = 0;
-    std::int64_t wrong = 0;
-    std::int32_t minutes = 0;
-    std::optional<double> speed;    ///< correct characters a minute; a results file has none
-    std::optional<double> accuracy; ///< 0 to 1; a results file has none
-    int sampleDigit = -1;           ///< -1: not known or no sample file
-    std::string finishedUtc;        ///< ISO 8601; empty for a results file's line
-    std::string startedUtc;         ///< the same; empty where the source has none
-    std::string status = "finished";
-    std::string id;     ///< the history's id; empty for a results file's line
-    std::string source; ///< the file it came from, or the hall's seat
+    std::string startedUtc; ///< ISO 8601; empty where the source has none
     SourceKind sourceKind = SourceKind::Other;
-    std::string arrivedUtc; ///< the hall server's arrival time; empty for a file's line
     /** Input-method commits too long to be typing that the test refused (a history's count). */
     std::int64_t refusedCommits = 0;
-    /** The history's ten-second curve, where it has been read (the board reads it for a chart). */
-    std::vector<std::int64_t> typedEvery10s;
     /** The name is found in more than one source: shown, flagged, never merged. */
     bool inSeveralSources = false;
 };

@@ -73,36 +73,36 @@ const std::string& machineTimeTitle()
 
 bool isTextColumn(int column)
 {
-    return column == 1 || column >= 9;
+    return column == kNameColumn || column >= kFinishedColumn;
 }
 
 std::string cellOf(const BoardRow& row, int place, int column)
 {
     switch (column) {
-    case 0:
+    case kPlaceColumn:
         return std::to_string(place);
-    case 1:
+    case kNameColumn:
         return row.name;
-    case 2:
+    case kScoreColumn:
         return std::to_string(row.score);
-    case 3:
+    case kCorrectColumn:
         return std::to_string(row.correct);
-    case 4:
+    case kWrongColumn:
         return std::to_string(row.wrong);
-    case 5:
+    case kSpeedColumn:
         return row.speed ? oneDecimal(*row.speed) : std::string();
-    case 6:
+    case kAccuracyColumn:
         return row.accuracy ? oneDecimal(*row.accuracy * 100) + "%" : std::string();
-    case 7:
+    case kMinutesColumn:
         return std::to_string(row.minutes);
-    case 8:
+    case kSampleColumn:
         return row.sampleDigit >= 0 ? std::to_string(row.sampleDigit) : std::string();
-    case 9:
+    case kFinishedColumn:
         return localTimeText(row.finishedUtc);
-    case 10:
+    case kSourceColumn:
         return row.arrivedUtc.empty() ? shortSource(row)
                                       : row.source + " (到达 " + row.arrivedUtc + ")";
-    case 11:
+    case kRemarkColumn:
         return remarkOf(row);
     default:
         return {};

@@ -8,6 +8,24 @@
 
 namespace quarvel::board {
 
+/** The board's columns in the order shown and exported, by name wherever one is told apart. */
+enum BoardColumn : int
+{
+    kPlaceColumn,    ///< 名次
+    kNameColumn,     ///< 姓名
+    kScoreColumn,    ///< 得分
+    kCorrectColumn,  ///< 正确
+    kWrongColumn,    ///< 错误
+    kSpeedColumn,    ///< 速度 (字/分)
+    kAccuracyColumn, ///< 正确率
+    kMinutesColumn,  ///< 时长 (分钟)
+    kSampleColumn,   ///< 范文
+    kFinishedColumn, ///< 完成时间
+    kSourceColumn,   ///< 来源
+    kRemarkColumn,   ///< 备注
+    kBoardColumns    ///< how many there are
+};
+
 /**
  * 名次, 姓名, 得分, 正确, 错误, 速度 (字/分), 正确率, 时长 (分钟), 范文, 完成时间 (its zone), 来源,
  * 备注

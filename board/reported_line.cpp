@@ -1,4 +1,4 @@
-// The board takes every figure of a reported test as it came; flagging comes later.
+// The board takes every figure of a test as it came; flagging comes later.
 #include "reported_line.h"
 
 #include <utility>
@@ -8,20 +8,28 @@ namespace quarvel::board {
 BoardRow boardRowOf(core::ReportedTest test)
 {
     BoardRow row;
+    static_cast<core::ReportedTest&>(row) = std::move(test);
+    return row;
+}
+
+BoardRow boardRowOf(core::FinishedTest&& test, const std::string& historyPath)
+{
+    BoardRow row;
     row.name = std::move(test.name);
     row.score = test.score;
-    row.correct = test.correct;
-    row.wrong = test.wrong;
+    row.correct = test.correctBytes;
+    row.wrong = test.wrongBytes;
     row.minutes = test.minutes;
     row.speed = test.speed;
     row.accuracy = test.accuracy;
     row.sampleDigit = test.sampleDigit;
     row.finishedUtc = std::move(test.finishedUtc);
+    row.startedUtc = std::move(test.startedUtc);
     row.status = std::move(test.status);
+    row.refusedCommits = test.refusedCommits;
     row.id = std::move(test.id);
-    row.source = std::move(test.source);
-    row.arrivedUtc = std::move(test.arrivedUtc);
-    row.typedEvery10s = std::move(test.typedEvery10s);
+    row.source = historyPath;
+    row.sourceKind = SourceKind::History;
     return row;
 }
 

@@ -1,6 +1,7 @@
 // Results files read as the program writes them, in whatever encoding they declare.
 #include "sources.h"
 
+#include "reported_line.h"
 #include "same_tests.h"
 #include "source_files.h"
 
@@ -11,6 +12,7 @@
 #include "core/messages.h"
 #include "core/text_file.h"
 #include "core/unicode_text.h"
+#include "store/history_reader.h"
 #include "store/history_store.h"
 
 #include <algorithm>
@@ -173,26 +175,11 @@ void readHistoryFile(const std::string& path, BoardData& data, const std::atomic
     try {
         // Curves are read when a chart needs one: they are most of a history's bytes. Each test
         // becomes its line as it is read, with no list of tests in between.
-        store::HistoryStore::forEach(
-            path, store::HistoryStore::Detail::Summary,
+        store::forEachTest(
+            path, store::HistoryDetail::Summary,
             [&](std::size_t count) { data.rows.reserve(data.rows.size() + count); },
             [&](core::FinishedTest&& test) {
-                BoardRow& row = data.rows.emplace_back();
-                row.name = std::move(test.name);
-                row.score = test.score;
-                row.correct = test.correctBytes;
-                row.wrong = test.wrongBytes;
-                row.minutes = test.minutes;
-                row.speed = test.speed;
-                row.accuracy = test.accuracy;
-                row.sampleDigit = test.sampleDigit;
-                row.finishedUtc = std::move(test.finishedUtc);
-                row.startedUtc = std::move(test.startedUtc);
-                row.status = std::move(test.status);
-                row.refusedCommits = test.refusedCommits;
-                row.id = std::move(test.id);
-                row.source = path;
-                row.sourceKind = SourceKind::History;
+                data.rows.push_back(boardRowOf(std::move(test), path));
                 ++tests;
                 if ((tests & 0xFFF) == 0)
                     stopIfAsked(stop);

@@ -32,8 +32,8 @@ void writeXlsx(const std::string& path, const BoardLines& lines, const std::vect
         worksheet_write_string(sheet, 0, machineColumn, machineTimeTitle().c_str(), bold);
         worksheet_set_column(sheet, machineColumn, machineColumn, 26, nullptr);
         worksheet_freeze_panes(sheet, 1, 0);
-        worksheet_set_column(sheet, 1, 1, 14, nullptr);
-        worksheet_set_column(sheet, 9, 10, 24, nullptr);
+        worksheet_set_column(sheet, kNameColumn, kNameColumn, 14, nullptr);
+        worksheet_set_column(sheet, kFinishedColumn, kSourceColumn, 24, nullptr);
 
         for (std::size_t r = 0; r < lines.size(); ++r) {
             if ((r & 0x3FF) == 0) {
@@ -53,7 +53,7 @@ void writeXlsx(const std::string& path, const BoardLines& lines, const std::vect
                 const auto column = static_cast<lxw_col_t>(c);
                 if (cells[c].empty())
                     continue;
-                if (c == 6 && lines[r].accuracy)
+                if (c == kAccuracyColumn && lines[r].accuracy)
                     worksheet_write_number(sheet, row, column, *lines[r].accuracy, percent);
                 else if (!isTextColumn(static_cast<int>(c)))
                     worksheet_write_number(sheet, row, column,

@@ -11,7 +11,7 @@ namespace quarvel::core {
 /**
  * A test read back from outside this PC (the contest hall's server), in the terms of a ranking
  * rather than of the store it came from, so that the reader and the ranking share no more than
- * the core.
+ * the core. A results board's line holds the same figures, whatever source it was read from.
  */
 struct ReportedTest
 {
@@ -20,15 +20,16 @@ struct ReportedTest
     std::int64_t correct = 0;
     std::int64_t wrong = 0;
     std::int32_t minutes = 0;
-    std::optional<double> speed;    ///< correct characters a minute
-    std::optional<double> accuracy; ///< 0 to 1
+    std::optional<double> speed;    ///< correct characters a minute; a results file has none
+    std::optional<double> accuracy; ///< 0 to 1; a results file has none
     int sampleDigit = -1;           ///< -1: not known or no sample file
-    std::string finishedUtc;        ///< ISO 8601
+    std::string finishedUtc;        ///< ISO 8601; empty for a results file's line
     std::string status = "finished";
-    std::string id;                          ///< the test's id
-    std::string source;                      ///< where it came from, e.g. the hall's seat
-    std::string arrivedUtc;                  ///< the server's arrival time
-    std::vector<std::int64_t> typedEvery10s; ///< bytes typed at each ten seconds of the test
+    std::string id;         ///< the test's id; empty for a results file's line
+    std::string source;     ///< where it came from: the hall's seat, or a file
+    std::string arrivedUtc; ///< the server's arrival time; empty for a file's line
+    /** Bytes typed at each ten seconds of the test, where they have been read. */
+    std::vector<std::int64_t> typedEvery10s;
 };
 
 } // namespace quarvel::core

@@ -4,12 +4,14 @@
 #include "character_count.h"
 #include "deferred_errors.h"
 #include "errors.h"
+#include "finished_test_fields.h"
 #include "host_name.h"
 #include "ini_text.h"
 #include "integer_text.h"
 #include "keystroke_log_reader.h"
 #include "live_scoring.h"
 #include "messages.h"
+#include "running_test_fields.h"
 #include "test_length.h"
 #include "typist_name.h"
 
@@ -30,19 +32,13 @@ FinishedTest historyRow(const RunningTest& test, const char* status)
 {
     const std::int64_t secondsRun = std::int64_t{test.minutes} * 60 - test.secondsLeft;
     FinishedTest row;
-    row.id = test.id;
+    // What both keep under the same column comes across as it is: the id, the counts, the
+    // sample, the curve. The rest is the running test's in other terms.
+    copySharedFields(runningTestFields(), finishedTestFields(), test, row);
     row.name = utf8FromAnsi(test.name);
     row.startedUtc = isoUtc(test.startedUtc);
     row.finishedUtc = isoUtc(test.startedUtc + secondsRun * 1000);
-    row.minutes = minutesRun(test);
-    row.sampleDigit = test.sampleDigit;
-    row.sampleSha256 = test.sampleSha256;
-    row.typedBytes = test.typedBytes;
-    row.correctBytes = test.correctBytes;
-    row.wrongBytes = test.wrongBytes;
-    row.score = test.score;
-    row.charsTyped = test.charsTyped;
-    row.charsCorrect = test.charsCorrect;
+    row.minutes = minutesRun(test); // the minutes it ran, not those it was set to run
     row.speed = secondsRun > 0
                     ? static_cast<double>(test.charsCorrect) * 60 / static_cast<double>(secondsRun)
                     : 0;
@@ -50,9 +46,8 @@ FinishedTest historyRow(const RunningTest& test, const char* status)
                                              static_cast<double>(test.charsTyped)
                                        : 0;
     row.host = hostName();
-    row.typedEvery10s = test.typedEvery10s;
     row.status = status;
-    row.refusedCommits = test.refusedCommits;
+    // Not a column the two tables share yet: the log comes across by hand.
     row.keystrokeLog = test.keystrokeLog;
     return row;
 }

@@ -3,6 +3,7 @@
 #include "hall_rows.h"
 
 #include "contest_settings.h"
+#include "core/curve_text.h"
 #include "core/typist_name.h"
 #include "core/utf8_character.h"
 
@@ -20,6 +21,27 @@ const char* const kHallRowColumns =
     " 'YYYY-MM-DD HH24:MI:SS'), arrival, typed_every_10s";
 
 namespace {
+
+/** Where each of kHallRowColumns stands in a row's fields. */
+enum HallRowField : std::size_t
+{
+    kSeat,
+    kId,
+    kName,
+    kFinished,
+    kMinutes,
+    kSampleDigit,
+    kScore,
+    kCorrect,
+    kWrong,
+    kSpeed,
+    kAccuracy,
+    kStatus,
+    kArrived,
+    kArrival,
+    kCurve,
+    kHallRowFields ///< how many there are
+};
 
 /** In UTF-8 bytes: the longest name the server takes, in characters of four bytes. */
 constexpr std::size_t kNameLimit = core::kLongestName * 4;
@@ -79,40 +101,41 @@ std::string validUtf8(const std::string& bytes, std::size_t limit)
 std::optional<HallRow> hallRowOf(const std::vector<std::optional<std::string>>& fields,
                                  std::string& why)
 {
-    if (fields.size() != 15) {
+    if (fields.size() != kHallRowFields) {
         why = "列数不对";
         return std::nullopt;
     }
-    const auto field = [&](std::size_t i) -> const std::optional<std::string>& {
+    const auto field = [&](HallRowField i) -> const std::optional<std::string>& {
         return fields[i];
     };
     HallRow hall;
     core::ReportedTest& row = hall.row;
-    const std::string seat = field(0).value_or("");
+    const std::string seat = field(kSeat).value_or("");
     if (!isSeatName(seat)) {
         why = "座位名无效";
         return std::nullopt;
     }
-    row.id = validUtf8(field(1).value_or(""), 36);
-    row.name = validUtf8(field(2).value_or(""), kNameLimit);
-    row.finishedUtc = validUtf8(field(3).value_or(""), 30);
+    row.id = validUtf8(field(kId).value_or(""), 36);
+    row.name = validUtf8(field(kName).value_or(""), kNameLimit);
+    row.finishedUtc = validUtf8(field(kFinished).value_or(""), 30);
     if (row.id.empty() || row.name.empty() || row.finishedUtc.empty()) {
         why = "缺少编号, 姓名或完成时间";
         return std::nullopt;
     }
     double speed = 0;
     double accuracy = 0;
-    if (!parsed(field(4), row.minutes) || !parsed(field(6), row.score) ||
-        !parsed(field(7), row.correct) || !parsed(field(8), row.wrong) ||
-        !parsed(field(9), speed) || !parsed(field(10), accuracy) ||
-        !parsed(field(13), hall.arrival) || !std::isfinite(speed) || !std::isfinite(accuracy)) {
+    if (!parsed(field(kMinutes), row.minutes) || !parsed(field(kScore), row.score) ||
+        !parsed(field(kCorrect), row.correct) || !parsed(field(kWrong), row.wrong) ||
+        !parsed(field(kSpeed), speed) || !parsed(field(kAccuracy), accuracy) ||
+        !parsed(field(kArrival), hall.arrival) || !std::isfinite(speed) ||
+        !std::isfinite(accuracy)) {
         why = "数字无效";
         return std::nullopt;
     }
     // A year past 9999 or before 1000 has no place in the board's columns, nor has a speed no
     // typist reaches or an accuracy outside 0 to 100 %.
     if (!hasForm(row.finishedUtc, "dddd-dd-ddTdd:dd:dd.dddZ") ||
-        !hasForm(field(12).value_or(""), "dddd-dd-dd dd:dd:dd")) {
+        !hasForm(field(kArrived).value_or(""), "dddd-dd-dd dd:dd:dd")) {
         why = "时间无效";
         return std::nullopt;
     }
@@ -122,32 +145,22 @@ std::optional<HallRow> hallRowOf(const std::vector<std::optional<std::string>>& 
     }
     row.speed = speed;
     row.accuracy = accuracy;
-    if (field(5) && !parsed(field(5), row.sampleDigit)) {
+    if (field(kSampleDigit) && !parsed(field(kSampleDigit), row.sampleDigit)) {
         why = "范文编号无效";
         return std::nullopt;
     }
-    if (!field(5))
+    if (!field(kSampleDigit))
         row.sampleDigit = -1;
-    row.status = validUtf8(field(11).value_or("finished"), 20);
+    row.status = validUtf8(field(kStatus).value_or("finished"), 20);
     // One source per seat, so that a name is flagged only when it comes from several.
     row.source = "大厅 " + seat;
-    row.arrivedUtc = validUtf8(field(12).value_or(""), 30);
+    row.arrivedUtc = validUtf8(field(kArrived).value_or(""), 30);
     // The curve is only for a chart: a point that is no number ends it.
-    const std::string curve = field(14).value_or("");
+    const std::string curve = field(kCurve).value_or("");
     // No more points than the test's minutes hold: a row from before the server bounded its
     // curve costs the board no more than one that came after.
     const std::size_t points = std::min(kCurveLimit, static_cast<std::size_t>(row.minutes) * 6 + 1);
-    for (std::size_t at = 0; at < curve.size() && row.typedEvery10s.size() < points;) {
-        std::size_t end = curve.find(',', at);
-        if (end == std::string::npos)
-            end = curve.size();
-        std::int64_t value = 0;
-        const auto result = std::from_chars(curve.data() + at, curve.data() + end, value);
-        if (result.ec != std::errc() || result.ptr != curve.data() + end)
-            break;
-        row.typedEvery10s.push_back(value);
-        at = end + 1;
-    }
+    row.typedEvery10s = core::splitCurve(curve, core::PointNoNumber::EndsCurve, points);
     return hall;
 }
 

@@ -5,11 +5,13 @@
 
 #include "core/ansi_text.h"
 #include "core/errors.h"
+#include "core/finished_test_fields.h"
 #include "core/utc_time.h"
 #include "hall_error.h"
 #include "hall_schema.h"
 #include "password_file.h"
 #include "pg_connection.h"
+#include "store/hall_outbox.h"
 #include "store/history_store.h"
 
 #include <charconv>
@@ -35,15 +37,44 @@ std::string number(double value)
     return std::string(text, end);
 }
 
-std::string series(const std::vector<std::int64_t>& values)
+/** The hall's INSERT: the finished test's fields that the server has a column for. */
+const std::string& insertSql()
 {
-    std::string text;
-    for (const std::int64_t value : values) {
-        if (!text.empty())
-            text += ',';
-        text += std::to_string(value);
+    static const std::string sql = [] {
+        std::string columns;
+        std::string values;
+        int index = 0;
+        for (const auto& field : core::finishedTestFields()) {
+            if (!field.usedFor(core::kToHall))
+                continue;
+            ++index;
+            columns += (index == 1 ? "" : ", ") + std::string(field.column);
+            values += (index == 1 ? "$" : ",$") + std::to_string(index);
+        }
+        return "INSERT INTO quarvel_hall.results (" + columns + ") VALUES (" + values +
+               ") ON CONFLICT DO NOTHING";
+    }();
+    return sql;
+}
+
+/** The test's values for insertSql(), as the text libpq sends; NULL as none. */
+PgParams paramsOf(const core::FinishedTest& test)
+{
+    PgParams params;
+    for (const auto& field : core::finishedTestFields()) {
+        if (!field.usedFor(core::kToHall))
+            continue;
+        const core::FieldValue value = field.get(test);
+        if (const auto* text = std::get_if<std::string>(&value))
+            params.emplace_back(*text);
+        else if (const auto* integer = std::get_if<std::int64_t>(&value))
+            params.emplace_back(std::to_string(*integer));
+        else if (const auto* real = std::get_if<double>(&value))
+            params.emplace_back(number(*real));
+        else
+            params.emplace_back(std::nullopt);
     }
-    return text;
+    return params;
 }
 
 std::unique_ptr<PgConnection> connect(const ContestSettings& settings)
@@ -99,37 +130,25 @@ void send(PgConnection& connection, const std::vector<core::FinishedTest>& tests
         {
             try {
                 if (!sent.empty())
-                    history.markSent(sent, core::isoUtc(core::SystemUtcClock().unixMilliseconds()));
+                    store::markSent(history, sent, core::isoUtc(core::SystemUtcClock().unixMilliseconds()));
             } catch (const core::Exception&) {
             }
         }
     } mark{sent, history};
     for (const core::FinishedTest& t : tests) {
         try {
-            connection.exec(
-                "INSERT INTO quarvel_hall.results (id, name, started_utc, finished_utc, minutes,"
-                " sample_digit, sample_sha256, typed_bytes, correct_bytes, wrong_bytes, score,"
-                " chars_typed, chars_correct, speed, accuracy, host, typed_every_10s, status)"
-                " VALUES ($1,$2,$3,$4,$5,$6,$7,$8,$9,$10,$11,$12,$13,$14,$15,$16,$17,$18)"
-                " ON CONFLICT DO NOTHING",
-                PgParams{
-                    t.id, t.name, t.startedUtc, t.finishedUtc, std::to_string(t.minutes),
-                    t.sampleDigit < 0 ? std::nullopt : std::optional(std::to_string(t.sampleDigit)),
-                    t.sampleSha256, std::to_string(t.typedBytes), std::to_string(t.correctBytes),
-                    std::to_string(t.wrongBytes), std::to_string(t.score),
-                    std::to_string(t.charsTyped), std::to_string(t.charsCorrect), number(t.speed),
-                    number(t.accuracy), t.host, series(t.typedEvery10s), t.status});
+            connection.exec(insertSql(), paramsOf(t));
             sent.push_back(t.id);
         } catch (const HallError& error) {
             if (libpq().PQstatus(connection.handle()) != CONNECTION_OK ||
                 !refusedForContent(connection.lastState()))
                 throw;
-            history.markRefused(t.id, core::isoUtc(core::SystemUtcClock().unixMilliseconds()),
+            store::markRefused(history, t.id, core::isoUtc(core::SystemUtcClock().unixMilliseconds()),
                                 error.what());
         }
     }
     // A history that cannot take the marks is a failure like the others, with its pause.
-    history.markSent(sent, core::isoUtc(core::SystemUtcClock().unixMilliseconds()));
+    store::markSent(history, sent, core::isoUtc(core::SystemUtcClock().unixMilliseconds()));
     sent.clear();
 }
 
@@ -171,7 +190,7 @@ bool HallSender::pause(std::chrono::milliseconds length)
 void HallSender::setOutbox(HallStatus& status) const
 {
     const store::HallOutbox outbox =
-        store::HistoryStore::outbox(m_historyPath, m_settings.sinceUtc);
+        store::hallOutbox(m_historyPath, m_settings.sinceUtc);
     status.waiting = outbox.waiting;
     status.setAside = outbox.refused;
     status.setAsideReason = outbox.lastRefusal;
@@ -204,7 +223,7 @@ void HallSender::run()
             status.connected = true;
             status.settingsWrong = false;
             std::vector<core::FinishedTest> tests =
-                store::HistoryStore::unsent(m_historyPath, m_settings.sinceUtc, kBatch);
+                store::unsentTests(m_historyPath, m_settings.sinceUtc, kBatch);
             if (!tests.empty()) {
                 // Said before the send, so that a send that hangs shows its tests waiting.
                 setOutbox(status);

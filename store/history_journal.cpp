@@ -2,6 +2,7 @@
 #include "history_journal.h"
 
 #include "core/errors.h"
+#include "history_reader.h"
 
 namespace quarvel::store {
 
@@ -46,7 +47,7 @@ void HistoryJournal::flush()
 std::optional<core::RunningTest> HistoryJournal::unfinished()
 {
     flush();
-    return HistoryStore::unfinished(m_path, [this](const std::string& id) {
+    return unfinishedTest(m_path, [this](const std::string& id) {
         std::unique_ptr<RunningTestLock> lock = RunningTestLock::take(m_path, id);
         if (!lock)
             return false; // another copy runs it now

@@ -58,13 +58,13 @@ QVariant BoardModel::data(const QModelIndex& index, int role) const
         return QString::fromStdString(cellOf(line, m_places[row], index.column()));
     case Qt::ToolTipRole:
         // The whole path of a source, and a remark too long for its column.
-        if (index.column() == 10)
+        if (index.column() == kSourceColumn)
             return QString::fromStdString(line.source);
-        if (index.column() == 11)
-            return QString::fromStdString(cellOf(line, m_places[row], 11));
+        if (index.column() == kRemarkColumn)
+            return QString::fromStdString(cellOf(line, m_places[row], kRemarkColumn));
         return {};
     case Qt::TextAlignmentRole:
-        return index.column() == 1 || index.column() >= 9
+        return isTextColumn(index.column())
                    ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
                    : QVariant(Qt::AlignRight | Qt::AlignVCenter);
     case Qt::BackgroundRole:
@@ -92,21 +92,21 @@ void BoardModel::sort(int column, Qt::SortOrder order)
     const auto key = [&](std::size_t i) -> std::pair<double, std::string> {
         const BoardRow& r = (*m_rows)[m_order[i]];
         switch (column) {
-        case 0:
+        case kPlaceColumn:
             return {static_cast<double>(m_places[i]), {}};
-        case 2:
+        case kScoreColumn:
             return {static_cast<double>(r.score), {}};
-        case 3:
+        case kCorrectColumn:
             return {static_cast<double>(r.correct), {}};
-        case 4:
+        case kWrongColumn:
             return {static_cast<double>(r.wrong), {}};
-        case 5:
+        case kSpeedColumn:
             return {r.speed.value_or(-1), {}};
-        case 6:
+        case kAccuracyColumn:
             return {r.accuracy.value_or(-1), {}};
-        case 7:
+        case kMinutesColumn:
             return {static_cast<double>(r.minutes), {}};
-        case 8:
+        case kSampleColumn:
             return {static_cast<double>(r.sampleDigit), {}};
         default:
             return {0, cellOf(r, m_places[i], column)};

@@ -14,6 +14,7 @@
 #include "core/errors.h"
 #include "pdf_export.h"
 #include "hall/hall_listener.h"
+#include "store/history_reader.h"
 #include "store/history_store.h"
 #include "table_pages.h"
 
@@ -534,7 +535,7 @@ void BoardWindow::showTestChart()
     const bool fromHall = test.source.rfind("大厅 ", 0) == 0; // its curve came with it
     if (test.typedEvery10s.empty() && !test.id.empty() && !fromHall) {
         try {
-            test.typedEvery10s = store::HistoryStore::curveOf(test.source, test.id);
+            test.typedEvery10s = store::curveOf(test.source, test.id);
         } catch (const core::Exception& error) {
             app::ShowMessage(QString::fromStdString(core::utf8FromAnsi(error.message())));
             return;

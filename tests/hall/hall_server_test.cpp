@@ -1,11 +1,15 @@
 // The hall against a real PostgreSQL server: the set-up, what a seat may and may not do, the
 // sender's exactly-once delivery, its failures, a server that stops, a PC that is killed.
+#include "core/finished_test_fields.h"
 #include "core/typist_name.h"
+#include "core/utc_time.h"
 #include "hall/hall_error.h"
 #include "hall/hall_listener.h"
 #include "hall/hall_schema.h"
 #include "hall/hall_sender.h"
 #include "hall/status_text.h"
+#include "store/hall_outbox.h"
+#include "store/history_reader.h"
 #include "store/history_store.h"
 #include "tests/hall/hall_fixture.h"
 #include "tests/hall/status_log.h"
@@ -16,6 +20,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <charconv>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -259,7 +264,7 @@ TEST(HallSender, EachTestArrivesOnceHoweverOftenItIsSent)
     }
     // The marks lost (a crash after the send, before its mark): all is sent again, kept once.
     forgetMarks(pc.history());
-    EXPECT_EQ(store::HistoryStore::unsentCount(pc.history(), ""), 4);
+    EXPECT_EQ(store::unsentCount(pc.history(), ""), 4);
     {
         StatusLog log;
         HallSender sender(pc.settings, pc.history(), log.report());
@@ -324,6 +329,47 @@ TEST(HallSender, ARowTheServerRefusesIsSetAsideAndTheOthersStillGo)
     EXPECT_EQ(log.last().setAside, 1);
 }
 
+TEST(HallSender, EveryFieldTheHallKeepsArrivesAsItWasSent)
+{
+    const std::string database = freshHallDatabase();
+    const auto pcs = hallPcs(database, {"B04"});
+    const HallPc& pc = *pcs[0];
+    core::FinishedTest sent = finishedTest("字段");
+    // Each field a value of its own, as far as the server's checks let them differ.
+    sent.startedUtc = core::isoUtc(core::SystemUtcClock().unixMilliseconds() - 600000);
+    sent.status = "interrupted";
+    store::HistoryStore(pc.history()).append(sent);
+    {
+        StatusLog log;
+        HallSender sender(pc.settings, pc.history(), log.report());
+        ASSERT_TRUE(eventually([&] { return log.last().waiting == 0; })) << log.last().problem;
+    }
+    PgConnection admin(cluster().admin(database));
+    int checked = 0;
+    for (const auto& field : core::finishedTestFields()) {
+        if (!field.usedFor(core::kToHall))
+            continue;
+        ++checked;
+        // The server reads the text in the column's own type: a time as a time, a number as
+        // a number, so that only the value counts, not how it is written.
+        const core::FieldValue value = field.get(sent);
+        std::optional<std::string> text;
+        if (const auto* string = std::get_if<std::string>(&value))
+            text = *string;
+        else if (const auto* integer = std::get_if<std::int64_t>(&value))
+            text = std::to_string(*integer);
+        else if (const auto* real = std::get_if<double>(&value)) {
+            char digits[32];
+            text = std::string(digits, std::to_chars(digits, digits + sizeof digits, *real).ptr);
+        }
+        const std::string sql =
+            "SELECT count(*) FROM quarvel_hall.results WHERE id = $1::uuid AND " +
+            std::string(field.column) + " IS NOT DISTINCT FROM $2";
+        EXPECT_EQ(admin.exec(sql, PgParams{sent.id, text}).text(0, 0), "1") << field.column;
+    }
+    EXPECT_EQ(checked, 18) << "the columns the seats may insert";
+}
+
 struct Failure
 {
     const char* what;
@@ -377,7 +423,7 @@ TEST(HallSender, AFailureIsReportedClearlyAndTheTestsWaitAtHome)
         EXPECT_NE(status.problem.find(failure.says), std::string::npos) << status.problem;
         EXPECT_EQ(status.waiting, 2);
         EXPECT_EQ(status.connected, failure.answered);
-        EXPECT_EQ(store::HistoryStore::read(pc.history()).size(), 2u);
+        EXPECT_EQ(store::readHistory(pc.history()).size(), 2u);
     }
     // The board's set-up refuses the newer schema too, and leaves it.
     const std::string database = freshHallDatabase();
@@ -792,7 +838,7 @@ TEST(HallFaults, APcKilledBetweenItsStoreAndItsSendLosesNothing)
     const pid_t quiet = startSimulatedPc(pc, 3, true);
     int status = 0;
     waitpid(quiet, &status, 0);
-    ASSERT_EQ(store::HistoryStore::unsentCount(pc.history(), ""), 3);
+    ASSERT_EQ(store::unsentCount(pc.history(), ""), 3);
     // Killed at random moments: before, during or after a send, before or after its mark.
     std::mt19937 random(std::random_device{}());
     for (int round = 0; round < 8; ++round) {
@@ -802,7 +848,7 @@ TEST(HallFaults, APcKilledBetweenItsStoreAndItsSendLosesNothing)
         ::kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
     }
-    const auto stored = store::HistoryStore::read(pc.history());
+    const auto stored = store::readHistory(pc.history());
     {
         StatusLog log;
         HallSender sender(pc.settings, pc.history(), log.report());

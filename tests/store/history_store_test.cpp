@@ -5,6 +5,8 @@
 #include "core/messages.h"
 #include "core/sha256.h"
 #include "core/typing_test.h"
+#include "store/hall_outbox.h"
+#include "store/history_reader.h"
 #include "store/history_store.h"
 #include "tests/support/element_model.h"
 #include "tests/support/fake_clocks.h"
@@ -68,7 +70,7 @@ TEST(HistoryStore, KeepsEveryFieldAndEachTestOnce)
     history.append(second);
     history.append(sampleTest("id-1", "张三")); // sent again: kept once
 
-    const std::vector<FinishedTest> tests = HistoryStore::read(path);
+    const std::vector<FinishedTest> tests = store::readHistory(path);
     ASSERT_EQ(tests.size(), 2u);
     const FinishedTest& t = tests[0];
     const FinishedTest expected = sampleTest("id-1", "张三");
@@ -107,10 +109,10 @@ TEST(HistoryStore, AHistoryFromBeforeRefusedCommitsWereCountedIsReadAndMigrated)
     sql(path, "ALTER TABLE tests DROP COLUMN refused_commits;"
               "ALTER TABLE running_tests DROP COLUMN refused_commits; DROP TABLE hall_refused;"
               "PRAGMA user_version = 3;");
-    EXPECT_EQ(HistoryStore::read(path).at(0).refusedCommits, 0) << "read as it is, unchanged";
+    EXPECT_EQ(store::readHistory(path).at(0).refusedCommits, 0) << "read as it is, unchanged";
     EXPECT_EQ(pragma(path, "user_version"), "3");
     HistoryStore(path).append(sampleTest("id-2", "李四"));
-    const std::vector<FinishedTest> tests = HistoryStore::read(path);
+    const std::vector<FinishedTest> tests = store::readHistory(path);
     ASSERT_EQ(tests.size(), 2u);
     EXPECT_EQ(tests[0].refusedCommits, 0);
     EXPECT_EQ(tests[1].refusedCommits, 2);
@@ -174,7 +176,7 @@ TEST(HistoryStore, AFileThatIsNotOursIsSetAsideWithItsBytesAndANewHistoryStarted
                 setAside = entry.path().filename().string();
         ASSERT_FALSE(setAside.empty());
         EXPECT_EQ(folder.read(setAside), before);
-        ASSERT_EQ(HistoryStore::read(path).size(), 1u);
+        ASSERT_EQ(store::readHistory(path).size(), 1u);
     }
 }
 
@@ -184,12 +186,12 @@ TEST(HistoryStore, AnEmptyFileMadeAheadIsAnEmptyHistoryAndKeepsItsMode)
     const std::string path = folder.path("History.db");
     folder.write("History.db", "");
     std::filesystem::permissions(path, std::filesystem::perms(0664));
-    EXPECT_TRUE(HistoryStore::read(path).empty());
-    EXPECT_FALSE(HistoryStore::unfinished(path));
-    EXPECT_EQ(HistoryStore::unsentCount(path, ""), 0);
+    EXPECT_TRUE(store::readHistory(path).empty());
+    EXPECT_FALSE(store::unfinishedTest(path));
+    EXPECT_EQ(store::unsentCount(path, ""), 0);
     HistoryStore writer(path); // open, as the typing program keeps it between tests
     writer.append(sampleTest("id-1", "a"));
-    EXPECT_EQ(HistoryStore::read(path).size(), 1u);
+    EXPECT_EQ(store::readHistory(path).size(), 1u);
     EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms(0664));
     EXPECT_EQ(std::filesystem::status(path + "-wal").permissions(), std::filesystem::perms(0664))
         << "another typist of the group could not write the history";
@@ -215,10 +217,10 @@ TEST(HistoryStore, AStoreWritesToTheFileItsPathNamesNowNotToOneMovedAway)
         } catch (const core::Exception& error) {
             EXPECT_TRUE(replaced) << error.message();
         }
-        const std::vector<FinishedTest> now = HistoryStore::read(path);
+        const std::vector<FinishedTest> now = store::readHistory(path);
         ASSERT_EQ(now.size(), 1u);
         EXPECT_EQ(now[0].id, "id-2");
-        const std::vector<FinishedTest> moved = HistoryStore::read(folder.path("Moved.db"));
+        const std::vector<FinishedTest> moved = store::readHistory(folder.path("Moved.db"));
         ASSERT_EQ(moved.size(), 1u);
         EXPECT_EQ(moved[0].id, "id-1");
     }
@@ -240,7 +242,7 @@ TEST(HistoryStore, ANewerVersionsHistoryIsRefusedAndLeftUntouched)
         }
     };
     expectRefused([&] { HistoryStore(path).append(sampleTest("id-1", "a")); });
-    expectRefused([&] { HistoryStore::read(path); });
+    expectRefused([&] { store::readHistory(path); });
     EXPECT_EQ(folder.read("History.db"), before);
     EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
 }
@@ -261,7 +263,7 @@ TEST(HistoryStore, AWriterWaitsForAnotherAndGivesUpWithAClearMessage)
     });
     HistoryStore(path).append(sampleTest("id-1", "b")); // waits, then writes
     release.join();
-    EXPECT_EQ(HistoryStore::read(path).size(), 2u);
+    EXPECT_EQ(store::readHistory(path).size(), 2u);
 
     // Held past the wait: refused with the database's reason, nothing half written.
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
@@ -273,15 +275,15 @@ TEST(HistoryStore, AWriterWaitsForAnotherAndGivesUpWithAClearMessage)
     }
     sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(other);
-    EXPECT_EQ(HistoryStore::read(path).size(), 2u);
+    EXPECT_EQ(store::readHistory(path).size(), 2u);
 }
 
 TEST(HistoryStore, AMissingOrForeignFileIsUnreadableForTheBoard)
 {
     TempFolder folder;
-    EXPECT_THROW(HistoryStore::read(folder.path("none.db")), core::Exception);
+    EXPECT_THROW(store::readHistory(folder.path("none.db")), core::Exception);
     sql(folder.path("other.db"), "CREATE TABLE contacts(name TEXT);");
-    EXPECT_THROW(HistoryStore::read(folder.path("other.db")), core::Exception);
+    EXPECT_THROW(store::readHistory(folder.path("other.db")), core::Exception);
 }
 
 /** The names in a folder, to tell what a reader left beside a file. */
@@ -335,16 +337,16 @@ TEST(HistoryStore, TheBoardReadsAHistoryWritingNothingBesideItAndHearsOfAMissing
         const std::string path = folder.path(c.folder + "/History.db");
         if (c.tests == SIZE_MAX) {
             try {
-                HistoryStore::read(path);
+                store::readHistory(path);
                 ADD_FAILURE() << "read";
             } catch (const core::Exception& error) {
                 EXPECT_NE(core::utf8FromAnsi(error.message()).find("History.db-wal"),
                           std::string::npos);
             }
         } else {
-            EXPECT_EQ(HistoryStore::read(path, HistoryStore::Detail::Summary).size(), c.tests);
-            ASSERT_FALSE(HistoryStore::read(path).empty());
-            EXPECT_EQ(HistoryStore::curveOf(path, "2"), (std::vector<std::int64_t>{20, 41, 63}));
+            EXPECT_EQ(store::readHistory(path, store::HistoryDetail::Summary).size(), c.tests);
+            ASSERT_FALSE(store::readHistory(path).empty());
+            EXPECT_EQ(store::curveOf(path, "2"), (std::vector<std::int64_t>{20, 41, 63}));
         }
         EXPECT_EQ(entriesOf(folder.path(c.folder)), before);
     }
@@ -396,7 +398,7 @@ TEST_F(FinishToHistory, TheRowHoldsTheRecordTheCharactersAndTheCurve)
     runTest("王五");
     EXPECT_EQ(folder.read("Note.ini"),
               core::ansiFromUtf8("[成绩记录]\r\n王五=-6;6;3;1\r\n")); // as ever
-    const std::vector<FinishedTest> tests = HistoryStore::read(files.historyPath());
+    const std::vector<FinishedTest> tests = store::readHistory(files.historyPath());
     ASSERT_EQ(tests.size(), 1u);
     const FinishedTest& t = tests[0];
     EXPECT_EQ(t.id.size(), 36u);
@@ -420,7 +422,7 @@ TEST_F(FinishToHistory, TheRowHoldsTheRecordTheCharactersAndTheCurve)
     EXPECT_FALSE(t.host.empty());
 
     runTest("赵六");
-    EXPECT_EQ(HistoryStore::read(files.historyPath()).size(), 2u) << "every test kept";
+    EXPECT_EQ(store::readHistory(files.historyPath()).size(), 2u) << "every test kept";
 }
 
 TEST_F(FinishToHistory, AHistoryThatCannotBeWrittenIsReportedAfterAWholeFinish)

@@ -5,6 +5,7 @@
 #include "core/messages.h"
 #include "core/typing_test.h"
 #include "store/history_journal.h"
+#include "store/history_reader.h"
 #include "store/history_store.h"
 #include "store/running_test_lock.h"
 #include "tests/support/element_model.h"
@@ -92,7 +93,7 @@ protected:
 
     std::vector<core::FinishedTest> history() const
     {
-        return store::HistoryStore::read(folder.path("History.db"));
+        return store::readHistory(folder.path("History.db"));
     }
 
     quarvel::testing::TempFolder folder;

@@ -7,6 +7,7 @@
 #include "ui_main_form.h"
 #include "window_fixture.h"
 
+#include "store/history_reader.h"
 #include "store/history_store.h"
 
 #include <QDialog>
@@ -194,7 +195,7 @@ private slots:
         testing::presenter().clear();
         QVERIFY2(!form.Timer1->isActive(), "nothing of the test runs on behind the closed window");
         QVERIFY(!QFileInfo::exists(QString::fromStdString(folder.path("Note.ini"))));
-        QVERIFY(store::HistoryStore::unfinished(folder.path("History.db")).has_value());
+        QVERIFY(store::unfinishedTest(folder.path("History.db")).has_value());
     }
 
     void qtsOwnTextsAreChineseAndTheProgramsOwnStayAsTheyAre()

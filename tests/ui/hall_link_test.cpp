@@ -1,5 +1,6 @@
 // The typing window in a contest hall: nothing without a Contest.ini, a bad one said at the
 // start with its key, an unreachable server said once while the results stay at home.
+#include "store/history_reader.h"
 #include "store/history_store.h"
 #include "ui/Main/main_form.h"
 #include "ui_main_form.h"
@@ -85,7 +86,7 @@ private slots:
         QVERIFY(label->x() >=
                 form->menuBar()->actionGeometry(form->menuBar()->actions().last()).right());
         QCOMPARE(testing::presenter().messages.size(), 2);
-        QCOMPARE(store::HistoryStore::read(folder->path("History.db")).size(), 1u);
+        QCOMPARE(store::readHistory(folder->path("History.db")).size(), 1u);
         QVERIFY(!folder->read("Note.ini").isEmpty());
     }
 

@@ -4,6 +4,7 @@
 #include "core/input_commit.h"
 #include "core/keystroke_log_reader.h"
 #include "core/typing_test.h"
+#include "store/history_reader.h"
 #include "store/history_store.h"
 #include "ui/Main/main_form.h"
 #include "ui/Main/rich_edit.h"
@@ -132,7 +133,7 @@ private slots:
         form->close();
         QVERIFY(!form->isVisible());
         // The test is left unfinished for the next start to offer.
-        QVERIFY(store::HistoryStore::unfinished(folder->path("History.db")).has_value());
+        QVERIFY(store::unfinishedTest(folder->path("History.db")).has_value());
     }
 
     void wholeTestThroughTheWidgets()
@@ -500,7 +501,7 @@ private slots:
         tickUntilFinished();
         QVERIFY(testing::presenter().errors.isEmpty());
         QCOMPARE(folder->read("Note.ini"), testing::ansiBytes("[成绩记录]\r\nV1=0;0;0;1\r\n"));
-        QCOMPARE(store::HistoryStore::read(folder->path("History.db")).at(0).minutes, 1);
+        QCOMPARE(store::readHistory(folder->path("History.db")).at(0).minutes, 1);
 
         // Between tests the name box takes input-method text again.
         QInputMethodQueryEvent asked(Qt::ImEnabled);
@@ -534,14 +535,14 @@ private slots:
         QCOMPARE(
             folder->read("Note.ini"),
             testing::ansiBytes(QStringLiteral("[成绩记录]\r\nA01=%1;%1;0;1\r\n").arg(2 * longest)));
-        const auto rows = store::HistoryStore::read(folder->path("History.db"));
+        const auto rows = store::readHistory(folder->path("History.db"));
         QCOMPARE(rows.at(0).refusedCommits, 2);
 
         // The count is the test's own: the next starts from none.
         f.Edit1->setText("A02");
         QTest::mouseClick(f.Button1, Qt::LeftButton);
         tickUntilFinished();
-        QCOMPARE(store::HistoryStore::read(folder->path("History.db")).at(1).refusedCommits, 0);
+        QCOMPARE(store::readHistory(folder->path("History.db")).at(1).refusedCommits, 0);
     }
 
     void theKeystrokeLogKeepsEveryChangeByItsRoute()

@@ -1,0 +1,44 @@
+// The finished test's columns: their names are those of the history's tests table and of the
+// hall's results table alike.
+#include "finished_test_fields.h"
+
+#include <array>
+
+namespace quarvel::core {
+namespace {
+
+using T = FinishedTest;
+constexpr unsigned kEverywhere = kInSummary | kToHall;
+
+constexpr std::array kFields{
+    field<&T::id>("id", FieldType::Text, kEverywhere),
+    field<&T::name>("name", FieldType::Text, kEverywhere),
+    field<&T::startedUtc>("started_utc", FieldType::Text, kEverywhere),
+    field<&T::finishedUtc>("finished_utc", FieldType::Text, kEverywhere),
+    field<&T::minutes>("minutes", FieldType::Integer, kEverywhere),
+    fieldOrNull<&T::sampleDigit>("sample_digit", kEverywhere),
+    // The digest, the host and the curve are most of a row's bytes, and no board line shows them.
+    field<&T::sampleSha256>("sample_sha256", FieldType::Text, kToHall),
+    field<&T::typedBytes>("typed_bytes", FieldType::Integer, kEverywhere),
+    field<&T::correctBytes>("correct_bytes", FieldType::Integer, kEverywhere),
+    field<&T::wrongBytes>("wrong_bytes", FieldType::Integer, kEverywhere),
+    field<&T::score>("score", FieldType::Integer, kEverywhere),
+    field<&T::charsTyped>("chars_typed", FieldType::Integer, kEverywhere),
+    field<&T::charsCorrect>("chars_correct", FieldType::Integer, kEverywhere),
+    field<&T::speed>("speed", FieldType::Real, kEverywhere),
+    field<&T::accuracy>("accuracy", FieldType::Real, kEverywhere),
+    field<&T::host>("host", FieldType::Text, kToHall),
+    field<&T::typedEvery10s>("typed_every_10s", FieldType::Text, kToHall),
+    field<&T::status>("status", FieldType::Text, kEverywhere),
+    // Counted from the history's fourth version on; the hall's server keeps no such column.
+    field<&T::refusedCommits>("refused_commits", FieldType::Integer, kInSummary, 4, "0"),
+};
+
+} // namespace
+
+std::span<const RecordField<FinishedTest>> finishedTestFields()
+{
+    return kFields;
+}
+
+} // namespace quarvel::core

@@ -1,0 +1,128 @@
+// The history's file: recognised by its application id, versioned by user_version.
+#include "history_schema.h"
+
+#include "core/messages.h"
+
+#include <iterator>
+
+namespace quarvel::store {
+namespace {
+
+/** Each step takes the schema from its index's version to the next. */
+constexpr const char* kMigrations[] = {
+    // 0 to 1: the tests.
+    "CREATE TABLE tests ("
+    " id TEXT PRIMARY KEY NOT NULL,"
+    " name TEXT NOT NULL,"
+    " started_utc TEXT NOT NULL,"
+    " finished_utc TEXT NOT NULL,"
+    " minutes INTEGER NOT NULL,"
+    " sample_digit INTEGER,"
+    " sample_sha256 TEXT NOT NULL,"
+    " typed_bytes INTEGER NOT NULL,"
+    " correct_bytes INTEGER NOT NULL,"
+    " wrong_bytes INTEGER NOT NULL,"
+    " score INTEGER NOT NULL,"
+    " chars_typed INTEGER NOT NULL,"
+    " chars_correct INTEGER NOT NULL,"
+    " speed REAL NOT NULL,"
+    " accuracy REAL NOT NULL,"
+    " host TEXT NOT NULL,"
+    " typed_every_10s TEXT NOT NULL,"
+    " status TEXT NOT NULL);"
+    "CREATE INDEX tests_by_name ON tests(name, finished_utc);",
+    // 1 to 2: the test running now, saved every second; its history row removes it.
+    "CREATE TABLE running_tests ("
+    " id TEXT PRIMARY KEY NOT NULL,"
+    " name BLOB NOT NULL,"
+    " minutes INTEGER NOT NULL,"
+    " sample_digit INTEGER NOT NULL,"
+    " sample_sha256 TEXT NOT NULL,"
+    " seconds_left INTEGER NOT NULL,"
+    " typed BLOB NOT NULL,"
+    " typed_bytes INTEGER NOT NULL,"
+    " correct_bytes INTEGER NOT NULL,"
+    " wrong_bytes INTEGER NOT NULL,"
+    " score INTEGER NOT NULL,"
+    " chars_typed INTEGER NOT NULL,"
+    " chars_correct INTEGER NOT NULL,"
+    " started_ms INTEGER NOT NULL,"
+    " typed_every_10s TEXT NOT NULL,"
+    " resumed INTEGER NOT NULL);",
+    // 2 to 3: the tests a contest server has taken; the others wait to be sent.
+    "CREATE TABLE hall_sent (id TEXT PRIMARY KEY NOT NULL, sent_utc TEXT NOT NULL);",
+    // 3 to 4: the input-method commits each test refused as too long to be typing.
+    "ALTER TABLE tests ADD COLUMN refused_commits INTEGER NOT NULL DEFAULT 0;"
+    "ALTER TABLE running_tests ADD COLUMN refused_commits INTEGER NOT NULL DEFAULT 0;",
+    // 4 to 5: the tests a contest server refused for what they hold: set aside, so that they
+    // no longer hold up the others, with the server's reason.
+    "CREATE TABLE hall_refused (id TEXT PRIMARY KEY NOT NULL, refused_utc TEXT NOT NULL,"
+    " reason TEXT NOT NULL);",
+};
+static_assert(std::size(kMigrations) == kHistoryVersion);
+
+} // namespace
+
+core::AnsiString ansiPath(const std::string& path)
+{
+    return core::ansiFromUtf8(path);
+}
+
+void prepareToWrite(Database& db, const std::string& path)
+{
+    const std::int64_t id = db.integer("PRAGMA application_id");
+    std::int64_t version = db.integer("PRAGMA user_version");
+    if (id == 0 && version == 0 && db.integer("SELECT count(*) FROM sqlite_master") == 0)
+        db.execute(("PRAGMA application_id = " + std::to_string(kApplicationId)).c_str());
+    else if (id != kApplicationId)
+        throw ForeignFile{};
+    if (version > kHistoryVersion)
+        throw core::Exception(core::messages::historyTooNew(ansiPath(path), version));
+    // WAL only once the file is known to be ours: the switch rewrites the file's header.
+    db.integer("PRAGMA journal_mode = WAL");
+    db.execute("PRAGMA synchronous = FULL");
+    for (; version < kHistoryVersion; ++version) {
+        db.execute("BEGIN IMMEDIATE");
+        try {
+            // Another writer may have migrated it while this one waited.
+            if (db.integer("PRAGMA user_version") == version) {
+                db.execute(kMigrations[version]);
+                db.execute(("PRAGMA user_version = " + std::to_string(version + 1)).c_str());
+            }
+            db.execute("COMMIT");
+        } catch (...) {
+            sqlite3_exec(db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
+}
+
+std::int64_t openToRead(Database& db, const std::string& path)
+{
+    const std::int64_t id = db.integer("PRAGMA application_id");
+    const std::int64_t version = db.integer("PRAGMA user_version");
+    // An empty file (made ahead, so that a group may write it) is a history with nothing yet.
+    if (id == 0 && version == 0 && db.integer("SELECT count(*) FROM sqlite_master") == 0)
+        return 0;
+    if (id != kApplicationId)
+        throw SqliteError(SQLITE_NOTADB, "not a history of this program");
+    if (version > kHistoryVersion)
+        throw core::Exception(core::messages::historyTooNew(ansiPath(path), version));
+    return version;
+}
+
+core::Exception unreadable(const std::string& path, const std::string& reason)
+{
+    return core::Exception(
+        core::messages::historyUnreadable(ansiPath(path), core::ansiFromUtf8(reason)));
+}
+
+bool hasTable(Database& db, const std::string& table)
+{
+    Statement found(db, "SELECT count(*) FROM sqlite_master WHERE name = ?");
+    found.bind(1, table);
+    found.step();
+    return found.integer(0) > 0;
+}
+
+} // namespace quarvel::store
