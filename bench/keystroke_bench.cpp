@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -40,13 +41,19 @@ core::AnsiString sampleOf(std::size_t bytes)
     return text;
 }
 
+/** A folder of this run's own: two runs at once (or a folder left by one) never meet. */
+std::filesystem::path benchFolder(const std::string& name)
+{
+    return std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()));
+}
+
 class Window
 {
 public:
     /** `inATest`: a test runs, so that every keystroke is kept in its log as well. */
     Window(std::size_t sampleBytes, std::size_t typedBytes, bool inATest = false)
     {
-        const auto folder = std::filesystem::temp_directory_path() / "quarvel-keystroke-bench";
+        const auto folder = benchFolder("quarvel-keystroke-bench");
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder / "Text");
         std::ofstream(folder / "zvNote.txt") << "notice";
@@ -205,7 +212,7 @@ template <typename Box> void BareBoxDeleteInTheMiddle(benchmark::State& state)
  */
 void TickOfRunningTest(benchmark::State& state)
 {
-    const auto folder = std::filesystem::temp_directory_path() / "quarvel-tick-bench";
+    const auto folder = benchFolder("quarvel-tick-bench");
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder / "Text");
     const core::AnsiString sample = sampleOf(static_cast<std::size_t>(state.range(0)) * 2);
