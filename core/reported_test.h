@@ -30,6 +30,10 @@ struct ReportedTest
     std::string arrivedUtc; ///< the server's arrival time; empty for a file's line
     /** Bytes typed at each ten seconds of the test, where they have been read. */
     std::vector<std::int64_t> typedEvery10s;
+    /** Digest of the sample file's bytes, by which a board finds the sample; empty: not known. */
+    std::string sampleSha256;
+    /** The test's keystroke log (core/keystroke_log.h), where it has been read; empty: none. */
+    std::string keystrokeLog;
 };
 
 } // namespace quarvel::core
