@@ -470,10 +470,9 @@ TEST_F(FinishToHistory, TheRowHoldsTheKeystrokeLogThatReplaysToTheTypedText)
     ASSERT_FALSE(tests[0].keystrokeLog.empty());
     EXPECT_EQ(core::replayKeystrokeLog(tests[0].keystrokeLog), core::ansiFromUtf8("打字ab\r\nX"))
         << "the box's text at the finish, as it was typed";
-    EXPECT_EQ(store::readHistory(files.historyPath(), store::HistoryDetail::Summary)
-                  .at(0)
-                  .keystrokeLog,
-              "")
+    EXPECT_EQ(
+        store::readHistory(files.historyPath(), store::HistoryDetail::Summary).at(0).keystrokeLog,
+        "")
         << "a board's list reads none of it";
 }
 

@@ -116,9 +116,9 @@ core::FieldValue valueOfLiteral(const std::string& literal)
     case SQLITE_BLOB: {
         // An empty blob has no bytes to point to.
         const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, 0));
-        value = bytes ? std::string(bytes, static_cast<std::size_t>(
-                                               sqlite3_column_bytes(statement, 0)))
-                      : std::string();
+        value =
+            bytes ? std::string(bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement, 0)))
+                  : std::string();
         break;
     }
     default:

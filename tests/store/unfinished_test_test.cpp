@@ -157,8 +157,7 @@ TEST_F(UnfinishedTest, ResumedWithTheTextCountersAndSecondsItHad)
 TEST_F(UnfinishedTest, TheSavedLogIsTakenUpAgainAndGoesOnToTheHistory)
 {
     runAndBreakOff();
-    const std::optional<core::RunningTest> saved =
-        store::unfinishedTest(folder.path("History.db"));
+    const std::optional<core::RunningTest> saved = store::unfinishedTest(folder.path("History.db"));
     ASSERT_TRUE(saved);
     ASSERT_FALSE(saved->keystrokeLog.empty()) << "each save carries the log";
     EXPECT_EQ(core::replayKeystrokeLog(saved->keystrokeLog), core::ansiFromUtf8("打字abX"));
