@@ -13,8 +13,9 @@ namespace quarvel::board {
 BoardRow boardRowOf(core::ReportedTest test);
 
 /**
- * The board's line for a test of the history at `historyPath`, as its figures were read; its
- * curve is left behind (the board reads one when a chart needs it).
+ * The board's line for a test of the history at `historyPath`, as its figures were read, with
+ * its sample's digest and its keystroke log where they were read; its curve is left behind
+ * (the board reads one when a chart needs it).
  */
 BoardRow boardRowOf(core::FinishedTest&& test, const std::string& historyPath);
 

@@ -32,6 +32,9 @@ constexpr std::array kFields{
     field<&T::status>("status", FieldType::Text, kEverywhere),
     // Counted from the history's fourth version on; the hall's server keeps no such column.
     field<&T::refusedCommits>("refused_commits", FieldType::Integer, kInSummary, 4, "0"),
+    // Kept from the sixth version on, and the bulkiest field of all: a board reads it only in
+    // full, to replay the test.
+    field<&T::keystrokeLog>("keystroke_log", FieldType::Bytes, kToHall, 6, "x''"),
 };
 
 } // namespace

@@ -27,6 +27,8 @@ constexpr std::array kFields{
     field<&T::typedEvery10s>("typed_every_10s", FieldType::Text),
     field<&T::resumed>("resumed", FieldType::Integer),
     field<&T::refusedCommits>("refused_commits", FieldType::Integer, 0, 4, "0"),
+    // Saved with every second, so that a resume goes on with the log where it stood.
+    field<&T::keystrokeLog>("keystroke_log", FieldType::Bytes, 0, 6, "x''"),
 };
 
 } // namespace

@@ -1,9 +1,11 @@
 // Arbitrary fields of a row from a contest server: a row is refused with its reason, or it is
 // one the board can show: valid UTF-8 of bounded length, minutes above zero, a speed and an
-// accuracy within their ranges, no more curve points than the test's minutes hold.
+// accuracy within their ranges, no more curve points than the test's minutes hold, a digest of
+// 64 lowercase hex digits or none, a keystroke log within its bound.
 //
 // The input is one field a line; a line "\N" is a NULL, as PostgreSQL's COPY writes it.
 #include "core/ansi_text.h"
+#include "core/keystroke_log.h"
 #include "core/typist_name.h"
 #include "hall/hall_rows.h"
 
@@ -62,6 +64,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(row.accuracy && *row.accuracy >= 0 && *row.accuracy <= 1);
     require(row.typedEvery10s.size() <= static_cast<std::size_t>(row.minutes) * 6 + 1);
     require(fields[5].has_value() || row.sampleDigit == -1);
+    require(row.sampleSha256.empty() || row.sampleSha256.size() == 64);
+    for (const char c : row.sampleSha256)
+        require((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'));
+    require(row.keystrokeLog.size() <= quarvel::core::kLongestKeystrokeLog);
+    // The log is the hex text decoded: twice as many digits as bytes, none left over.
+    require(row.keystrokeLog.size() * 2 == fields[16].value_or("").size());
 
     // The UTF-8 that validUtf8 makes is valid, fits its limit and keeps valid text whole.
     const std::string name = fields[2].value_or("");

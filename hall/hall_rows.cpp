@@ -4,6 +4,7 @@
 
 #include "contest_settings.h"
 #include "core/curve_text.h"
+#include "core/keystroke_log.h"
 #include "core/typist_name.h"
 #include "core/utf8_character.h"
 
@@ -18,7 +19,9 @@ const char* const kHallRowColumns =
     "seat, id::text, name, to_char(finished_utc AT TIME ZONE 'UTC',"
     " 'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"'), minutes, sample_digit, score, correct_bytes,"
     " wrong_bytes, speed, accuracy, status, to_char(arrived AT TIME ZONE 'UTC',"
-    " 'YYYY-MM-DD HH24:MI:SS'), arrival, typed_every_10s";
+    " 'YYYY-MM-DD HH24:MI:SS'), arrival, typed_every_10s, sample_sha256,"
+    // In hex whatever the server's bytea_output: the form is the reader's, not the server's.
+    " encode(keystroke_log, 'hex')";
 
 namespace {
 
@@ -40,6 +43,8 @@ enum HallRowField : std::size_t
     kArrived,
     kArrival,
     kCurve,
+    kSampleSha256,
+    kKeystrokeLog,
     kHallRowFields ///< how many there are
 };
 
@@ -73,6 +78,43 @@ bool hasForm(const std::string& text, const char* pattern)
                            : text[i] != form[i])
             return false;
     return true;
+}
+
+/** A SHA-256 digest as the program writes it, 64 lowercase hex digits, or empty for none. */
+bool isDigest(const std::string& text)
+{
+    const auto isLowerHex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); };
+    return text.empty() || (text.size() == 64 && std::all_of(text.begin(), text.end(), isLowerHex));
+}
+
+/** The value of a lowercase hex digit, or -1 for any other byte. */
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+/**
+ * The bytes of the hex text encode() gives, no more than kLongestKeystrokeLog of them; nullopt
+ * for anything else: an odd length, a byte that is no lowercase digit, a log over the bound.
+ */
+std::optional<std::string> logOfHex(const std::string& hex)
+{
+    if (hex.size() % 2 != 0 || hex.size() / 2 > core::kLongestKeystrokeLog)
+        return std::nullopt;
+    std::string bytes;
+    bytes.reserve(hex.size() / 2);
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        const int high = hexDigit(hex[i]);
+        const int low = hexDigit(hex[i + 1]);
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        bytes += static_cast<char>(high << 4 | low);
+    }
+    return bytes;
 }
 
 /** Far above any speed a typist reaches, far below what prints as a row of digits. */
@@ -161,6 +203,19 @@ std::optional<HallRow> hallRowOf(const std::vector<std::optional<std::string>>& 
     // curve costs the board no more than one that came after.
     const std::size_t points = std::min(kCurveLimit, static_cast<std::size_t>(row.minutes) * 6 + 1);
     row.typedEvery10s = core::splitCurve(curve, core::PointNoNumber::EndsCurve, points);
+    // What a board checks the test by: a digest or a log not of the program's form is no
+    // evidence of anything, and the row is noted rather than shown with it.
+    row.sampleSha256 = field(kSampleSha256).value_or("");
+    if (!isDigest(row.sampleSha256)) {
+        why = "范文摘要无效";
+        return std::nullopt;
+    }
+    std::optional<std::string> log = logOfHex(field(kKeystrokeLog).value_or(""));
+    if (!log) {
+        why = "按键记录无效或过长";
+        return std::nullopt;
+    }
+    row.keystrokeLog = std::move(*log);
     return hall;
 }
 

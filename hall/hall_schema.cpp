@@ -5,6 +5,7 @@
 #include "hall_error.h"
 #include "pg_connection.h"
 
+#include "core/keystroke_log.h"
 #include "core/test_length.h"
 #include "core/typist_name.h"
 
@@ -142,11 +143,27 @@ ALTER TABLE quarvel_hall.results
 )sql";
 }
 
+/**
+ * 3 to 4: each result carries its keystroke log, so that a board can replay it. The server
+ * holds a log to the bound the program's own reader holds it to, so that no seat can fill the
+ * server with a longer one; rows already there read as having none.
+ */
+std::string keystrokeLogMigration()
+{
+    return R"sql(
+ALTER TABLE quarvel_hall.results
+  ADD COLUMN keystroke_log bytea NOT NULL DEFAULT ''::bytea,
+  ADD CONSTRAINT keystroke_log_fits CHECK (octet_length(keystroke_log) <= )sql" +
+           std::to_string(core::kLongestKeystrokeLog) + R"sql();
+GRANT INSERT (keystroke_log) ON quarvel_hall.results TO quarvel_seat;
+)sql";
+}
+
 /** Each step takes the schema from its index's version to the next. */
 const std::vector<std::string>& migrations()
 {
     static const std::vector<std::string> steps = {kMigrations[0], kMigrations[1],
-                                                   relationsMigration()};
+                                                   relationsMigration(), keystrokeLogMigration()};
     return steps;
 }
 
@@ -211,6 +228,13 @@ void requireHallSchema(PgConnection& connection)
             "比赛服务器上还没有比赛的成绩表: 请组织者先用 quarvel-board --hall-setup 建立比赛");
     if (version > kHallVersion)
         refuseNewer(version);
+    // An older hall lacks columns this program sends and reads: the organiser's board
+    // migrates it on setting it up again.
+    if (version < kHallVersion)
+        throw HallError("比赛服务器上的成绩表是旧版本的程序建立的 (版本 " +
+                        std::to_string(version) + ", 本程序需要版本 " +
+                        std::to_string(kHallVersion) +
+                        "), 请组织者先用 quarvel-board --hall-setup 更新比赛");
 }
 
 } // namespace quarvel::hall

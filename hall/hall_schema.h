@@ -10,7 +10,7 @@ namespace quarvel::hall {
 class PgConnection;
 
 /** The schema this program writes and reads. */
-constexpr int kHallVersion = 3;
+constexpr int kHallVersion = 4;
 
 /** The group roles: every seat's login is in the first, the organiser's in the second. */
 inline constexpr const char* kSeatGroup = "quarvel_seat";
@@ -22,7 +22,10 @@ inline constexpr const char* kOrganiserGroup = "quarvel_organiser";
  */
 void migrateHall(PgConnection& admin);
 
-/** Throws HallError when the server has no hall schema, or one newer than this program's. */
+/**
+ * Throws HallError when the server has no hall schema, or one older or newer than this
+ * program's.
+ */
 void requireHallSchema(PgConnection& connection);
 
 } // namespace quarvel::hall

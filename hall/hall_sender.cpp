@@ -57,6 +57,23 @@ const std::string& insertSql()
     return sql;
 }
 
+/**
+ * Bytes in bytea's hex input form: a text parameter ends at a NUL and must be valid in the
+ * connection's encoding, and the bytes of a keystroke log are neither.
+ */
+std::string byteaHex(const std::string& bytes)
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex = "\\x";
+    hex.reserve(2 + bytes.size() * 2);
+    for (const char byte : bytes) {
+        const auto b = static_cast<unsigned char>(byte);
+        hex += kDigits[b >> 4];
+        hex += kDigits[b & 0xF];
+    }
+    return hex;
+}
+
 /** The test's values for insertSql(), as the text libpq sends; NULL as none. */
 PgParams paramsOf(const core::FinishedTest& test)
 {
@@ -65,7 +82,10 @@ PgParams paramsOf(const core::FinishedTest& test)
         if (!field.usedFor(core::kToHall))
             continue;
         const core::FieldValue value = field.get(test);
-        if (const auto* text = std::get_if<std::string>(&value))
+        if (const auto* bytes = std::get_if<std::string>(&value);
+            bytes && field.type == core::FieldType::Bytes)
+            params.emplace_back(byteaHex(*bytes));
+        else if (const auto* text = std::get_if<std::string>(&value))
             params.emplace_back(*text);
         else if (const auto* integer = std::get_if<std::int64_t>(&value))
             params.emplace_back(std::to_string(*integer));

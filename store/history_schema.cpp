@@ -58,6 +58,10 @@ constexpr const char* kMigrations[] = {
     // no longer hold up the others, with the server's reason.
     "CREATE TABLE hall_refused (id TEXT PRIMARY KEY NOT NULL, refused_utc TEXT NOT NULL,"
     " reason TEXT NOT NULL);",
+    // 5 to 6: every change of the typing box, so that a test's figures can be replayed; a test
+    // kept before has none.
+    "ALTER TABLE tests ADD COLUMN keystroke_log BLOB NOT NULL DEFAULT x'';"
+    "ALTER TABLE running_tests ADD COLUMN keystroke_log BLOB NOT NULL DEFAULT x'';",
 };
 static_assert(std::size(kMigrations) == kHistoryVersion);
 

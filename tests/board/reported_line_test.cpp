@@ -1,4 +1,5 @@
-// A reported test becomes the board's line with every figure as it came.
+// A reported test becomes the board's line with every figure as it came, and with what it
+// can be checked by.
 #include "board/reported_line.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,26 @@ TEST(ReportedLine, EveryFigureComesAcross)
     EXPECT_EQ(row.arrivedUtc, test.arrivedUtc);
     EXPECT_EQ(row.typedEvery10s, test.typedEvery10s);
     EXPECT_FALSE(row.inSeveralSources) << "flagging is the ranking's, after every source is in";
+}
+
+TEST(ReportedLine, WhatATestIsCheckedByComesAcrossFromAHistoryAndFromTheHall)
+{
+    const std::string digest(64, 'e');
+    const std::string log("\0\xD5\xC5\xFF", 4); // bytes, no text
+    core::FinishedTest kept;
+    kept.name = "张三";
+    kept.sampleSha256 = digest;
+    kept.keystrokeLog = log;
+    const board::BoardRow fromHistory = board::boardRowOf(std::move(kept), "pc1/History.db");
+    EXPECT_EQ(fromHistory.sampleSha256, digest);
+    EXPECT_EQ(fromHistory.keystrokeLog, log);
+
+    core::ReportedTest reported;
+    reported.sampleSha256 = digest;
+    reported.keystrokeLog = log;
+    const board::BoardRow fromHall = board::boardRowOf(reported);
+    EXPECT_EQ(fromHall.sampleSha256, digest);
+    EXPECT_EQ(fromHall.keystrokeLog, log);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 // Contest.ini read strictly, and the hall's rows checked before the board sees them.
+#include "core/keystroke_log.h"
 #include "core/typist_name.h"
 #include "hall/contest_settings.h"
 #include "hall/hall_error.h"
@@ -194,7 +195,9 @@ Fields goodFields()
             "finished",
             "2026-12-16 09:10:01",
             "17",
-            "100,200,300"};
+            "100,200,300",
+            std::string(64, 'c'),
+            "00d5c5ff"};
 }
 
 TEST(HallRows, AGoodRowIsTheBoardsLine)
@@ -210,6 +213,47 @@ TEST(HallRows, AGoodRowIsTheBoardsLine)
     EXPECT_EQ(row->row.source, "大厅 A01");
     EXPECT_EQ(row->row.arrivedUtc, "2026-12-16 09:10:01");
     EXPECT_EQ(row->row.typedEvery10s, (std::vector<std::int64_t>{100, 200, 300}));
+}
+
+TEST(HallRows, TheDigestAndTheLogAreReadAsTheProgramWroteThemOrTheRowIsNoted)
+{
+    std::string why;
+    const auto row = hall::hallRowOf(goodFields(), why);
+    ASSERT_TRUE(row) << why;
+    EXPECT_EQ(row->row.sampleSha256, std::string(64, 'c'));
+    EXPECT_EQ(row->row.keystrokeLog, std::string("\0\xD5\xC5\xFF", 4)) << "the bytes, not the hex";
+
+    struct Case
+    {
+        const char* what;
+        std::size_t field;
+        std::optional<std::string> value;
+        bool kept;
+    };
+    const std::string atBound(core::kLongestKeystrokeLog * 2, 'a');
+    const Case cases[] = {
+        {"no digest: a test of the box's own text", 15, "", true},
+        {"a digest in capitals", 15, std::string(64, 'C'), false},
+        {"a digest a digit short", 15, std::string(63, 'c'), false},
+        {"a digest of other letters", 15, std::string(63, 'c') + "g", false},
+        {"no log: a test from before logs were kept", 16, "", true},
+        {"a log of a half byte", 16, "00d", false},
+        {"a log in capitals", 16, "00D5", false},
+        {"a log in the server's own form", 16, "\\x00d5", false},
+        {"a log with a space", 16, "00 d5", false},
+        {"a log at the bound", 16, atBound, true},
+        {"a log a byte over the bound", 16, atBound + "00", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fields fields = goodFields();
+        fields[c.field] = c.value;
+        const auto read = hall::hallRowOf(fields, why);
+        EXPECT_EQ(read.has_value(), c.kept) << why;
+        if (read && c.field == 16) {
+            EXPECT_EQ(read->row.keystrokeLog.size() * 2, c.value->size());
+        }
+    }
 }
 
 std::string longCurve()

@@ -21,6 +21,7 @@
 #include <sys/wait.h>
 
 #include <charconv>
+#include <cstdio>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -338,6 +339,7 @@ TEST(HallSender, EveryFieldTheHallKeepsArrivesAsItWasSent)
     // Each field a value of its own, as far as the server's checks let them differ.
     sent.startedUtc = core::isoUtc(core::SystemUtcClock().unixMilliseconds() - 600000);
     sent.status = "interrupted";
+    sent.keystrokeLog = std::string("\x01\0\xD5\xC5\xFF", 5);
     store::HistoryStore(pc.history()).append(sent);
     {
         StatusLog log;
@@ -354,7 +356,16 @@ TEST(HallSender, EveryFieldTheHallKeepsArrivesAsItWasSent)
         // a number, so that only the value counts, not how it is written.
         const core::FieldValue value = field.get(sent);
         std::optional<std::string> text;
-        if (const auto* string = std::get_if<std::string>(&value))
+        if (const auto* bytes = std::get_if<std::string>(&value);
+            bytes && field.type == core::FieldType::Bytes) {
+            // bytea's hex input form: the bytes are no text.
+            text = "\\x";
+            for (const char byte : *bytes) {
+                char digits[3];
+                std::snprintf(digits, sizeof digits, "%02x", static_cast<unsigned char>(byte));
+                text->append(digits, 2);
+            }
+        } else if (const auto* string = std::get_if<std::string>(&value))
             text = *string;
         else if (const auto* integer = std::get_if<std::int64_t>(&value))
             text = std::to_string(*integer);
@@ -367,7 +378,7 @@ TEST(HallSender, EveryFieldTheHallKeepsArrivesAsItWasSent)
             std::string(field.column) + " IS NOT DISTINCT FROM $2";
         EXPECT_EQ(admin.exec(sql, PgParams{sent.id, text}).text(0, 0), "1") << field.column;
     }
-    EXPECT_EQ(checked, 18) << "the columns the seats may insert";
+    EXPECT_EQ(checked, 19) << "the columns the seats may insert";
 }
 
 struct Failure
@@ -776,7 +787,8 @@ TEST(HallSetUp, AHallOfTheFirstVersionMigratesForwardKeepingItsRows)
     PgConnection admin(cluster().admin(database));
     admin.exec("ALTER TABLE quarvel_hall.results DROP CONSTRAINT curve_fits_its_test,"
                " DROP CONSTRAINT figures_agree, DROP CONSTRAINT times_hold,"
-               " DROP CONSTRAINT name_shows_as_itself, DROP CONSTRAINT host_is_plain");
+               " DROP CONSTRAINT name_shows_as_itself, DROP CONSTRAINT host_is_plain,"
+               " DROP COLUMN keystroke_log");
     admin.exec("GRANT CONNECT, TEMPORARY ON DATABASE " + database + " TO PUBLIC");
     admin.exec("UPDATE quarvel_hall.schema_version SET version = 1");
     PgConnection seat = seatConnection(*pcs[0]);

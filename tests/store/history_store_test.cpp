@@ -2,6 +2,7 @@
 // ours set aside and never overwritten, newer ones left untouched, writers that wait.
 #include "core/ansi_text.h"
 #include "core/errors.h"
+#include "core/keystroke_log_reader.h"
 #include "core/messages.h"
 #include "core/sha256.h"
 #include "core/typing_test.h"
@@ -108,6 +109,8 @@ TEST(HistoryStore, AHistoryFromBeforeRefusedCommitsWereCountedIsReadAndMigrated)
     // As the version before wrote it: no count of refused commits.
     sql(path, "ALTER TABLE tests DROP COLUMN refused_commits;"
               "ALTER TABLE running_tests DROP COLUMN refused_commits; DROP TABLE hall_refused;"
+              "ALTER TABLE tests DROP COLUMN keystroke_log;"
+              "ALTER TABLE running_tests DROP COLUMN keystroke_log;"
               "PRAGMA user_version = 3;");
     EXPECT_EQ(store::readHistory(path).at(0).refusedCommits, 0) << "read as it is, unchanged";
     EXPECT_EQ(pragma(path, "user_version"), "3");
@@ -117,6 +120,40 @@ TEST(HistoryStore, AHistoryFromBeforeRefusedCommitsWereCountedIsReadAndMigrated)
     EXPECT_EQ(tests[0].refusedCommits, 0);
     EXPECT_EQ(tests[1].refusedCommits, 2);
     EXPECT_EQ(pragma(path, "user_version"), std::to_string(store::kHistoryVersion));
+}
+
+TEST(HistoryStore, AHistoryFromBeforeKeystrokeLogsMigratesWithItsRowsWhole)
+{
+    TempFolder folder;
+    const std::string path = folder.path("History.db");
+    HistoryStore(path).append(sampleTest("id-1", "张三"));
+    core::RunningTest running;
+    running.id = "running-1";
+    running.typed = core::ansiFromUtf8("打字");
+    HistoryStore(path).saveRunning(running);
+    // As the fifth version wrote it: no keystroke logs.
+    sql(path, "ALTER TABLE tests DROP COLUMN keystroke_log;"
+              "ALTER TABLE running_tests DROP COLUMN keystroke_log; PRAGMA user_version = 5;");
+    const FinishedTest before = store::readHistory(path).at(0);
+    EXPECT_EQ(before.keystrokeLog, "") << "read as it is: none kept";
+    EXPECT_EQ(pragma(path, "user_version"), "5");
+
+    FinishedTest logged = sampleTest("id-2", "李四");
+    logged.keystrokeLog = std::string("\0\xD5\xC5\xFF", 4);
+    HistoryStore(path).append(logged);
+    EXPECT_EQ(pragma(path, "user_version"), std::to_string(store::kHistoryVersion));
+    const std::vector<FinishedTest> tests = store::readHistory(path);
+    ASSERT_EQ(tests.size(), 2u);
+    EXPECT_EQ(tests[0].id, "id-1");
+    EXPECT_EQ(tests[0].name, "张三");
+    EXPECT_EQ(tests[0].score, before.score);
+    EXPECT_EQ(tests[0].typedEvery10s, before.typedEvery10s);
+    EXPECT_EQ(tests[0].keystrokeLog, "");
+    EXPECT_EQ(tests[1].keystrokeLog, logged.keystrokeLog);
+    const std::optional<core::RunningTest> unfinished = store::unfinishedTest(path);
+    ASSERT_TRUE(unfinished);
+    EXPECT_EQ(unfinished->typed, running.typed);
+    EXPECT_EQ(unfinished->keystrokeLog, "");
 }
 
 TEST(HistoryStore, TheFileIsInWriteAheadMode)
@@ -423,6 +460,20 @@ TEST_F(FinishToHistory, TheRowHoldsTheRecordTheCharactersAndTheCurve)
 
     runTest("赵六");
     EXPECT_EQ(store::readHistory(files.historyPath()).size(), 2u) << "every test kept";
+}
+
+TEST_F(FinishToHistory, TheRowHoldsTheKeystrokeLogThatReplaysToTheTypedText)
+{
+    runTest("王五");
+    const std::vector<FinishedTest> tests = store::readHistory(files.historyPath());
+    ASSERT_EQ(tests.size(), 1u);
+    ASSERT_FALSE(tests[0].keystrokeLog.empty());
+    EXPECT_EQ(core::replayKeystrokeLog(tests[0].keystrokeLog), core::ansiFromUtf8("打字ab\r\nX"))
+        << "the box's text at the finish, as it was typed";
+    EXPECT_EQ(
+        store::readHistory(files.historyPath(), store::HistoryDetail::Summary).at(0).keystrokeLog,
+        "")
+        << "a board's list reads none of it";
 }
 
 TEST_F(FinishToHistory, AHistoryThatCannotBeWrittenIsReportedAfterAWholeFinish)

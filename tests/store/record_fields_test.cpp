@@ -113,6 +113,14 @@ core::FieldValue valueOfLiteral(const std::string& literal)
         break;
     case SQLITE_NULL:
         break;
+    case SQLITE_BLOB: {
+        // An empty blob has no bytes to point to.
+        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, 0));
+        value =
+            bytes ? std::string(bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement, 0)))
+                  : std::string();
+        break;
+    }
     default:
         value = std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
     }
@@ -122,8 +130,8 @@ core::FieldValue valueOfLiteral(const std::string& literal)
 }
 
 /**
- * The record as a history of the version before the field's column read it: that field as its
- * default says, the others as they were.
+ * The record as a history of the version before the field's column read it: that field, and
+ * every field that came with it or later, as its default says, the others as they were.
  */
 template <typename Record>
 void expectReadAsBefore(std::span<const core::RecordField<Record>> fields,
@@ -131,7 +139,9 @@ void expectReadAsBefore(std::span<const core::RecordField<Record>> fields,
                         const Record& stored)
 {
     Record wanted = stored;
-    lacking.set(wanted, valueOfLiteral(lacking.before));
+    for (const auto& field : fields)
+        if (field.sinceVersion >= lacking.sinceVersion)
+            field.set(wanted, valueOfLiteral(field.before));
     for (const auto& field : fields)
         EXPECT_EQ(field.get(got), field.get(wanted)) << lacking.column << ": " << field.column;
 }
@@ -227,9 +237,13 @@ int expectOlderHistoriesRead(std::span<const core::RecordField<Record>> fields,
             store::HistoryStore history(path);
             store(history, stored);
         }
-        // As the version before wrote it, and read as it is, never migrated.
-        sql(path, "ALTER TABLE " + table + " DROP COLUMN " + field.column +
-                      "; PRAGMA user_version = " + std::to_string(field.sinceVersion - 1));
+        // As the version before wrote it, without the columns of that version and later, and
+        // read as it is, never migrated.
+        std::string older;
+        for (const auto& newer : fields)
+            if (newer.sinceVersion >= field.sinceVersion)
+                older += "ALTER TABLE " + table + " DROP COLUMN " + newer.column + "; ";
+        sql(path, older + "PRAGMA user_version = " + std::to_string(field.sinceVersion - 1));
         const std::optional<Record> got = read(path);
         EXPECT_TRUE(got) << field.column;
         if (got)
@@ -258,6 +272,26 @@ TEST(RecordFields, AColumnAnOlderHistoryLacksReadsAsItsFieldsDefault)
                           },
                           [](const std::string& path) { return store::unfinishedTest(path); });
     EXPECT_GT(later, 0) << "the refused commits came with the fourth version";
+}
+
+TEST(RecordFields, TheKeystrokeLogIsKeptInFullButLeftOutOfTheSummary)
+{
+    // The log is the bulkiest field: a board listing thousands of tests reads none of it.
+    for (const auto& field : core::finishedTestFields())
+        if (std::string(field.column) == "keystroke_log") {
+            EXPECT_EQ(field.type, core::FieldType::Bytes);
+            EXPECT_FALSE(field.usedFor(core::kInSummary));
+            EXPECT_TRUE(field.usedFor(core::kToHall));
+            EXPECT_EQ(field.sinceVersion, 6);
+        }
+    core::FinishedTest test;
+    test.id = "log-1";
+    test.keystrokeLog = std::string("\x00\xFF\xD5\xC5\x00log", 8);
+    TempFolder folder;
+    const std::string path = folder.path("History.db");
+    store::HistoryStore(path).append(test);
+    EXPECT_EQ(store::readHistory(path).at(0).keystrokeLog, test.keystrokeLog) << "byte for byte";
+    EXPECT_EQ(store::readHistory(path, store::HistoryDetail::Summary).at(0).keystrokeLog, "");
 }
 
 } // namespace

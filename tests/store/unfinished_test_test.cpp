@@ -2,6 +2,7 @@
 // as it stood, taken up again, or discarded, the history keeping each, marked.
 #include "core/ansi_text.h"
 #include "core/errors.h"
+#include "core/keystroke_log_reader.h"
 #include "core/messages.h"
 #include "core/typing_test.h"
 #include "store/history_journal.h"
@@ -151,6 +152,30 @@ TEST_F(UnfinishedTest, ResumedWithTheTextCountersAndSecondsItHad)
     EXPECT_EQ(rows[0].status, "resumed");
     EXPECT_EQ(rows[0].typedEvery10s.size(), 12u) << "the curve goes on where it broke off";
     EXPECT_FALSE(next->journal.unfinished());
+}
+
+TEST_F(UnfinishedTest, TheSavedLogIsTakenUpAgainAndGoesOnToTheHistory)
+{
+    runAndBreakOff();
+    const std::optional<core::RunningTest> saved = store::unfinishedTest(folder.path("History.db"));
+    ASSERT_TRUE(saved);
+    ASSERT_FALSE(saved->keystrokeLog.empty()) << "each save carries the log";
+    EXPECT_EQ(core::replayKeystrokeLog(saved->keystrokeLog), core::ansiFromUtf8("打字abX"));
+
+    const auto next = restart({1});
+    ASSERT_TRUE(next->test.running());
+    next->model.type(core::ansiFromUtf8("打字abXY"));
+    for (int second = 1; second <= 45; ++second) {
+        next->ticks.now = second * 1000;
+        next->test.Timer1Timer();
+    }
+    const auto rows = history();
+    ASSERT_EQ(rows.size(), 1u);
+    const std::string& log = rows[0].keystrokeLog;
+    EXPECT_EQ(log.compare(0, saved->keystrokeLog.size(), saved->keystrokeLog), 0)
+        << "the resumed log goes on from the saved one";
+    EXPECT_GT(log.size(), saved->keystrokeLog.size());
+    EXPECT_EQ(core::replayKeystrokeLog(log), core::ansiFromUtf8("打字abXY"));
 }
 
 TEST_F(UnfinishedTest, ASavedTestWhoseFieldsDoNotFitIsOfferedOnlyToBeDiscarded)
