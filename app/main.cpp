@@ -14,7 +14,7 @@
 
 int main(int argc, char** argv)
 {
-    quarvel::app::TApplication application(argc, argv);
+    quarvel::frame::TApplication application(argc, argv);
     const std::string folder = quarvel::core::programFolder();
     // Built before the window and gone after it: the window's test hands its results on to
     // the hall link, which sends from the history.
@@ -23,13 +23,13 @@ int main(int argc, char** argv)
     application.setWindowIcon(MainForm.windowIcon()); // the task bar shows the window's icon
     // Where the desktop shows a window's icon text on its task bar button (X11's icon name),
     // it shows the application title there; the caption itself changes with each test.
-    MainForm.setWindowIconText(quarvel::app::applicationTitle());
+    MainForm.setWindowIconText(quarvel::frame::applicationTitle());
     quarvel::ui::TAboutBox AboutBox;
     MainForm.setAboutBox(&AboutBox);
 
     // Closing the main window ends the program, whatever else is open.
     application.setMainWindow(&MainForm);
-    quarvel::app::quitOnTerminationSignals(&application);
+    quarvel::frame::quitOnTerminationSignals(&application);
     MainForm.show();
     const int status = application.exec();
     // The program ends here and now. Whatever a test left running is in the journal (written

@@ -277,7 +277,7 @@ BENCHMARK(BareBoxDeleteInTheMiddle<QTextEdit>)
 
 int main(int argc, char** argv)
 {
-    app::TApplication application(argc, argv);
+    frame::TApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -51,7 +51,7 @@ int main(int argc, char** argv)
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
             .count();
     };
-    app::TApplication application(argc, argv);
+    frame::TApplication application(argc, argv);
     const double applicationMs = since();
     // The window with its services, as the program's start-up builds them.
     app::TypingServices services(folder.string() + "/");

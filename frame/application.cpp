@@ -12,7 +12,7 @@
 #include <exception>
 #include <stdexcept>
 
-namespace quarvel::app {
+namespace quarvel::frame {
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
@@ -52,4 +52,4 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
     return true;
 }
 
-} // namespace quarvel::app
+} // namespace quarvel::frame

@@ -3,7 +3,7 @@
 
 #include <QApplication>
 
-namespace quarvel::app {
+namespace quarvel::frame {
 
 /**
  * Delivers events as QApplication does, and reports any error that escapes an event handler
@@ -22,4 +22,4 @@ private:
     QWidget* m_mainWindow = nullptr;
 };
 
-} // namespace quarvel::app
+} // namespace quarvel::frame

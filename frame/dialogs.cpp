@@ -16,7 +16,7 @@
 
 #include <algorithm>
 
-namespace quarvel::app {
+namespace quarvel::frame {
 namespace {
 
 /** An error's code page 936 text as the box shows it. */
@@ -163,4 +163,4 @@ void reportError(const std::exception& error)
     dialogs().error(errorBoxText(QString::fromLocal8Bit(error.what())));
 }
 
-} // namespace quarvel::app
+} // namespace quarvel::frame

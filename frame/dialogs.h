@@ -8,7 +8,7 @@
 
 class QWidget;
 
-namespace quarvel::app {
+namespace quarvel::frame {
 
 /** "Quarvel打字测试软件 V1.0": the caption of every message box and error box. */
 QString applicationTitle();
@@ -45,4 +45,4 @@ QString errorBoxText(const QString& message);
 /** Reports an error that left a handler; the silent abort reports nothing. */
 void reportError(const std::exception& error);
 
-} // namespace quarvel::app
+} // namespace quarvel::frame

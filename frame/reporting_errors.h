@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <utility>
 
-namespace quarvel::app {
+namespace quarvel::frame {
 
 /**
  * The handler as a slot: an error it throws is reported in the error box right here (the
@@ -27,4 +27,4 @@ template <typename Handler> auto reportingErrors(Handler handler)
     };
 }
 
-} // namespace quarvel::app
+} // namespace quarvel::frame

@@ -9,7 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace quarvel::app {
+namespace quarvel::frame {
 namespace {
 
 int signalSocket[2] = {-1, -1};
@@ -45,4 +45,4 @@ void quitOnTerminationSignals(QObject* owner)
         ::sigaction(signal, &action, nullptr);
 }
 
-} // namespace quarvel::app
+} // namespace quarvel::frame

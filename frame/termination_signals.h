@@ -3,7 +3,7 @@
 
 class QObject;
 
-namespace quarvel::app {
+namespace quarvel::frame {
 
 /**
  * Turns SIGTERM, SIGINT and SIGHUP into a quit of the event loop: the handler that runs when
@@ -11,4 +11,4 @@ namespace quarvel::app {
  */
 void quitOnTerminationSignals(QObject* owner);
 
-} // namespace quarvel::app
+} // namespace quarvel::frame

@@ -13,8 +13,8 @@ namespace quarvel::board {
 
 int runWindow(const WindowOptions& options, int& argc, char** argv)
 {
-    app::TApplication application(argc, argv);
-    app::setApplicationTitle(QStringLiteral("成绩榜 - Quarvel打字测试软件"));
+    frame::TApplication application(argc, argv);
+    frame::setApplicationTitle(QStringLiteral("成绩榜 - Quarvel打字测试软件"));
     // The file and print dialogs speak the program's language, whatever the desktop's.
     QTranslator qtTexts;
     if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),

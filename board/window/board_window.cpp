@@ -400,7 +400,7 @@ bool BoardWindow::exportTo(const QString& path, bool gbk)
         // A cancelled export leaves the target as it was: the scratch file is removed.
         return runBesideTheWindow(QStringLiteral("正在导出 %1").arg(path), lines.size(), work);
     } catch (const core::Exception& error) {
-        app::ShowMessage(QString::fromStdString(core::utf8FromAnsi(error.message())));
+        frame::ShowMessage(QString::fromStdString(core::utf8FromAnsi(error.message())));
         return false;
     }
 }
@@ -512,7 +512,7 @@ bool BoardWindow::printTo(QPrinter& printer)
         });
     if (!done || painted)
         return done;
-    app::ShowMessage(QStringLiteral("无法打印"));
+    frame::ShowMessage(QStringLiteral("无法打印"));
     return false;
 }
 
@@ -528,7 +528,7 @@ void BoardWindow::showTestChart()
 {
     const BoardRow* line = selectedLine();
     if (!line) {
-        app::ShowMessage(QStringLiteral("请先选择一行"));
+        frame::ShowMessage(QStringLiteral("请先选择一行"));
         return;
     }
     BoardRow test = *line;
@@ -537,13 +537,13 @@ void BoardWindow::showTestChart()
         try {
             test.typedEvery10s = store::curveOf(test.source, test.id);
         } catch (const core::Exception& error) {
-            app::ShowMessage(QString::fromStdString(core::utf8FromAnsi(error.message())));
+            frame::ShowMessage(QString::fromStdString(core::utf8FromAnsi(error.message())));
             return;
         }
     }
     QWidget* chart = testChart(test);
     if (!chart) {
-        app::ShowMessage(QStringLiteral("这一行来自成绩文件, 没有测试过程的记录"));
+        frame::ShowMessage(QStringLiteral("这一行来自成绩文件, 没有测试过程的记录"));
         return;
     }
     showInDialog(this, chart, QStringLiteral("本次图表"));
@@ -553,7 +553,7 @@ void BoardWindow::showTypistChart()
 {
     const BoardRow* line = selectedLine();
     if (!line) {
-        app::ShowMessage(QStringLiteral("请先选择一行"));
+        frame::ShowMessage(QStringLiteral("请先选择一行"));
         return;
     }
     // The typist of this PC: a name on two PCs is two lines of the table, and two charts.

@@ -62,7 +62,7 @@ private slots:
     {
         QFETCH(QString, message);
         QFETCH(QString, shown);
-        QCOMPARE(app::errorBoxText(message), shown);
+        QCOMPARE(frame::errorBoxText(message), shown);
     }
 
     void errorsLeavingAHandlerAreReportedAndTheLoopGoesOn()
@@ -109,7 +109,7 @@ private slots:
     void messageBoxCarriesTheApplicationTitleAndClosesOnEnterAndEsc()
     {
         QFETCH(int, key);
-        app::setDialogPresenter(nullptr); // the standard boxes
+        frame::setDialogPresenter(nullptr); // the standard boxes
         QString title, text;
         bool hasOk = false;
         QTimer::singleShot(0, [&] {
@@ -121,8 +121,8 @@ private slots:
             hasOk = ok && ok->text() == "OK" && ok->isDefault();
             QTest::keyClick(box, Qt::Key(key));
         });
-        app::ShowMessage(QStringLiteral("已经按设定时间测试完毕"));
-        app::setDialogPresenter(&testing::presenter());
+        frame::ShowMessage(QStringLiteral("已经按设定时间测试完毕"));
+        frame::setDialogPresenter(&testing::presenter());
         QCOMPARE(title, QStringLiteral("Quarvel打字测试软件 V1.0"));
         QCOMPARE(text, QStringLiteral("已经按设定时间测试完毕"));
         QVERIFY(hasOk);
@@ -130,7 +130,7 @@ private slots:
 
     void errorBoxShowsTheErrorIcon()
     {
-        app::setDialogPresenter(nullptr);
+        frame::setDialogPresenter(nullptr);
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         QString title;
         QTimer::singleShot(0, [&] {
@@ -140,8 +140,8 @@ private slots:
             title = box->windowTitle();
             box->accept();
         });
-        app::dialogs().error(QStringLiteral("Cannot open clipboard."));
-        app::setDialogPresenter(&testing::presenter());
+        frame::dialogs().error(QStringLiteral("Cannot open clipboard."));
+        frame::setDialogPresenter(&testing::presenter());
         QCOMPARE(icon, QMessageBox::Critical);
         QCOMPARE(title, QStringLiteral("Quarvel打字测试软件 V1.0"));
     }
@@ -177,7 +177,7 @@ private slots:
         // desktop does: the program ends all the same once the quit is confirmed.
         testing::ProgramFolder folder;
         testing::MainForm form(folder.folder());
-        auto* application = static_cast<app::TApplication*>(QCoreApplication::instance());
+        auto* application = static_cast<frame::TApplication*>(QCoreApplication::instance());
         application->setMainWindow(&form);
         form.show();
         form.form().Edit1->setText(QStringLiteral("Q1"));
@@ -201,7 +201,7 @@ private slots:
     void qtsOwnTextsAreChineseAndTheProgramsOwnStayAsTheyAre()
     {
         QCOMPARE(QCoreApplication::translate("QLineEdit", "&Copy"), QStringLiteral("复制(&C)"));
-        QCOMPARE(app::applicationTitle(), QStringLiteral("Quarvel打字测试软件 V1.0"));
+        QCOMPARE(frame::applicationTitle(), QStringLiteral("Quarvel打字测试软件 V1.0"));
     }
 
     void exitEntryEndsTheProgram()
@@ -209,7 +209,7 @@ private slots:
         // The event loop the program runs returns once the exit entry has closed the window.
         testing::ProgramFolder folder;
         testing::MainForm form(folder.folder());
-        auto* application = static_cast<app::TApplication*>(QCoreApplication::instance());
+        auto* application = static_cast<frame::TApplication*>(QCoreApplication::instance());
         application->setMainWindow(&form);
         form.show();
         QVERIFY(theExitEntryEndsTheLoop(form));

@@ -18,7 +18,7 @@
 namespace quarvel::testing {
 
 /** Records the boxes instead of showing them; a test may act while a box would be open. */
-class RecordingPresenter : public app::DialogPresenter
+class RecordingPresenter : public frame::DialogPresenter
 {
 public:
     void message(const QString& text) override
@@ -110,8 +110,8 @@ public:
     int main(int argc, char** argv)                                                                \
     {                                                                                              \
         QCoreApplication::setAttribute(Qt::AA_Use96Dpi, true);                                     \
-        quarvel::app::TApplication application(argc, argv);                                        \
-        quarvel::app::setDialogPresenter(&quarvel::testing::presenter());                          \
+        quarvel::frame::TApplication application(argc, argv);                                        \
+        quarvel::frame::setDialogPresenter(&quarvel::testing::presenter());                          \
         TestClass test;                                                                            \
         return QTest::qExec(&test, argc, argv);                                                    \
     }

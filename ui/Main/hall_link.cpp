@@ -86,7 +86,7 @@ void HallLink::showSettingsProblem()
 {
     if (m_settingsProblem.empty())
         return;
-    app::ShowMessage(QString::fromStdString(m_settingsProblem));
+    frame::ShowMessage(QString::fromStdString(m_settingsProblem));
     m_settingsProblem.clear();
 }
 
@@ -109,7 +109,7 @@ void HallLink::show(const hall::HallStatus& status)
     if (status.problem == m_problemShown || m_testRunning())
         return;
     m_problemShown = status.problem;
-    app::ShowMessage(QString::fromStdString(status.problem + ". 成绩已保存在本机, 会自动再上传."));
+    frame::ShowMessage(QString::fromStdString(status.problem + ". 成绩已保存在本机, 会自动再上传."));
 }
 
 void HallLink::fitCornerText()

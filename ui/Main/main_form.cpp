@@ -119,7 +119,7 @@ TMainForm::TMainForm(const std::string& programFolder, MainFormServices services
         try {
             m_test->saveRunningNow();
         } catch (const std::exception& error) {
-            app::reportError(error);
+            frame::reportError(error);
         }
     });
 
@@ -171,7 +171,7 @@ void TMainForm::bindEvents()
 {
     // Each signal's handler reports its own errors: none may pass through Qt's emission.
     const auto slot = [this](void (TMainForm::*handler)()) {
-        return app::reportingErrors([this, handler] { (this->*handler)(); });
+        return frame::reportingErrors([this, handler] { (this->*handler)(); });
     };
     connect(ui->Button1, &QPushButton::clicked, this, slot(&TMainForm::Button1Click));
     ui->RichEdit1->OnKeyPress = [this](char& key) { RichEdit1KeyPress(key); };
@@ -243,7 +243,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
     try {
         m_test->saveRunningNow();
     } catch (const std::exception& error) {
-        app::reportError(error); // the save of the second before stands; the close goes on
+        frame::reportError(error); // the save of the second before stands; the close goes on
     }
     m_test->stopRunning();
     QMainWindow::closeEvent(event);
@@ -256,7 +256,7 @@ void TMainForm::Button1Click()
     if (m_hall.contestPc() && !m_test->running()) {
         const QStringList features = preparedTextFeatures();
         if (!features.isEmpty())
-            app::ShowMessage(QStringLiteral("本机输入法的%1功能开着, 它能把事先准备的文字一次输入. "
+            frame::ShowMessage(QStringLiteral("本机输入法的%1功能开着, 它能把事先准备的文字一次输入. "
                                             "比赛中一次输入超过 %2 个字不计成绩; "
                                             "请监考老师按比赛说明关闭这些功能.")
                                  .arg(features.join(QStringLiteral("、")))
@@ -268,7 +268,7 @@ void TMainForm::Button1Click()
 void TMainForm::RichEdit1KeyPress(char& key)
 {
     if (key == 3 || key == 22 || key == 24)
-        app::ShowMessage(toQt(core::messages::contestGuard()));
+        frame::ShowMessage(toQt(core::messages::contestGuard()));
     core::Abort();
 }
 
@@ -340,7 +340,7 @@ void TMainForm::N8Click()
             sources << QString::fromStdString(path);
     const QString board = QString::fromStdString(m_programFolder) + QStringLiteral("quarvel-board");
     if (!QProcess::startDetached(board, sources))
-        app::ShowMessage(QStringLiteral("无法启动成绩榜\"%1\"").arg(board));
+        frame::ShowMessage(QStringLiteral("无法启动成绩榜\"%1\"").arg(board));
 }
 
 } // namespace quarvel::ui

@@ -262,7 +262,7 @@ void MainFormElements::clearClipboard()
 
 void MainFormElements::showMessage(const core::AnsiString& text)
 {
-    app::ShowMessage(toQt(text));
+    frame::ShowMessage(toQt(text));
 }
 
 int MainFormElements::askChoice(const core::AnsiString& text,
@@ -271,7 +271,7 @@ int MainFormElements::askChoice(const core::AnsiString& text,
     QStringList buttons;
     for (const core::AnsiString& choice : choices)
         buttons << toQt(choice);
-    return app::AskChoice(toQt(text), buttons);
+    return frame::AskChoice(toQt(text), buttons);
 }
 
 } // namespace quarvel::ui
