@@ -1,6 +1,7 @@
 // Every field is checked before it is used: a log is outside input wherever it was read from.
 #include "keystroke_log_reader.h"
 
+#include "chunked_text.h"
 #include "keystroke_log.h"
 #include "keystroke_log_format.h"
 
@@ -168,12 +169,12 @@ void applyEdit(AnsiString& text, const KeystrokeEdit& edit)
 AnsiString replayKeystrokeLog(std::string_view log, std::size_t changes)
 {
     KeystrokeLogReader reader(log);
-    AnsiString text;
+    ChunkedText text;
     KeystrokeEdit edit;
     for (std::size_t done = 0; reader.next(edit); ++done)
-        if (done < changes)
-            applyEdit(text, edit);
-    return text;
+        if (done < changes && edit.changesText())
+            text.replace(edit.position, edit.removed, edit.added);
+    return text.text();
 }
 
 } // namespace quarvel::core
