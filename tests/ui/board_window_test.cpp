@@ -1,6 +1,7 @@
 // The results board driven through its widgets: sources merged and dropped, the three views,
 // filters, sorting by a column, charts, exports and their failures, and the main window's
 // menu entry.
+#include "board/board_table.h"
 #include "board/window/board_model.h"
 #include "board/window/board_window.h"
 #include "board/window/pdf_export.h"
@@ -112,7 +113,10 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTableView& table = window.table();
-        const int last = window.model().columnCount() - 1; // 备注
+        // 备注 begins on screen; 核对 and 标记 follow it, a scroll away.
+        const int last = board::kRemarkColumn;
+        QCOMPARE(window.model().columnCount(), board::kBoardColumns);
+        QCOMPARE(window.model().headerData(last, Qt::Horizontal).toString(), QStringLiteral("备注"));
         QVERIFY2(table.columnViewportPosition(last) + 60 <= table.viewport()->width(),
                  "备注 begins off screen");
         // The source as its PC's folder and file, the whole path in the tooltip.
