@@ -66,8 +66,8 @@ std::size_t SampleFolders::addProgramFolder(const std::string& folder)
 {
     std::size_t found = 0;
     for (int digit = 0; digit < 10; ++digit) {
-        const std::filesystem::path file = std::filesystem::path(folder) / "Text" /
-                                           ("Text" + std::to_string(digit) + ".txt");
+        const std::filesystem::path file =
+            std::filesystem::path(folder) / "Text" / ("Text" + std::to_string(digit) + ".txt");
         std::error_code error;
         if (std::filesystem::is_regular_file(file, error))
             found += addFile(file.string()) ? 1 : 0;

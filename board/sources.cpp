@@ -226,6 +226,13 @@ void readSource(const std::string& path, BoardData& data, const std::atomic<bool
     }
 }
 
+void noteSamplesFolder(const std::string& folder, std::size_t found, BoardData& data)
+{
+    data.notes.push_back(found > 0 ? "范文文件夹 " + folder + ": " + std::to_string(found) +
+                                         " 篇范文, 用来核对成绩"
+                                   : "范文文件夹 " + folder + " 中没有可读的范文文件");
+}
+
 void flagNamesInSeveralSources(BoardData& data)
 {
     // Views into the rows, which stay where they are: no name or source is copied. A PC's

@@ -54,6 +54,12 @@ struct ReadingStopped
 void readSource(const std::string& path, BoardData& data, const std::atomic<bool>* stop = nullptr,
                 const LineChecking& checking = {});
 
+/**
+ * Says in the notes how many samples the organiser's folder gave, or that it gave none: a
+ * folder named in vain would leave every line 无法核对 without a word.
+ */
+void noteSamplesFolder(const std::string& folder, std::size_t found, BoardData& data);
+
 /** Flags every name found on more than one PC (a PC's results file and history are one). */
 void flagNamesInSeveralSources(BoardData& data);
 

@@ -32,7 +32,8 @@ std::int64_t charactersOf(std::string_view ansi)
 {
     std::int64_t characters = 0;
     for (std::size_t i = 0; i < ansi.size(); ++characters)
-        i += static_cast<unsigned char>(ansi[i]) < 0x80 ? 1 : std::min<std::size_t>(2, ansi.size() - i);
+        i += static_cast<unsigned char>(ansi[i]) < 0x80 ? 1
+                                                        : std::min<std::size_t>(2, ansi.size() - i);
     return characters;
 }
 
@@ -64,8 +65,8 @@ void FlagWatch::see(const core::KeystrokeEdit& edit, std::string_view textBefore
         const bool undoesRemoval = edit.position == m_lastRemovedAt && edit.added == m_lastRemoved;
         if (!undoesRemoval)
             m_flags.longestInsert =
-                std::max(m_flags.longestInsert, static_cast<std::int32_t>(std::min<std::int64_t>(
-                                                    added, INT32_MAX)));
+                std::max(m_flags.longestInsert,
+                         static_cast<std::int32_t>(std::min<std::int64_t>(added, INT32_MAX)));
     }
     if (edit.removed > core::kLongestInputMethodCommit) {
         m_lastRemoved.assign(textBefore.substr(edit.position, edit.removed));
@@ -97,8 +98,7 @@ void FlagWatch::seeInterval(std::int64_t ms)
         return;
     const double n = static_cast<double>(kRegularityWindow);
     const double mean = static_cast<double>(m_sum) / n;
-    const double variance =
-        std::max(0.0, static_cast<double>(m_sumOfSquares) / n - mean * mean);
+    const double variance = std::max(0.0, static_cast<double>(m_sumOfSquares) / n - mean * mean);
     const double variation = mean > 0 ? std::sqrt(variance) / mean : 0;
     if (m_flags.mostRegular < 0 || variation < m_flags.mostRegular)
         m_flags.mostRegular = static_cast<float>(variation);
@@ -111,10 +111,10 @@ void FlagWatch::seeEntry(std::int64_t atMs, std::int64_t characters)
     // kSustainedCharacters: those characters over the time from its first entry to this one.
     m_stretch.emplace_back(atMs, characters);
     m_stretchCharacters += characters;
-    while (m_stretch.size() - m_stretchStart >= 2 &&
-           m_stretchCharacters - m_stretch[m_stretchStart].second -
-                   m_stretch[m_stretchStart + 1].second >=
-               kSustainedCharacters) {
+    while (m_stretch.size() - m_stretchStart >= 2 && m_stretchCharacters -
+                                                             m_stretch[m_stretchStart].second -
+                                                             m_stretch[m_stretchStart + 1].second >=
+                                                         kSustainedCharacters) {
         m_stretchCharacters -= m_stretch[m_stretchStart].second;
         ++m_stretchStart;
     }
@@ -151,7 +151,8 @@ void flagTimes(TypingFlags& flags, std::int64_t lastMs, std::int32_t minutes,
                 std::clamp<std::int64_t>(wall - std::int64_t{minutes} * 60, 0, INT32_MAX));
     }
     if (beyond > kLogTimeSlackSeconds)
-        flags.beyondTestSeconds = static_cast<std::int32_t>(std::min<std::int64_t>(beyond, INT32_MAX));
+        flags.beyondTestSeconds =
+            static_cast<std::int32_t>(std::min<std::int64_t>(beyond, INT32_MAX));
     const std::optional<std::time_t> arrived = secondsOfIsoUtc(arrivedUtc);
     if (arrived && finished) {
         const std::int64_t apart = static_cast<std::int64_t>(*arrived - *finished);

@@ -61,8 +61,8 @@ std::string oneDecimal(double value)
 void differs(std::string& detail, const char* what, const std::string& recorded,
              const std::string& replayed)
 {
-    detail += (detail.empty() ? "" : "; ") + std::string(what) + " " + recorded + ", 重算 " +
-              replayed;
+    detail +=
+        (detail.empty() ? "" : "; ") + std::string(what) + " " + recorded + ", 重算 " + replayed;
 }
 
 void unverifiable(BoardRow& row, UncheckedReason reason, std::string detail = {})

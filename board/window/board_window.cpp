@@ -111,6 +111,7 @@ BoardWindow::BoardWindow(QWidget* parent) : QMainWindow(parent), m_model(new Boa
     button(QStringLiteral("打印..."), &BoardWindow::printView);
     button(QStringLiteral("本次图表"), &BoardWindow::showTestChart);
     button(QStringLiteral("个人走势"), &BoardWindow::showTypistChart);
+    button(QStringLiteral("范文文件夹..."), &BoardWindow::chooseSamplesFolder);
     actions->addWidget(m_title, 1);
     m_readProgress = new QProgressBar(central);
     m_readProgress->setFormat(QStringLiteral("正在读取 %v/%m"));
@@ -203,11 +204,16 @@ void BoardWindow::reload()
     m_readProgress->setValue(0);
     m_readProgress->show();
     m_cancelReading->show();
-    m_reader = std::thread([this, sources = m_sources] {
+    m_reader = std::thread([this, sources = m_sources, folder = m_samplesFolder,
+                            settings = m_checkSettings] {
         BoardData read;
+        auto samples = std::make_shared<SampleFolders>();
         try {
+            if (!folder.empty())
+                noteSamplesFolder(folder, samples->addFolder(folder), read);
+            const LineChecking checking{samples.get(), settings};
             for (std::size_t i = 0; i < sources.size(); ++i) {
-                readSource(sources[i], read, &m_stopReading);
+                readSource(sources[i], read, &m_stopReading, checking);
                 QMetaObject::invokeMethod(
                     this,
                     [this, done = static_cast<int>(i + 1)] { m_readProgress->setValue(done); },
@@ -218,6 +224,7 @@ void BoardWindow::reload()
             read = {};
         }
         m_readResult = std::move(read); // the window takes it only after joining this thread
+        m_readSamples = std::move(samples);
         QMetaObject::invokeMethod(this, &BoardWindow::takeReadResult, Qt::QueuedConnection);
     });
 }
@@ -259,9 +266,12 @@ void BoardWindow::takeReadResult()
     m_model->setLines({}); // it shows places in the rows about to be replaced
     m_data = m_readCancelled ? BoardData{} : std::move(m_readResult);
     m_readResult = {};
+    if (m_readSamples && !m_readCancelled)
+        m_samples = std::move(m_readSamples);
+    m_readSamples.reset();
     if (m_readCancelled)
         m_data.notes.push_back("已取消读取: 点 \"重新读取\" 再读一次");
-    m_data.rows.insert(m_data.rows.end(), m_hallRows.begin(), m_hallRows.end());
+    addCheckedHallRows(m_hallRows, m_data.rows);
     flagNamesInSeveralSources(m_data);
     refresh();
 }
@@ -285,6 +295,7 @@ void BoardWindow::takeHallUpdate(const hall::HallUpdate& update)
         m_hallUpdatesWaiting.push_back(update); // an export reads the rows as they are
         return;
     }
+    const std::size_t newFrom = m_hallRows.size();
     for (const hall::HallRow& row : update.rows)
         m_hallRows.push_back(boardRowOf(row.row));
     m_hallNotes.clear();
@@ -300,8 +311,8 @@ void BoardWindow::takeHallUpdate(const hall::HallUpdate& update)
     // Each unreadable row is told once, by the read that met it, so its note stays.
     m_hallRowNotes.insert(m_hallRowNotes.end(), update.notes.begin(), update.notes.end());
     // The files are not read again for a new arrival: only what came is added.
-    for (const hall::HallRow& row : update.rows)
-        m_data.rows.push_back(boardRowOf(row.row));
+    addCheckedHallRows({m_hallRows.begin() + static_cast<std::ptrdiff_t>(newFrom), m_hallRows.end()},
+                       m_data.rows);
     flagNamesInSeveralSources(m_data);
     refresh();
 }
@@ -451,6 +462,36 @@ bool BoardWindow::runBesideTheWindow(const QString& label, std::size_t total,
     if (failure)
         std::rethrow_exception(failure);
     return !stopped;
+}
+
+void BoardWindow::addCheckedHallRows(const std::vector<BoardRow>& rows,
+                                     std::vector<BoardRow>& into) const
+{
+    for (const BoardRow& row : rows) {
+        into.push_back(row);
+        checkLine(into.back(), *m_samples, m_checkSettings);
+    }
+}
+
+void BoardWindow::setSamplesFolder(const std::string& folder)
+{
+    m_samplesFolder = folder;
+    reload();
+}
+
+void BoardWindow::setSpeedLimit(double charactersAMinute)
+{
+    m_checkSettings.speedLimit = charactersAMinute;
+    reload();
+}
+
+void BoardWindow::chooseSamplesFolder()
+{
+    const QString folder = QFileDialog::getExistingDirectory(
+        this, QStringLiteral("范文文件夹: 用来核对成绩的范文"),
+        QString::fromStdString(m_samplesFolder));
+    if (!folder.isEmpty())
+        setSamplesFolder(folder.toStdString());
 }
 
 void BoardWindow::openSources()

@@ -3,6 +3,8 @@
 
 #include "board/board_row.h"
 #include "board/ranking.h"
+#include "board/sample_library.h"
+#include "board/verdict.h"
 #include "board/work_progress.h"
 
 #include <QMainWindow>
@@ -47,6 +49,14 @@ public:
     void showHall(const std::string& conninfo);
     /** Takes what the hall's listener has read (on the window's thread). */
     void takeHallUpdate(const hall::HallUpdate& update);
+
+    /**
+     * The folder of sample files each line is checked against (besides the samples of each
+     * source's program folder), and the speed limit; the sources are read and checked again.
+     */
+    void setSamplesFolder(const std::string& folder);
+    void setSpeedLimit(double charactersAMinute);
+    const std::string& samplesFolder() const { return m_samplesFolder; }
 
     /** Adds sources (results files, histories, folders) and reads them all again. */
     void addSources(const std::vector<std::string>& paths);
@@ -100,6 +110,9 @@ protected:
 
 private:
     void openSources();
+    void chooseSamplesFolder();
+    /** The hall's rows, checked against the samples at hand, as the board's lines. */
+    void addCheckedHallRows(const std::vector<BoardRow>& rows, std::vector<BoardRow>& into) const;
     void exportView();
     void printView();
     /** Applies the view and the filters to what was read. */
@@ -125,7 +138,16 @@ private:
     bool m_working = false;        ///< an export or a print runs beside the window
     bool m_refreshWaiting = false; ///< the filters changed while it ran
     std::vector<hall::HallUpdate> m_hallUpdatesWaiting;
+    /**
+     * The hall's rows as they came, their logs kept, so that a samples folder chosen later
+     * checks them again; a contest's rows, not a history's 100,000.
+     */
     std::vector<BoardRow> m_hallRows;
+    std::string m_samplesFolder;
+    VerdictSettings m_checkSettings;
+    /** The samples of the last reading, handed over with its lines; hall rows are checked on them. */
+    std::shared_ptr<const SampleFolders> m_samples = std::make_shared<SampleFolders>();
+    std::shared_ptr<const SampleFolders> m_readSamples;
     std::vector<std::string> m_hallNotes;    ///< how the hall stands now: replaced by each update
     std::vector<std::string> m_hallRowNotes; ///< rows of the hall that could not be read
     std::unique_ptr<hall::HallListener> m_hall;
