@@ -2,6 +2,12 @@
 #include "board/csv_export.h"
 #include "board/ranking.h"
 #include "board/sources.h"
+#include "board/verdict.h"
+#include "core/ansi_text.h"
+#include "core/keystroke_log.h"
+#include "core/live_scoring.h"
+#include "core/sha256.h"
+#include "core/text_file.h"
 
 #include <benchmark/benchmark.h>
 
@@ -53,8 +59,59 @@ void ExportCsv(benchmark::State& state)
         benchmark::DoNotOptimize(board::csvOf(rows, places, board::CsvEncoding::Utf8WithMark));
 }
 
+/**
+ * 10,000 tests of 10 minutes each checked as the board reads them: each log replayed, its
+ * flags measured, its text scored against the sample. A test is 3,000 characters at 200 ms,
+ * a Chinese one in every two, a correction every fifty, as a good typist's ten minutes are.
+ */
+void CheckTenMinuteTests(benchmark::State& state)
+{
+    std::string sampleFile;
+    for (int i = 0; i < 3200; ++i)
+        sampleFile += i % 2 ? std::string("a") : core::ansiFromUtf8("字");
+    board::SampleFolders samples;
+    const std::string digest = samples.addFileBytes(sampleFile);
+    const std::string sample = core::textFromFileBytes(sampleFile).text;
+    std::mt19937 random(11);
+    core::KeystrokeLog log;
+    std::string typed;
+    std::int64_t at = 0;
+    for (int i = 0; i < 3000; ++i) {
+        at += 100 + static_cast<std::int64_t>(random() % 200);
+        std::string after = typed + sample.substr(typed.size(), i % 2 ? 1 : 2);
+        if (i % 50 == 49) {
+            log.record(at, core::changeBetween(typed, typed + "x"));
+            log.record(at += 150, core::changeBetween(typed + "x", typed));
+        }
+        log.record(at, core::changeBetween(typed, after));
+        typed = std::move(after);
+    }
+    const core::Score score = core::scoreTyping(sample, typed);
+    board::BoardRow line;
+    line.minutes = 10;
+    line.startedUtc = "2026-12-16T09:00:00.000Z";
+    line.finishedUtc = "2026-12-16T09:10:00.000Z";
+    line.sampleSha256 = digest;
+    line.keystrokeLog = log.bytes();
+    line.score = score.points();
+    line.correct = score.correct;
+    line.wrong = score.wrong;
+    const auto tests = static_cast<std::size_t>(state.range(0));
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < tests; ++i) {
+            board::BoardRow row = line;
+            board::checkLine(row, samples);
+            if (row.verdict.kind != board::VerdictKind::Verified)
+                state.SkipWithError("the bench's test does not verify");
+            benchmark::DoNotOptimize(row);
+        }
+    }
+    state.counters["log_bytes"] = static_cast<double>(line.keystrokeLog.size());
+}
+
 } // namespace
 
+BENCHMARK(CheckTenMinuteTests)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(RankHistory)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(RankLatestPerName)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ExportCsv)->Arg(100000)->Unit(benchmark::kMillisecond);

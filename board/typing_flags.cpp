@@ -90,18 +90,23 @@ void FlagWatch::seeInterval(std::int64_t ms)
         m_sum -= old;
         m_sumOfSquares -= old * old;
         m_intervals[m_next] = ms;
-        m_next = (m_next + 1) % kRegularityWindow;
+        if (++m_next == kRegularityWindow)
+            m_next = 0;
     }
     m_sum += ms;
     m_sumOfSquares += ms * ms;
     if (m_intervals.size() < kRegularityWindow)
         return;
-    const double n = static_cast<double>(kRegularityWindow);
-    const double mean = static_cast<double>(m_sum) / n;
-    const double variance = std::max(0.0, static_cast<double>(m_sumOfSquares) / n - mean * mean);
-    const double variation = mean > 0 ? std::sqrt(variance) / mean : 0;
-    if (m_flags.mostRegular < 0 || variation < m_flags.mostRegular)
-        m_flags.mostRegular = static_cast<float>(variation);
+    // The squared coefficient of variation, n·Σx² − (Σx)² over (Σx)², exact in 64 bits
+    // (each interval is at most 10^6 ms); its root is taken only for a new lowest.
+    const auto n = static_cast<std::int64_t>(kRegularityWindow);
+    const std::int64_t spread = n * m_sumOfSquares - m_sum * m_sum;
+    const double squared =
+        m_sum > 0 ? static_cast<double>(spread) / (static_cast<double>(m_sum) * m_sum) : 0;
+    if (m_lowestSquared >= 0 && squared >= m_lowestSquared)
+        return;
+    m_lowestSquared = squared;
+    m_flags.mostRegular = static_cast<float>(std::sqrt(std::max(0.0, squared)));
     m_flags.machineRegular = m_flags.mostRegular < kMachineRegularity;
 }
 

@@ -66,6 +66,7 @@ private:
     std::size_t m_next = 0;
     std::int64_t m_sum = 0;
     std::int64_t m_sumOfSquares = 0;
+    double m_lowestSquared = -1; ///< the lowest squared coefficient of variation so far
     // The entries of the fastest stretch being measured: (time, characters).
     std::vector<std::pair<std::int64_t, std::int64_t>> m_stretch;
     std::size_t m_stretchStart = 0;
