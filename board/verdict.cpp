@@ -124,7 +124,8 @@ void compare(BoardRow& row, const core::AnsiString& sample, const core::AnsiStri
 void checkLine(BoardRow& row, const SampleLibrary& samples, const VerdictSettings& settings)
 {
     row.verdict = {};
-    flagTimes(row.verdict.flags, 0, 0, {}, row.finishedUtc, row.arrivedUtc);
+    if (!row.arrivedUtc.empty()) // a hall's row: its arrival, whether it has a log or not
+        flagTimes(row.verdict.flags, 0, 0, {}, row.finishedUtc, row.arrivedUtc);
     if (row.keystrokeLog.empty()) {
         unverifiable(row, row.sourceKind == SourceKind::ResultsFile ? UncheckedReason::ResultsFile
                                                                     : UncheckedReason::NoLog);
