@@ -34,7 +34,7 @@ enum BoardColumn : int
  */
 const std::vector<std::string>& columnTitles();
 
-/** Columns of text (姓名, 完成时间, 来源, 备注, 核对, 标记): the others hold numbers, a percentage included. */
+/** Columns of text (姓名, 完成时间 and every column after it): the others hold numbers. */
 bool isTextColumn(int column);
 
 /** The cell of one line under column `column` of columnTitles(), UTF-8; `place` is its 名次. */

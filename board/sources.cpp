@@ -193,8 +193,7 @@ void readHistoryFile(const std::string& path, BoardData& data, const std::atomic
                 row.typed = typed;
                 if (!besideRead && !row.keystrokeLog.empty() && !row.sampleSha256.empty() &&
                     !samples.sampleOf(row.sampleSha256)) {
-                    beside.addProgramFolder(
-                        std::filesystem::path(path).parent_path().string());
+                    beside.addProgramFolder(std::filesystem::path(path).parent_path().string());
                     besideRead = true;
                 }
                 checkLine(row, samples, checking.settings);

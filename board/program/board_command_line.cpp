@@ -234,8 +234,7 @@ std::variant<CheckOptions, CommandLineError> checkOf(const ParsedLine& line)
     const std::string text = line.value("speed-limit");
     double limit = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), limit);
-    if (error != std::errc() || end != text.data() + text.size() || !(limit >= 1) ||
-        limit > 1e6)
+    if (error != std::errc() || end != text.data() + text.size() || !(limit >= 1) || limit > 1e6)
         return CommandLineError{"--speed-limit \"" + text +
                                 "\" 不是每分钟字数 (1 到 1000000 之间的数)"};
     check.speedLimit = limit;

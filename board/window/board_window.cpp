@@ -311,8 +311,8 @@ void BoardWindow::takeHallUpdate(const hall::HallUpdate& update)
     // Each unreadable row is told once, by the read that met it, so its note stays.
     m_hallRowNotes.insert(m_hallRowNotes.end(), update.notes.begin(), update.notes.end());
     // The files are not read again for a new arrival: only what came is added.
-    addCheckedHallRows({m_hallRows.begin() + static_cast<std::ptrdiff_t>(newFrom), m_hallRows.end()},
-                       m_data.rows);
+    addCheckedHallRows(
+        {m_hallRows.begin() + static_cast<std::ptrdiff_t>(newFrom), m_hallRows.end()}, m_data.rows);
     flagNamesInSeveralSources(m_data);
     refresh();
 }
@@ -487,9 +487,9 @@ void BoardWindow::setSpeedLimit(double charactersAMinute)
 
 void BoardWindow::chooseSamplesFolder()
 {
-    const QString folder = QFileDialog::getExistingDirectory(
-        this, QStringLiteral("范文文件夹: 用来核对成绩的范文"),
-        QString::fromStdString(m_samplesFolder));
+    const QString folder =
+        QFileDialog::getExistingDirectory(this, QStringLiteral("范文文件夹: 用来核对成绩的范文"),
+                                          QString::fromStdString(m_samplesFolder));
     if (!folder.isEmpty())
         setSamplesFolder(folder.toStdString());
 }

@@ -145,7 +145,7 @@ private:
     std::vector<BoardRow> m_hallRows;
     std::string m_samplesFolder;
     VerdictSettings m_checkSettings;
-    /** The samples of the last reading, handed over with its lines; hall rows are checked on them. */
+    /** The samples of the last reading, handed over with its lines; the hall's rows use them. */
     std::shared_ptr<const SampleFolders> m_samples = std::make_shared<SampleFolders>();
     std::shared_ptr<const SampleFolders> m_readSamples;
     std::vector<std::string> m_hallNotes;    ///< how the hall stands now: replaced by each update

@@ -116,7 +116,8 @@ private slots:
         // 备注 begins on screen; 核对 and 标记 follow it, a scroll away.
         const int last = board::kRemarkColumn;
         QCOMPARE(window.model().columnCount(), board::kBoardColumns);
-        QCOMPARE(window.model().headerData(last, Qt::Horizontal).toString(), QStringLiteral("备注"));
+        QCOMPARE(window.model().headerData(last, Qt::Horizontal).toString(),
+                 QStringLiteral("备注"));
         QVERIFY2(table.columnViewportPosition(last) + 60 <= table.viewport()->width(),
                  "备注 begins off screen");
         // The source as its PC's folder and file, the whole path in the tooltip.
