@@ -8,13 +8,18 @@
 #include "core/text_file.h"
 
 #include <algorithm>
+#include <exception>
 #include <filesystem>
 
 namespace quarvel::board {
 namespace {
 
-/** A folder of samples is no library of files: beyond this many it reads no more. */
+/**
+ * A folder of samples is no library of files: beyond this many files, or this many bytes kept,
+ * it reads no more (a folder named by mistake, a home folder, does not fill the memory).
+ */
 constexpr std::size_t kMostFilesOfAFolder = 1000;
+constexpr std::size_t kMostBytesOfAFolder = std::size_t{256} << 20;
 
 std::vector<std::string> regularFilesIn(const std::string& folder)
 {
@@ -37,8 +42,11 @@ std::vector<std::string> regularFilesIn(const std::string& folder)
 std::string SampleFolders::addFileBytes(std::string_view bytes)
 {
     std::string digest = core::sha256Hex(bytes);
-    if (!m_samples.contains(digest))
-        m_samples.emplace(digest, core::textFromFileBytes(bytes).text);
+    if (!m_samples.contains(digest)) {
+        core::AnsiString text = core::textFromFileBytes(bytes).text;
+        m_bytesKept += text.size();
+        m_samples.emplace(digest, std::move(text));
+    }
     return digest;
 }
 
@@ -49,16 +57,22 @@ bool SampleFolders::addFile(const std::string& path)
     if (!readRegularFile(path, bytes, error, core::kLargestTextFile + 1) ||
         bytes.size() > core::kLargestTextFile)
         return false;
-    addFileBytes(bytes);
+    try {
+        addFileBytes(bytes);
+    } catch (const std::exception&) {
+        return false; // a file that reads as no text is no sample: the rest are read on
+    }
     return true;
 }
 
 std::size_t SampleFolders::addFolder(const std::string& folder)
 {
     std::size_t found = 0;
+    const std::size_t keptBefore = m_bytesKept;
     for (const std::string& sub : {folder, (std::filesystem::path(folder) / "Text").string()})
         for (const std::string& file : regularFilesIn(sub))
-            found += addFile(file) ? 1 : 0;
+            if (m_bytesKept - keptBefore < kMostBytesOfAFolder)
+                found += addFile(file) ? 1 : 0;
     return found;
 }
 

@@ -56,6 +56,7 @@ private:
     bool addFile(const std::string& path);
 
     std::unordered_map<std::string, core::AnsiString> m_samples;
+    std::size_t m_bytesKept = 0;
 };
 
 /** One library, then another: the organiser's samples before those beside a source. */
