@@ -21,6 +21,7 @@
 #include <QLineSeries>
 #include <QMimeData>
 #include <QPrinter>
+#include <QPushButton>
 #include <QProcess>
 #include <QTableView>
 #include <QValueAxis>
@@ -345,6 +346,37 @@ private slots:
         QTRY_VERIFY(!window.isReading());
         QCOMPARE(window.model().rowCount(), 3);
         QVERIFY(!window.notes().contains(QStringLiteral("已取消读取")));
+    }
+
+    void everyLineShowsItsVerdictAndASamplesFolderIsSaid()
+    {
+        board::BoardWindow window;
+        window.viewChoice().setCurrentIndex(2); // every test
+        window.addSources({pc1.path("Note.ini"), pc2.path("History.db")});
+        window.waitForReading();
+        QCOMPARE(window.model().headerData(board::kVerdictColumn, Qt::Horizontal).toString(),
+                 QStringLiteral("核对"));
+        QCOMPARE(window.model().headerData(board::kFlagsColumn, Qt::Horizontal).toString(),
+                 QStringLiteral("标记"));
+        // Neither a results file's line nor a history row without a log is ever 已核对.
+        const QStringList verdicts = column(window.model(), board::kVerdictColumn);
+        QCOMPARE(verdicts.size(), 4);
+        for (const QString& verdict : verdicts)
+            QVERIFY2(verdict.startsWith(QStringLiteral("无法核对: ")), qPrintable(verdict));
+        QVERIFY(verdicts.contains(QStringLiteral("无法核对: 成绩文件 (Note.ini) 没有按键记录")));
+
+        // The window's way to name a samples folder, as --samples does.
+        bool hasButton = false;
+        for (const QPushButton* button : window.findChildren<QPushButton*>())
+            hasButton = hasButton || button->text() == QStringLiteral("范文文件夹...");
+        QVERIFY(hasButton);
+        testing::ProgramFolder samples;
+        samples.writeBytes("比赛范文.txt", QByteArray("abc"));
+        window.setSamplesFolder(samples.path(""));
+        window.waitForReading();
+        QVERIFY2(window.notes().contains(QStringLiteral("篇范文, 用来核对成绩")),
+                 qPrintable(window.notes()));
+        QCOMPARE(window.model().rowCount(), 4);
     }
 
     void theMainWindowStartsTheBoardOrSaysWhyNot()
