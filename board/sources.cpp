@@ -188,9 +188,13 @@ void readHistoryFile(const std::string& path, BoardData& data, const std::atomic
             path, store::HistoryDetail::Checked,
             [&](std::size_t count) { data.rows.reserve(data.rows.size() + count); },
             [&](core::FinishedTest&& test) {
-                const std::int64_t typed = test.typedBytes;
+                // A test without a log has no use for its digest: it goes once the line is
+                // stored, not in the line's check (freed before, it left 8 MB of holes among
+                // 100,000 lines).
+                std::string unusedDigest;
+                if (test.keystrokeLog.empty())
+                    unusedDigest.swap(test.sampleSha256);
                 BoardRow row = boardRowOf(std::move(test), path);
-                row.typed = typed;
                 if (!besideRead && !row.keystrokeLog.empty() && !row.sampleSha256.empty() &&
                     !samples.sampleOf(row.sampleSha256)) {
                     beside.addProgramFolder(std::filesystem::path(path).parent_path().string());

@@ -123,6 +123,16 @@ void compare(BoardRow& row, const core::AnsiString& sample, const core::AnsiStri
 
 void checkLine(BoardRow& row, const SampleLibrary& samples, const VerdictSettings& settings)
 {
+    // The log and the digest go once the line is checked: 100,000 lines keep neither.
+    struct DropAfterwards
+    {
+        BoardRow& row;
+        ~DropAfterwards()
+        {
+            row.keystrokeLog = std::string();
+            row.sampleSha256 = std::string();
+        }
+    } drop{row};
     row.verdict = {};
     if (!row.arrivedUtc.empty()) // a hall's row: its arrival, whether it has a log or not
         flagTimes(row.verdict.flags, 0, 0, {}, row.finishedUtc, row.arrivedUtc);
@@ -149,10 +159,8 @@ void checkLine(BoardRow& row, const SampleLibrary& samples, const VerdictSetting
         unverifiable(row, UncheckedReason::BadLog,
                      std::string(faultText(error.fault())) + ", 在第 " +
                          std::to_string(error.offset()) + " 字节");
-        row.keystrokeLog = std::string();
         return;
     }
-    row.keystrokeLog = std::string(); // the verdict is kept, the log dropped
     const std::int32_t arrival = row.verdict.flags.arrivalMinutes;
     row.verdict.flags = watch.flags();
     flagTimes(row.verdict.flags, watch.lastMs(), row.minutes, row.startedUtc, row.finishedUtc,

@@ -21,7 +21,7 @@ struct VerdictSettings
  * text it gives against the sample found by the line's digest with the typing program's own
  * scoring pass, and compares the figures with those the line records. A line that does not
  * match takes the replay's figures, by which it then ranks; the recorded ones stay in the
- * verdict. The log is dropped afterwards: a board of 100,000 lines keeps none of them.
+ * verdict. The log and the digest are dropped afterwards: a board of 100,000 lines keeps none.
  */
 void checkLine(BoardRow& row, const SampleLibrary& samples, const VerdictSettings& settings = {});
 
