@@ -2,10 +2,25 @@
 #include "board/csv_export.h"
 #include "board/ranking.h"
 #include "board/sources.h"
+#include "board/verdict.h"
+#include "core/ansi_text.h"
+#include "core/keystroke_log.h"
+#include "core/live_scoring.h"
+#include "core/sha256.h"
+#include "core/text_file.h"
+
+#include "store/history_reader.h"
+#include "store/history_store.h"
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
+#include <filesystem>
+
+#include <cstdlib>
 #include <random>
+
+#include <unistd.h>
 
 using namespace quarvel;
 
@@ -53,8 +68,137 @@ void ExportCsv(benchmark::State& state)
         benchmark::DoNotOptimize(board::csvOf(rows, places, board::CsvEncoding::Utf8WithMark));
 }
 
+/**
+ * 10,000 tests of 10 minutes each checked as the board reads them: each log replayed, its
+ * flags measured, its text scored against the sample. A test is 3,000 characters at 200 ms,
+ * a Chinese one in every two, a correction every fifty, as a good typist's ten minutes are.
+ */
+void CheckTenMinuteTests(benchmark::State& state)
+{
+    std::string sampleFile;
+    for (int i = 0; i < 3200; ++i)
+        sampleFile += i % 2 ? std::string("a") : core::ansiFromUtf8("字");
+    board::SampleFolders samples;
+    const std::string digest = samples.addFileBytes(sampleFile);
+    const std::string sample = core::textFromFileBytes(sampleFile).text;
+    std::mt19937 random(11);
+    core::KeystrokeLog log;
+    std::string typed;
+    std::int64_t at = 0;
+    for (int i = 0; i < 3000; ++i) {
+        at += 100 + static_cast<std::int64_t>(random() % 200);
+        std::string after = typed + sample.substr(typed.size(), i % 2 ? 1 : 2);
+        if (i % 50 == 49) {
+            log.record(at, core::changeBetween(typed, typed + "x"));
+            log.record(at += 150, core::changeBetween(typed + "x", typed));
+        }
+        log.record(at, core::changeBetween(typed, after));
+        typed = std::move(after);
+    }
+    const core::Score score = core::scoreTyping(sample, typed);
+    board::BoardRow line;
+    line.minutes = 10;
+    line.startedUtc = "2026-12-16T09:00:00.000Z";
+    line.finishedUtc = "2026-12-16T09:10:00.000Z";
+    line.sampleSha256 = digest;
+    line.keystrokeLog = log.bytes();
+    line.score = score.points();
+    line.correct = score.correct;
+    line.wrong = score.wrong;
+    const auto tests = static_cast<std::size_t>(state.range(0));
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < tests; ++i) {
+            board::BoardRow row = line;
+            board::checkLine(row, samples);
+            if (row.verdict.kind != board::VerdictKind::Verified)
+                state.SkipWithError("the bench's test does not verify");
+            benchmark::DoNotOptimize(row);
+        }
+    }
+    state.counters["log_bytes"] = static_cast<double>(line.keystrokeLog.size());
+}
+
+/** A history of `count` ten-minute tests: one written by the store, the rest copied in SQL. */
+const std::string& historyOf(long count)
+{
+    static std::string path;
+    if (!path.empty())
+        return path;
+    path =
+        (std::filesystem::temp_directory_path() /
+         ("quarvel-board-bench-" + std::to_string(count) + "-" + std::to_string(getpid()) + ".db"))
+            .string();
+    core::FinishedTest test;
+    test.id = "seed";
+    test.name = "考生";
+    test.startedUtc = "2026-12-16T08:50:00.000Z";
+    test.finishedUtc = "2026-12-16T09:00:00.000Z";
+    test.minutes = 10;
+    test.sampleDigit = 3;
+    test.sampleSha256 = std::string(64, 'a');
+    test.speed = 60;
+    test.accuracy = 0.95;
+    test.host = "pc1";
+    test.typedEvery10s = std::vector<std::int64_t>(60, 100);
+    store::HistoryStore(path).append(test);
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    const std::string copy =
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+        std::to_string(count - 1) +
+        ") INSERT INTO tests (id, name, started_utc, finished_utc, minutes, sample_digit,"
+        " sample_sha256, typed_bytes, correct_bytes, wrong_bytes, score, chars_typed,"
+        " chars_correct, speed, accuracy, host, typed_every_10s, status) SELECT 'id-' || i,"
+        " name || (i % 20000), started_utc, finished_utc, minutes, i % 10, sample_sha256,"
+        " typed_bytes, correct_bytes, wrong_bytes, i % 3000, chars_typed, chars_correct, speed,"
+        " accuracy, 'pc' || (i % 100), typed_every_10s, status FROM tests, n WHERE id = 'seed'";
+    sqlite3_exec(db, copy.c_str(), nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    std::atexit([] { std::filesystem::remove(path); });
+    return path;
+}
+
+/** The board's read of a history: every test its line, checked as it is made. */
+void ReadHistoryIntoLines(benchmark::State& state)
+{
+    const std::string& path = historyOf(state.range(0));
+    std::size_t lines = 0;
+    for (auto _ : state) {
+        board::BoardData data;
+        board::readSource(path, data);
+        lines = data.rows.size();
+        benchmark::DoNotOptimize(data);
+    }
+    if (lines != static_cast<std::size_t>(state.range(0)))
+        state.SkipWithError("the history does not hold every test");
+}
+
+/** The same tests read as the board read them before it checked them, for comparison. */
+void ReadHistorySummary(benchmark::State& state)
+{
+    const std::string& path = historyOf(state.range(0));
+    for (auto _ : state) {
+        std::vector<board::BoardRow> rows;
+        store::forEachTest(
+            path, store::HistoryDetail::Summary, [&](std::size_t n) { rows.reserve(n); },
+            [&](core::FinishedTest&& test) {
+                board::BoardRow row;
+                row.name = std::move(test.name);
+                row.id = std::move(test.id);
+                row.finishedUtc = std::move(test.finishedUtc);
+                row.startedUtc = std::move(test.startedUtc);
+                row.status = std::move(test.status);
+                rows.push_back(std::move(row));
+            });
+        benchmark::DoNotOptimize(rows);
+    }
+}
+
 } // namespace
 
+BENCHMARK(ReadHistoryIntoLines)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadHistorySummary)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(CheckTenMinuteTests)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(RankHistory)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(RankLatestPerName)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ExportCsv)->Arg(100000)->Unit(benchmark::kMillisecond);

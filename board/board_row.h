@@ -1,9 +1,12 @@
 // One line of the results board: a test, from a results file or a history, with its source.
 #pragma once
 
+#include "line_verdict.h"
+
 #include "core/reported_test.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +32,10 @@ struct BoardRow : core::ReportedTest
     std::int64_t refusedCommits = 0;
     /** The name is found in more than one source: shown, flagged, never merged. */
     bool inSeveralSources = false;
+    /** Bytes typed, where the source counts them; elsewhere score + 5 × wrong. */
+    std::optional<std::int64_t> typed;
+    /** What the replay of the line's keystroke log found (verdict.h). */
+    LineVerdict verdict;
 };
 
 /** A line of a source that is no record, kept to be shown with its place. */

@@ -3,6 +3,8 @@
 #include "board_table.h"
 
 #include "local_time.h"
+#include "typing_flags.h"
+#include "verdict.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -60,7 +62,7 @@ const std::vector<std::string>& columnTitles()
         zoneOfTitles = zone;
         titles = {"名次",         "姓名",   "得分",        "正确", "错误",
                   "速度 (字/分)", "正确率", "时长 (分钟)", "范文", "完成时间 (" + zone + ")",
-                  "来源",         "备注"};
+                  "来源",         "备注",   "核对",        "标记"};
     }
     return titles;
 }
@@ -104,6 +106,10 @@ std::string cellOf(const BoardRow& row, int place, int column)
                                       : row.source + " (到达 " + row.arrivedUtc + ")";
     case kRemarkColumn:
         return remarkOf(row);
+    case kVerdictColumn:
+        return verdictText(row.verdict);
+    case kFlagsColumn:
+        return flagsText(row.verdict.flags);
     default:
         return {};
     }

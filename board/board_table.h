@@ -23,16 +23,18 @@ enum BoardColumn : int
     kFinishedColumn, ///< 完成时间
     kSourceColumn,   ///< 来源
     kRemarkColumn,   ///< 备注
+    kVerdictColumn,  ///< 核对: the replay of the keystroke log against the recorded figures
+    kFlagsColumn,    ///< 标记: what the log shows that no person types
     kBoardColumns    ///< how many there are
 };
 
 /**
  * 名次, 姓名, 得分, 正确, 错误, 速度 (字/分), 正确率, 时长 (分钟), 范文, 完成时间 (its zone), 来源,
- * 备注
+ * 备注, 核对, 标记
  */
 const std::vector<std::string>& columnTitles();
 
-/** Columns of text (姓名, 完成时间, 来源, 备注): the others hold numbers, a percentage included. */
+/** Columns of text (姓名, 完成时间 and every column after it): the others hold numbers. */
 bool isTextColumn(int column);
 
 /** The cell of one line under column `column` of columnTitles(), UTF-8; `place` is its 名次. */
@@ -40,6 +42,18 @@ std::string cellOf(const BoardRow& row, int place, int column);
 
 /** The title of the exports' last column: the finish as stored, UTC, for other programs. */
 const std::string& machineTimeTitle();
+
+/**
+ * Where the exports (CSV, XLSX) put the stored UTC finish: right after 备注, where it has always
+ * stood for other programs; the columns added since (核对, 标记) follow it.
+ */
+inline constexpr int kMachineTimeExportColumn = kVerdictColumn;
+
+/** Where a board column stands in the exports: one place further from 核对 on. */
+constexpr int exportColumnOf(int column)
+{
+    return column < kMachineTimeExportColumn ? column : column + 1;
+}
 
 /** Every cell of one line. */
 std::vector<std::string> cellsOf(const BoardRow& row, int place);

@@ -54,7 +54,10 @@ void appendLine(std::string& out, const std::vector<std::string>& fields)
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i > 0)
             out += ',';
-        appendField(out, fields[i], isTextColumn(static_cast<int>(i)));
+        // The machine time and every column after it are text, as the board's are.
+        appendField(out, fields[i],
+                    static_cast<int>(i) >= kMachineTimeExportColumn ||
+                        isTextColumn(static_cast<int>(i)));
     }
     out += "\r\n";
 }
@@ -67,13 +70,14 @@ std::string csvOf(const BoardLines& lines, const std::vector<int>& places, CsvEn
     std::string utf8;
     utf8.reserve(lines.size() * 96 + 128);
     std::vector<std::string> titles = columnTitles();
-    titles.push_back(machineTimeTitle());
+    titles.insert(titles.begin() + kMachineTimeExportColumn, machineTimeTitle());
     appendLine(utf8, titles);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if ((i & 0x3FF) == 0)
             reached(progress, i);
         std::vector<std::string> cells = cellsOf(lines[i], places[i]);
-        cells.push_back(lines[i].finishedUtc); // for programs, which want UTC as stored
+        // For programs, which want UTC as stored, at the place it has always had.
+        cells.insert(cells.begin() + kMachineTimeExportColumn, lines[i].finishedUtc);
         appendLine(utf8, cells);
     }
     if (encoding == CsvEncoding::Gbk)

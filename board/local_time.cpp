@@ -19,7 +19,9 @@ std::string offsetName(long seconds)
     return text;
 }
 
-std::optional<std::time_t> parseIsoUtc(const std::string& iso)
+} // namespace
+
+std::optional<std::time_t> secondsOfIsoUtc(const std::string& iso)
 {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
     char t = 0;
@@ -37,8 +39,6 @@ std::optional<std::time_t> parseIsoUtc(const std::string& iso)
     fields.tm_sec = second;
     return ::timegm(&fields);
 }
-
-} // namespace
 
 std::string localZoneName()
 {
@@ -60,7 +60,7 @@ std::string localZoneName()
 
 std::string localTimeText(const std::string& isoUtc)
 {
-    const std::optional<std::time_t> at = parseIsoUtc(isoUtc);
+    const std::optional<std::time_t> at = secondsOfIsoUtc(isoUtc);
     std::tm local{};
     if (!at || !::localtime_r(&*at, &local))
         return isoUtc;

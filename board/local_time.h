@@ -1,10 +1,14 @@
 // The board's times as an organiser reads them: in the PC's own time zone, which is named.
 #pragma once
 
+#include <ctime>
 #include <optional>
 #include <string>
 
 namespace quarvel::board {
+
+/** A stored UTC time ("2026-12-16T23:30:00.000Z") in seconds since 1970; none for no such text. */
+std::optional<std::time_t> secondsOfIsoUtc(const std::string& iso);
 
 /** The local zone as a column title names it: "UTC+08:00", or "UTC". */
 std::string localZoneName();

@@ -23,6 +23,9 @@ BoardRow boardRowOf(core::FinishedTest&& test, const std::string& historyPath)
     row.speed = test.speed;
     row.accuracy = test.accuracy;
     row.sampleDigit = test.sampleDigit;
+    row.sampleSha256 = std::move(test.sampleSha256);
+    row.keystrokeLog = std::move(test.keystrokeLog); // checked as the line is made, then dropped
+    row.typed = test.typedBytes;
     row.finishedUtc = std::move(test.finishedUtc);
     row.startedUtc = std::move(test.startedUtc);
     row.status = std::move(test.status);

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -151,6 +152,7 @@ void readResultsBytes(const std::string& path, const std::string& bytes, BoardDa
             row.name = utf8(line->name);
             row.source = path;
             row.sourceKind = SourceKind::ResultsFile;
+            row.verdict.reason = UncheckedReason::ResultsFile; // the file keeps no log
             data.rows.push_back(std::move(row));
         } else if (listed < kListedUnreadableLines) {
             data.unreadable.push_back({path, line->number, utf8(line->text)});
@@ -169,17 +171,37 @@ void readResultsBytes(const std::string& path, const std::string& bytes, BoardDa
                                                           : ": [成绩记录] 中没有成绩记录"));
 }
 
-void readHistoryFile(const std::string& path, BoardData& data, const std::atomic<bool>* stop)
+void readHistoryFile(const std::string& path, BoardData& data, const std::atomic<bool>* stop,
+                     const LineChecking& checking)
 {
     std::size_t tests = 0;
+    // The samples beside the history are read when a test's sample is none of the organiser's.
+    const NoSamples none;
+    SampleFolders beside;
+    bool besideRead = false;
+    const SamplesInTurn samples(checking.samples ? *checking.samples : none, beside);
     try {
         // Curves are read when a chart needs one: they are most of a history's bytes. Each test
-        // becomes its line as it is read, with no list of tests in between.
+        // becomes its line as it is read, with no list of tests in between, and is checked
+        // there: its log goes once its verdict is kept.
         store::forEachTest(
-            path, store::HistoryDetail::Summary,
+            path, store::HistoryDetail::Checked,
             [&](std::size_t count) { data.rows.reserve(data.rows.size() + count); },
             [&](core::FinishedTest&& test) {
-                data.rows.push_back(boardRowOf(std::move(test), path));
+                // A test without a log has no use for its digest: it goes once the line is
+                // stored, not in the line's check (freed before, it left 8 MB of holes among
+                // 100,000 lines).
+                std::string unusedDigest;
+                if (test.keystrokeLog.empty())
+                    unusedDigest.swap(test.sampleSha256);
+                BoardRow row = boardRowOf(std::move(test), path);
+                if (!besideRead && !row.keystrokeLog.empty() && !row.sampleSha256.empty() &&
+                    !samples.sampleOf(row.sampleSha256)) {
+                    beside.addProgramFolder(std::filesystem::path(path).parent_path().string());
+                    besideRead = true;
+                }
+                checkLine(row, samples, checking.settings);
+                data.rows.push_back(std::move(row));
                 ++tests;
                 if ((tests & 0xFFF) == 0)
                     stopIfAsked(stop);
@@ -191,7 +213,8 @@ void readHistoryFile(const std::string& path, BoardData& data, const std::atomic
     }
 }
 
-void readSource(const std::string& path, BoardData& data, const std::atomic<bool>* stop)
+void readSource(const std::string& path, BoardData& data, const std::atomic<bool>* stop,
+                const LineChecking& checking)
 {
     for (const std::string& file : filesOfSource(path, data)) {
         stopIfAsked(stop);
@@ -200,10 +223,17 @@ void readSource(const std::string& path, BoardData& data, const std::atomic<bool
         if (!readRegularFile(file, head, error, 16))
             data.errors.push_back(error);
         else if (head == std::string_view("SQLite format 3\0", 16))
-            readHistoryFile(file, data, stop);
+            readHistoryFile(file, data, stop, checking);
         else
             readResultsFile(file, data, stop);
     }
+}
+
+void noteSamplesFolder(const std::string& folder, std::size_t found, BoardData& data)
+{
+    data.notes.push_back(found > 0 ? "范文文件夹 " + folder + ": " + std::to_string(found) +
+                                         " 篇范文, 用来核对成绩"
+                                   : "范文文件夹 " + folder + " 中没有可读的范文文件");
 }
 
 void flagNamesInSeveralSources(BoardData& data)

@@ -2,12 +2,24 @@
 #pragma once
 
 #include "board_row.h"
+#include "sample_library.h"
+#include "verdict.h"
 
 #include <atomic>
 #include <string>
 #include <vector>
 
 namespace quarvel::board {
+
+/**
+ * What each line read is checked against: the samples the organiser names (those beside a
+ * history's program folder are looked at too) and the organiser's settings.
+ */
+struct LineChecking
+{
+    const SampleLibrary* samples = nullptr;
+    VerdictSettings settings;
+};
 
 /**
  * Adds the records of a results file: the lines of its results section, each
@@ -21,9 +33,12 @@ void readResultsFile(const std::string& path, BoardData& data,
 void readResultsBytes(const std::string& path, const std::string& bytes, BoardData& data,
                       const std::atomic<bool>* stop = nullptr);
 
-/** Adds every test of a history database. */
+/**
+ * Adds every test of a history database, each checked as it is read (checkLine): its log is
+ * dropped once its verdict is kept.
+ */
 void readHistoryFile(const std::string& path, BoardData& data,
-                     const std::atomic<bool>* stop = nullptr);
+                     const std::atomic<bool>* stop = nullptr, const LineChecking& checking = {});
 
 /** Thrown by a read whose `stop` was set: what it added to the data is no whole source. */
 struct ReadingStopped
@@ -36,7 +51,14 @@ struct ReadingStopped
  * reason, and the others are read all the same. With `stop`, a read another thread may stop
  * (the window's cancel): it is looked at every few thousand lines, and ReadingStopped thrown.
  */
-void readSource(const std::string& path, BoardData& data, const std::atomic<bool>* stop = nullptr);
+void readSource(const std::string& path, BoardData& data, const std::atomic<bool>* stop = nullptr,
+                const LineChecking& checking = {});
+
+/**
+ * Says in the notes how many samples the organiser's folder gave, or that it gave none: a
+ * folder named in vain would leave every line 无法核对 without a word.
+ */
+void noteSamplesFolder(const std::string& folder, std::size_t found, BoardData& data);
 
 /** Flags every name found on more than one PC (a PC's results file and history are one). */
 void flagNamesInSeveralSources(BoardData& data);

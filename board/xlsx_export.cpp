@@ -27,13 +27,17 @@ void writeXlsx(const std::string& path, const BoardLines& lines, const std::vect
 
         const std::vector<std::string>& titles = columnTitles();
         for (std::size_t c = 0; c < titles.size(); ++c)
-            worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c), titles[c].c_str(), bold);
-        const auto machineColumn = static_cast<lxw_col_t>(titles.size());
+            worksheet_write_string(sheet, 0,
+                                   static_cast<lxw_col_t>(exportColumnOf(static_cast<int>(c))),
+                                   titles[c].c_str(), bold);
+        const auto machineColumn = static_cast<lxw_col_t>(kMachineTimeExportColumn);
         worksheet_write_string(sheet, 0, machineColumn, machineTimeTitle().c_str(), bold);
         worksheet_set_column(sheet, machineColumn, machineColumn, 26, nullptr);
         worksheet_freeze_panes(sheet, 1, 0);
         worksheet_set_column(sheet, kNameColumn, kNameColumn, 14, nullptr);
         worksheet_set_column(sheet, kFinishedColumn, kSourceColumn, 24, nullptr);
+        worksheet_set_column(sheet, exportColumnOf(kVerdictColumn), exportColumnOf(kFlagsColumn),
+                             30, nullptr);
 
         for (std::size_t r = 0; r < lines.size(); ++r) {
             if ((r & 0x3FF) == 0) {
@@ -50,7 +54,7 @@ void writeXlsx(const std::string& path, const BoardLines& lines, const std::vect
                 worksheet_write_string(sheet, row, machineColumn, lines[r].finishedUtc.c_str(),
                                        nullptr);
             for (std::size_t c = 0; c < cells.size(); ++c) {
-                const auto column = static_cast<lxw_col_t>(c);
+                const auto column = static_cast<lxw_col_t>(exportColumnOf(static_cast<int>(c)));
                 if (cells[c].empty())
                     continue;
                 if (c == kAccuracyColumn && lines[r].accuracy)

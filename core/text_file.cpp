@@ -105,7 +105,11 @@ RichText loadTextFile(const std::string& path)
 {
     // The share mode of the original (others may read, not write) has no counterpart in
     // POSIX file locks that would bind an editor; the file is read whole and closed at once.
-    const std::string bytes = readWholeFile(path);
+    return textFromFileBytes(readWholeFile(path));
+}
+
+RichText textFromFileBytes(std::string_view bytes)
+{
     if (auto rich = readRtf(bytes))
         return std::move(*rich);
     return RichText{plainTextFromBytes(bytes), {}};

@@ -23,6 +23,12 @@ constexpr std::size_t kLargestTextFile = std::size_t{4} << 20;
 RichText loadTextFile(const std::string& path);
 
 /**
+ * A text file's bytes as loadTextFile reads them: RTF when the rich-text reader accepts them,
+ * plain text otherwise. A verifier scores against this, as the box held it.
+ */
+RichText textFromFileBytes(std::string_view bytes);
+
+/**
  * Plain text as the box shows it: every line end (CR LF, LF, CR) made CR LF, and text marked
  * as UTF-8 or UTF-16 by a byte-order mark converted to code page 936. Unmarked text is code
  * page 936, unless it is no GBK text or plainly Chinese text in UTF-8.

@@ -10,6 +10,8 @@
 #include "untouched_history.h"
 
 #include <filesystem>
+#include <string_view>
+#include <vector>
 
 namespace quarvel::store {
 namespace {
@@ -21,6 +23,9 @@ namespace {
 constexpr const char* kTablesInMissingWal =
     "文件中没有成绩表: 它是在打字程序运行时复制的, 而成绩还在没有一起复制的 History.db-wal 中; "
     "请在打字程序退出后再复制 History.db, 或把 History.db-wal 一起复制";
+
+/** The bulky columns a board's check does without: it charts a curve when asked. */
+const std::vector<std::string_view> kLeftOutOfTheCheck = {"typed_every_10s", "host"};
 
 } // namespace
 
@@ -50,8 +55,10 @@ void forEachTest(const std::string& path, HistoryDetail detail,
         const auto fields = core::finishedTestFields();
         const std::string sql =
             "SELECT " +
-            selectedColumns(fields, version,
-                            detail == HistoryDetail::Summary ? core::kInSummary : 0u) +
+            (detail == HistoryDetail::Checked
+                 ? selectedColumnsBut(fields, version, kLeftOutOfTheCheck)
+                 : selectedColumns(fields, version,
+                                   detail == HistoryDetail::Summary ? core::kInSummary : 0u)) +
             " FROM tests ORDER BY rowid";
         Statement rows(db, sql.c_str());
         expect(static_cast<std::size_t>(db.integer("SELECT count(*) FROM tests")));

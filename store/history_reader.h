@@ -18,7 +18,12 @@ enum class HistoryDetail
 {
     Full,
     /** What a results board shows: no curve (most of a file's bytes), digest or host. */
-    Summary
+    Summary,
+    /**
+     * What a results board shows and checks: every field but the curve and the host, so that
+     * the sample's digest and the keystroke log come with the figures they verify.
+     */
+    Checked
 };
 
 /** Every test of a history file, oldest first; throws core::Exception when it cannot read. */

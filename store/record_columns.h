@@ -4,9 +4,11 @@
 #include "core/record_field.h"
 #include "sqlite_database.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace quarvel::store {
 
@@ -39,6 +41,23 @@ std::string selectedColumns(std::span<const core::RecordField<Record>> fields, s
     for (const core::RecordField<Record>& field : fields) {
         const char* column = field.column;
         if (use != 0 && (field.uses & use) == 0)
+            column = "NULL";
+        else if (version < field.sinceVersion)
+            column = field.before;
+        columns += (columns.empty() ? "" : ", ") + std::string(column);
+    }
+    return columns;
+}
+
+/** The same, every field read but those whose columns are `leftOut`, which read as NULL. */
+template <typename Record>
+std::string selectedColumnsBut(std::span<const core::RecordField<Record>> fields,
+                               std::int64_t version, std::span<const std::string_view> leftOut)
+{
+    std::string columns;
+    for (const core::RecordField<Record>& field : fields) {
+        const char* column = field.column;
+        if (std::find(leftOut.begin(), leftOut.end(), std::string_view(column)) != leftOut.end())
             column = "NULL";
         else if (version < field.sinceVersion)
             column = field.before;

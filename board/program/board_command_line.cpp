@@ -8,6 +8,7 @@
 #include <QCommandLineParser>
 #include <QStringList>
 
+#include <charconv>
 #include <filesystem>
 #include <string_view>
 
@@ -39,13 +40,18 @@ constexpr OptionText kOptions[] = {
     {"since", nullptr, "时间",
      "只上传这个 UTC 时间及以后完成的测试: 2026-12-16 或 2026-12-16T08:00:00Z"},
     {"new-password", nullptr, "座位...", "给这些座位换新密码 (其余座位沿用原密码)"},
+    {"samples", nullptr, "文件夹",
+     "范文文件夹: 按 SHA-256 找到每次测试的范文, 用来核对成绩 (各来源程序文件夹中的 Text "
+     "也会用到)"},
+    {"speed-limit", nullptr, "字/分", "持续速度超过这个值 (每分钟字数) 就标记, 默认 1300"},
 };
 
 /** Options that only the export reads, and only the hall's set-up. */
 constexpr const char* kExportOnly[] = {"best", "gbk", "title"};
 constexpr const char* kHallSetupOnly[] = {"seats", "out", "pc-server", "since", "new-password"};
 /** What the set-up has no use for: it reads no results. */
-constexpr const char* kNotWithHallSetup[] = {"export", "best", "gbk", "title", "hall"};
+constexpr const char* kNotWithHallSetup[] = {"export", "best",    "gbk",        "title",
+                                             "hall",   "samples", "speed-limit"};
 
 constexpr const char* kNewPassword = "new-password";
 
@@ -218,6 +224,23 @@ BoardCommand hallSetupOf(const ParsedLine& line)
     return options;
 }
 
+/** The check's options, or what is wrong with them. */
+std::variant<CheckOptions, CommandLineError> checkOf(const ParsedLine& line)
+{
+    CheckOptions check;
+    check.samples = line.value("samples");
+    if (!line.isSet("speed-limit"))
+        return check;
+    const std::string text = line.value("speed-limit");
+    double limit = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), limit);
+    if (error != std::errc() || end != text.data() + text.size() || !(limit >= 1) || limit > 1e6)
+        return CommandLineError{"--speed-limit \"" + text +
+                                "\" 不是每分钟字数 (1 到 1000000 之间的数)"};
+    check.speedLimit = limit;
+    return check;
+}
+
 BoardCommand exportOf(const ParsedLine& line)
 {
     ExportOptions options;
@@ -231,6 +254,10 @@ BoardCommand exportOf(const ParsedLine& line)
     options.gbk = line.isSet("gbk");
     options.hall = line.value("hall");
     options.sources = line.sources();
+    auto check = checkOf(line);
+    if (const auto* error = std::get_if<CommandLineError>(&check))
+        return *error;
+    options.check = std::get<CheckOptions>(check);
     return options;
 }
 
@@ -239,7 +266,10 @@ BoardCommand windowOf(const ParsedLine& line)
     for (const char* name : kExportOnly)
         if (line.isSet(name))
             return CommandLineError{std::string("--") + name + " 只用于 --export"};
-    return WindowOptions{line.value("hall"), line.sources()};
+    auto check = checkOf(line);
+    if (const auto* error = std::get_if<CommandLineError>(&check))
+        return *error;
+    return WindowOptions{line.value("hall"), line.sources(), std::get<CheckOptions>(check)};
 }
 
 } // namespace
@@ -286,9 +316,9 @@ BoardCommand boardCommandOf(const std::vector<std::string>& given)
 
 std::string boardUsage()
 {
-    return "用法: quarvel-board [成绩文件或成绩历史...]\n"
+    return "用法: quarvel-board [--samples 文件夹] [--speed-limit 字/分] [成绩文件或成绩历史...]\n"
            "      quarvel-board --export 文件.csv|.xlsx|.pdf [--best] [--gbk] "
-           "[--title 标题] [成绩文件或成绩历史...]\n"
+           "[--title 标题] [--samples 文件夹] [--speed-limit 字/分] [成绩文件或成绩历史...]\n"
            "      quarvel-board --hall 连接串 [--export ...] [成绩文件或成绩历史...]\n"
            "      quarvel-board --hall-setup 连接串 --seats 座位表 --out 文件夹 "
            "[--pc-server 连接串] [--since 时间] [--new-password 座位...]\n"

@@ -11,7 +11,9 @@
 #include "board/ranking.h"
 #include "board/reported_line.h"
 #include "board/same_tests.h"
+#include "board/sample_library.h"
 #include "board/sources.h"
+#include "board/verdict.h"
 #include "board/window/pdf_export.h"
 #include "board/xlsx_export.h"
 
@@ -30,14 +32,20 @@ int runExport(const ExportOptions& options, int& argc, char** argv)
     QGuiApplication application(argc, argv);
 
     BoardData data;
+    SampleFolders samples;
+    if (!options.check.samples.empty())
+        noteSamplesFolder(options.check.samples, samples.addFolder(options.check.samples), data);
+    const LineChecking checking{&samples, {options.check.speedLimit}};
     for (const std::string& source : options.sources)
-        readSource(source, data);
+        readSource(source, data, nullptr, checking);
     dropResultsLinesKeptInHistories(data);
     if (!options.hall.empty()) {
         try {
             hall::HallUpdate update = hall::readHallOnce(options.hall);
-            for (hall::HallRow& row : update.rows)
+            for (hall::HallRow& row : update.rows) {
                 data.rows.push_back(boardRowOf(std::move(row.row)));
+                checkLine(data.rows.back(), samples, checking.settings);
+            }
             for (const std::string& note : update.notes)
                 std::fprintf(stderr, "quarvel-board: %s\n", note.c_str());
         } catch (const hall::HallError& error) {

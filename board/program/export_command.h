@@ -1,6 +1,8 @@
 // quarvel-board --export: the ranking of the sources written to a file, with no window.
 #pragma once
 
+#include "check_options.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +37,7 @@ struct ExportOptions
     bool gbk = false;  ///< the CSV in code page 936 rather than UTF-8
     std::string hall;  ///< the organiser's connection string; empty: no hall
     std::vector<std::string> sources;
+    CheckOptions check; ///< the samples and the limits each line is checked against
 
     bool operator==(const ExportOptions&) const = default;
 };

@@ -21,6 +21,11 @@ int runWindow(const WindowOptions& options, int& argc, char** argv)
                      QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&qtTexts);
     BoardWindow window;
+    // The check's settings before the sources, so that they are read and checked once.
+    if (options.check.speedLimit != kDefaultSpeedLimit)
+        window.setSpeedLimit(options.check.speedLimit);
+    if (!options.check.samples.empty())
+        window.setSamplesFolder(options.check.samples);
     window.addSources(options.sources);
     if (!options.hall.empty())
         window.showHall(options.hall);

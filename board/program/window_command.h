@@ -1,6 +1,8 @@
 // quarvel-board without --export or --hall-setup: the board's window.
 #pragma once
 
+#include "check_options.h"
+
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@ struct WindowOptions
 {
     std::string hall; ///< the organiser's connection string; empty: no hall
     std::vector<std::string> sources;
+    CheckOptions check; ///< the samples and the limits each line is checked against
 
     bool operator==(const WindowOptions&) const = default;
 };

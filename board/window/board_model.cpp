@@ -60,15 +60,19 @@ QVariant BoardModel::data(const QModelIndex& index, int role) const
         // The whole path of a source, and a remark too long for its column.
         if (index.column() == kSourceColumn)
             return QString::fromStdString(line.source);
-        if (index.column() == kRemarkColumn)
-            return QString::fromStdString(cellOf(line, m_places[row], kRemarkColumn));
+        if (index.column() == kRemarkColumn || index.column() == kVerdictColumn ||
+            index.column() == kFlagsColumn)
+            return QString::fromStdString(cellOf(line, m_places[row], index.column()));
         return {};
     case Qt::TextAlignmentRole:
         return isTextColumn(index.column())
                    ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
                    : QVariant(Qt::AlignRight | Qt::AlignVCenter);
     case Qt::BackgroundRole:
-        // A broken-off test or a name in several sources stands out.
+        // A line whose log gives other figures stands out most; a broken-off test or a name in
+        // several sources stands out.
+        if (line.verdict.kind == VerdictKind::Mismatch)
+            return QBrush(QColor(0xFF, 0xD0, 0xD0));
         if (line.inSeveralSources || line.status != "finished")
             return QBrush(QColor(0xFF, 0xF0, 0xC0));
         return {};

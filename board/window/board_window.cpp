@@ -42,6 +42,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <iterator>
 #include <climits>
 #include <exception>
 #include <functional>
@@ -68,6 +69,14 @@ void showInDialog(QWidget* parent, QWidget* content, const QString& title)
 }
 
 } // namespace
+
+/** A hall's update held while an export reads the lines, its rows made and checked already. */
+struct BoardWindow::WaitingHallUpdate
+{
+    hall::HallUpdate update;
+    std::vector<BoardRow> rows;
+    std::vector<BoardRow> checked;
+};
 
 BoardWindow::BoardWindow(QWidget* parent) : QMainWindow(parent), m_model(new BoardModel(this))
 {
@@ -111,6 +120,7 @@ BoardWindow::BoardWindow(QWidget* parent) : QMainWindow(parent), m_model(new Boa
     button(QStringLiteral("打印..."), &BoardWindow::printView);
     button(QStringLiteral("本次图表"), &BoardWindow::showTestChart);
     button(QStringLiteral("个人走势"), &BoardWindow::showTypistChart);
+    button(QStringLiteral("范文文件夹..."), &BoardWindow::chooseSamplesFolder);
     actions->addWidget(m_title, 1);
     m_readProgress = new QProgressBar(central);
     m_readProgress->setFormat(QStringLiteral("正在读取 %v/%m"));
@@ -203,21 +213,35 @@ void BoardWindow::reload()
     m_readProgress->setValue(0);
     m_readProgress->show();
     m_cancelReading->show();
-    m_reader = std::thread([this, sources = m_sources] {
+    // The hall's rows are checked again with the new samples beside the window too: a copy of
+    // those that came so far; any that come meanwhile are checked when the reading is taken.
+    m_reader = std::thread([this, sources = m_sources, folder = m_samplesFolder,
+                            settings = VerdictSettings{m_speedLimit.load()}, hall = m_hallRows] {
         BoardData read;
+        std::vector<BoardRow> hallLines;
+        auto samples = std::make_shared<SampleFolders>();
         try {
+            if (!folder.empty())
+                noteSamplesFolder(folder, samples->addFolder(folder), read);
+            const LineChecking checking{samples.get(), settings};
             for (std::size_t i = 0; i < sources.size(); ++i) {
-                readSource(sources[i], read, &m_stopReading);
+                readSource(sources[i], read, &m_stopReading, checking);
                 QMetaObject::invokeMethod(
                     this,
                     [this, done = static_cast<int>(i + 1)] { m_readProgress->setValue(done); },
                     Qt::QueuedConnection);
             }
             dropResultsLinesKeptInHistories(read);
+            hallLines = hall;
+            for (BoardRow& line : hallLines)
+                checkLine(line, *samples, settings);
         } catch (const ReadingStopped&) {
             read = {};
+            hallLines.clear();
         }
         m_readResult = std::move(read); // the window takes it only after joining this thread
+        m_readSamples = std::move(samples);
+        m_readHallLines = std::move(hallLines);
         QMetaObject::invokeMethod(this, &BoardWindow::takeReadResult, Qt::QueuedConnection);
     });
 }
@@ -259,9 +283,22 @@ void BoardWindow::takeReadResult()
     m_model->setLines({}); // it shows places in the rows about to be replaced
     m_data = m_readCancelled ? BoardData{} : std::move(m_readResult);
     m_readResult = {};
+    std::vector<BoardRow> hallLines = std::exchange(m_readHallLines, {});
+    if (m_readSamples && !m_readCancelled)
+        m_samples.store(std::move(m_readSamples));
+    m_readSamples.reset();
     if (m_readCancelled)
         m_data.notes.push_back("已取消读取: 点 \"重新读取\" 再读一次");
-    m_data.rows.insert(m_data.rows.end(), m_hallRows.begin(), m_hallRows.end());
+    // The hall's rows that the reading checked, then any that came meanwhile (or all of them,
+    // when the reading was cancelled).
+    const std::size_t checkedByTheReading = m_readCancelled ? 0 : hallLines.size();
+    std::move(hallLines.begin(),
+              hallLines.begin() + static_cast<std::ptrdiff_t>(checkedByTheReading),
+              std::back_inserter(m_data.rows));
+    for (BoardRow& line :
+         checkedHallRows(m_hallRows.begin() + static_cast<std::ptrdiff_t>(checkedByTheReading),
+                         m_hallRows.end()))
+        m_data.rows.push_back(std::move(line));
     flagNamesInSeveralSources(m_data);
     refresh();
 }
@@ -271,9 +308,20 @@ void BoardWindow::showHall(const std::string& conninfo)
     setWindowTitle(QStringLiteral("成绩榜 - 比赛大厅"));
     m_hallNotes = {"正在连接比赛服务器..."};
     m_hall = std::make_unique<hall::HallListener>(conninfo, [this](hall::HallUpdate update) {
-        // From the listener's thread; dropped once the window is gone.
+        // From the listener's thread; dropped once the window is gone. Each row is checked here,
+        // beside the window's thread: a hall's first read brings every row at once.
+        std::vector<BoardRow> rows;
+        rows.reserve(update.rows.size());
+        for (hall::HallRow& row : update.rows)
+            rows.push_back(boardRowOf(std::move(row.row)));
+        update.rows.clear();
+        std::vector<BoardRow> checked = checkedHallRows(rows.begin(), rows.end());
         QMetaObject::invokeMethod(
-            this, [this, update = std::move(update)] { takeHallUpdate(update); },
+            this,
+            [this, update = std::move(update), rows = std::move(rows),
+             checked = std::move(checked)]() mutable {
+                takeCheckedHallUpdate(update, std::move(rows), std::move(checked));
+            },
             Qt::QueuedConnection);
     });
     refresh();
@@ -281,12 +329,22 @@ void BoardWindow::showHall(const std::string& conninfo)
 
 void BoardWindow::takeHallUpdate(const hall::HallUpdate& update)
 {
+    std::vector<BoardRow> rows;
+    for (const hall::HallRow& row : update.rows)
+        rows.push_back(boardRowOf(row.row));
+    std::vector<BoardRow> checked = checkedHallRows(rows.begin(), rows.end());
+    takeCheckedHallUpdate(update, std::move(rows), std::move(checked));
+}
+
+void BoardWindow::takeCheckedHallUpdate(const hall::HallUpdate& update, std::vector<BoardRow> rows,
+                                        std::vector<BoardRow> checked)
+{
     if (m_working) {
-        m_hallUpdatesWaiting.push_back(update); // an export reads the rows as they are
+        // An export reads the rows as they are.
+        m_hallUpdatesWaiting.push_back({update, std::move(rows), std::move(checked)});
         return;
     }
-    for (const hall::HallRow& row : update.rows)
-        m_hallRows.push_back(boardRowOf(row.row));
+    std::move(rows.begin(), rows.end(), std::back_inserter(m_hallRows));
     m_hallNotes.clear();
     if (!update.problem.empty())
         m_hallNotes.push_back(update.problem);
@@ -300,8 +358,7 @@ void BoardWindow::takeHallUpdate(const hall::HallUpdate& update)
     // Each unreadable row is told once, by the read that met it, so its note stays.
     m_hallRowNotes.insert(m_hallRowNotes.end(), update.notes.begin(), update.notes.end());
     // The files are not read again for a new arrival: only what came is added.
-    for (const hall::HallRow& row : update.rows)
-        m_data.rows.push_back(boardRowOf(row.row));
+    std::move(checked.begin(), checked.end(), std::back_inserter(m_data.rows));
     flagNamesInSeveralSources(m_data);
     refresh();
 }
@@ -444,13 +501,45 @@ bool BoardWindow::runBesideTheWindow(const QString& label, std::size_t total,
     m_working = false;
     if (std::exchange(m_refreshWaiting, false))
         refresh();
-    for (const hall::HallUpdate& update : std::exchange(m_hallUpdatesWaiting, {}))
-        takeHallUpdate(update);
+    for (WaitingHallUpdate& waiting : std::exchange(m_hallUpdatesWaiting, {}))
+        takeCheckedHallUpdate(waiting.update, std::move(waiting.rows), std::move(waiting.checked));
     if (m_reader.joinable())
         QMetaObject::invokeMethod(this, &BoardWindow::takeReadResult, Qt::QueuedConnection);
     if (failure)
         std::rethrow_exception(failure);
     return !stopped;
+}
+
+std::vector<BoardRow> BoardWindow::checkedHallRows(std::vector<BoardRow>::const_iterator from,
+                                                   std::vector<BoardRow>::const_iterator to) const
+{
+    const std::shared_ptr<const SampleFolders> samples = m_samples.load();
+    const VerdictSettings settings{m_speedLimit.load()};
+    std::vector<BoardRow> lines(from, to);
+    for (BoardRow& line : lines)
+        checkLine(line, *samples, settings);
+    return lines;
+}
+
+void BoardWindow::setSamplesFolder(const std::string& folder)
+{
+    m_samplesFolder = folder;
+    reload();
+}
+
+void BoardWindow::setSpeedLimit(double charactersAMinute)
+{
+    m_speedLimit = charactersAMinute;
+    reload();
+}
+
+void BoardWindow::chooseSamplesFolder()
+{
+    const QString folder =
+        QFileDialog::getExistingDirectory(this, QStringLiteral("范文文件夹: 用来核对成绩的范文"),
+                                          QString::fromStdString(m_samplesFolder));
+    if (!folder.isEmpty())
+        setSamplesFolder(folder.toStdString());
 }
 
 void BoardWindow::openSources()

@@ -3,6 +3,8 @@
 
 #include "board/board_row.h"
 #include "board/ranking.h"
+#include "board/sample_library.h"
+#include "board/verdict.h"
 #include "board/work_progress.h"
 
 #include <QMainWindow>
@@ -45,8 +47,16 @@ public:
      * of its arrival. `conninfo` logs in as the organiser.
      */
     void showHall(const std::string& conninfo);
-    /** Takes what the hall's listener has read (on the window's thread). */
+    /** Takes what the hall's listener has read (on the window's thread), its rows checked here. */
     void takeHallUpdate(const hall::HallUpdate& update);
+
+    /**
+     * The folder of sample files each line is checked against (besides the samples of each
+     * source's program folder), and the speed limit; the sources are read and checked again.
+     */
+    void setSamplesFolder(const std::string& folder);
+    void setSpeedLimit(double charactersAMinute);
+    const std::string& samplesFolder() const { return m_samplesFolder; }
 
     /** Adds sources (results files, histories, folders) and reads them all again. */
     void addSources(const std::vector<std::string>& paths);
@@ -100,6 +110,13 @@ protected:
 
 private:
     void openSources();
+    void chooseSamplesFolder();
+    /** The hall's rows, checked against the samples at hand, as the board's lines. */
+    std::vector<BoardRow> checkedHallRows(std::vector<BoardRow>::const_iterator from,
+                                          std::vector<BoardRow>::const_iterator to) const;
+    /** Takes a hall's update whose rows have been made lines and checked, beside the window. */
+    void takeCheckedHallUpdate(const hall::HallUpdate& update, std::vector<BoardRow> rows,
+                               std::vector<BoardRow> checked);
     void exportView();
     void printView();
     /** Applies the view and the filters to what was read. */
@@ -124,8 +141,25 @@ private:
     BoardData m_readResult;        ///< written by the reader, read after it is joined
     bool m_working = false;        ///< an export or a print runs beside the window
     bool m_refreshWaiting = false; ///< the filters changed while it ran
-    std::vector<hall::HallUpdate> m_hallUpdatesWaiting;
+    struct WaitingHallUpdate;
+    std::vector<WaitingHallUpdate> m_hallUpdatesWaiting;
+    /**
+     * The hall's rows as they came, their logs kept, so that a samples folder chosen later
+     * checks them again; a contest's rows, not a history's 100,000.
+     */
     std::vector<BoardRow> m_hallRows;
+    std::string m_samplesFolder;
+    /** The speed limit of the check, read by the hall's listener thread too. */
+    std::atomic<double> m_speedLimit = kDefaultSpeedLimit;
+    /**
+     * The samples of the last reading, handed over with its lines; the hall's rows are checked
+     * on them, on the listener's thread as they come.
+     */
+    std::atomic<std::shared_ptr<const SampleFolders>> m_samples{
+        std::make_shared<const SampleFolders>()};
+    std::shared_ptr<const SampleFolders> m_readSamples;
+    /** The reader's checked copies of the hall's rows that had come when it started. */
+    std::vector<BoardRow> m_readHallLines;
     std::vector<std::string> m_hallNotes;    ///< how the hall stands now: replaced by each update
     std::vector<std::string> m_hallRowNotes; ///< rows of the hall that could not be read
     std::unique_ptr<hall::HallListener> m_hall;

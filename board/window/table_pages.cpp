@@ -14,8 +14,8 @@
 namespace quarvel::board {
 namespace {
 
-/** Shares of the width: 名次 姓名 得分 正确 错误 速度 正确率 时长 范文 完成时间 来源 备注 */
-constexpr int kColumnShares[] = {5, 12, 7, 7, 7, 9, 7, 8, 5, 17, 16, 12};
+/** Shares of the width: 名次 姓名 得分 正确 错误 速度 正确率 时长 范文 完成 来源 备注 核对 标记 */
+constexpr int kColumnShares[] = {5, 12, 7, 7, 7, 9, 7, 8, 5, 17, 16, 12, 12, 12};
 
 QFont tableFont(int points, bool bold = false)
 {

@@ -99,6 +99,17 @@ TEST(BoardCommandLine, EachRefusedLineNamesItsFault)
         {"robustness: a source with the set-up",
          {"--hall-setup", "dbname=c", "--seats", kSeats, "--out", "o", "pc1/Note.ini"},
          {"pc1/Note.ini"}},
+        {"robustness: a samples folder with the set-up",
+         {"--hall-setup", "dbname=c", "--seats", kSeats, "--out", "o", "--samples", "texts"},
+         {"--samples", "--hall-setup"}},
+        {"robustness: a speed limit that is no number",
+         {"--speed-limit", "fast", "a.ini"},
+         {"--speed-limit", "fast"}},
+        {"robustness: a speed limit of nothing", {"--speed-limit", "0"}, {"--speed-limit", "0"}},
+        {"robustness: a speed limit with more after it",
+         {"--export", "a.csv", "--speed-limit", "900x"},
+         {"--speed-limit", "900x"}},
+        {"robustness: a samples folder missing", {"a.ini", "--samples"}, {"--samples", "缺少"}},
     };
     TempFolder folder;
     folder.write("seats.txt", "A01\n");
@@ -145,6 +156,11 @@ TEST(BoardCommandLine, EachTakenLineMeansWhatItSays)
     ExportOptions ofHall = exportTo("hall.xlsx", ExportFormat::Xlsx, {});
     ofHall.hall = "host=10.0.0.5 dbname=contest user=organiser";
     ExportOptions rawBytes = exportTo("\xB3\xC9\xBC\xA8.csv", ExportFormat::Csv, {"\xFF\xFE.ini"});
+    ExportOptions checked = exportTo("r.csv", ExportFormat::Csv, {"room"});
+    checked.check.samples = "contest-texts";
+    checked.check.speedLimit = 900.5;
+    WindowOptions checkedWindow{"", {"room"}, {}};
+    checkedWindow.check.samples = "contest-texts";
     HallSetupOptions setUp;
     setUp.conninfo = "host=10.0.0.5 dbname=contest user=organiser";
     setUp.seats = seats;
@@ -160,12 +176,18 @@ TEST(BoardCommandLine, EachTakenLineMeansWhatItSays)
         {"nominal: no arguments, the window", {}, WindowOptions{}},
         {"nominal: the window on sources",
          {"pc1/Note.ini", "pc2/History.db"},
-         WindowOptions{"", {"pc1/Note.ini", "pc2/History.db"}}},
+         WindowOptions{"", {"pc1/Note.ini", "pc2/History.db"}, {}}},
         {"nominal: the window on a hall",
          {"--hall", "dbname=contest", "room"},
-         WindowOptions{"dbname=contest", {"room"}}},
-        {"nominal: a lone dash is a source", {"-"}, WindowOptions{"", {"-"}}},
-        {"nominal: after -- all are sources", {"--", "--best"}, WindowOptions{"", {"--best"}}},
+         WindowOptions{"dbname=contest", {"room"}, {}}},
+        {"nominal: a lone dash is a source", {"-"}, WindowOptions{"", {"-"}, {}}},
+        {"nominal: after -- all are sources", {"--", "--best"}, WindowOptions{"", {"--best"}, {}}},
+        {"nominal: the window with a samples folder",
+         {"--samples", "contest-texts", "room"},
+         checkedWindow},
+        {"nominal: an export checked against samples, with a speed limit",
+         {"--export", "r.csv", "--samples=contest-texts", "--speed-limit", "900.5", "room"},
+         checked},
         {"nominal: a CSV export",
          {"--export", "r.csv", "a.ini"},
          exportTo("r.csv", ExportFormat::Csv, {"a.ini"})},

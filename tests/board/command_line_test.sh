@@ -27,12 +27,15 @@ refused ranking.txt --export "$scratch/ranking.txt" "$scratch/Note.ini"
 refused --best --best "$scratch/Note.ini"
 refused --since --hall-setup dbname=x --seats "$scratch/Note.ini" --out "$scratch/o" --since 2026-12-16T08:00
 refused "$scratch/seats.txt" --hall-setup dbname=x --seats "$scratch/seats.txt" --out "$scratch/o"
-if [ -e "$scratch/ranking.txt" ] || [ -e "$scratch/o" ]; then
+refused --speed-limit --export "$scratch/ranking.csv" --speed-limit fast "$scratch/Note.ini"
+refused --samples --hall-setup dbname=x --seats "$scratch/Note.ini" --out "$scratch/o" --samples "$scratch"
+if [ -e "$scratch/ranking.txt" ] || [ -e "$scratch/ranking.csv" ] || [ -e "$scratch/o" ]; then
   echo "FAIL: a refused line wrote a file"
   failed=1
 fi
 
-"$board" --help >"$scratch/out" 2>&1 && grep -q -- '--new-password' "$scratch/out" ||
+"$board" --help >"$scratch/out" 2>&1 && grep -q -- '--new-password' "$scratch/out" &&
+  grep -q -- '--samples' "$scratch/out" && grep -q -- '--speed-limit' "$scratch/out" ||
   { echo "FAIL: --help"; cat "$scratch/out"; failed=1; }
 "$board" --version >"$scratch/out" 2>&1 && grep -q '^quarvel-board [0-9]' "$scratch/out" ||
   { echo "FAIL: --version"; cat "$scratch/out"; failed=1; }

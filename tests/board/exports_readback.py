@@ -43,6 +43,24 @@ assert body == [
     ("4", "李,四", "800", ""),
 ], body
 
+# The check's columns follow the stored UTC time, which keeps its place: a results file's lines
+# have no keystroke log, so none is verified, and none is flagged.
+assert rows[0][13:] == ["核对", "标记"], rows[0]
+for r in rows[1:]:
+    assert len(r) == 15, r
+    assert r[13] == "无法核对: 成绩文件 (Note.ini) 没有按键记录" and r[14] == "", r
+
+# A samples folder named for the check is read and said; the lines stay as they are.
+samples = os.path.join(scratch, "samples")
+os.makedirs(samples, exist_ok=True)
+with open(os.path.join(samples, "冬季赛.txt"), "wb") as f:
+    f.write("范文一\r\n".encode("gbk"))
+out, run = export("checked.csv", "--samples", samples, "--speed-limit", "900")
+assert run.returncode == 0, run.stderr.decode()
+assert "1 篇范文" in run.stderr.decode(), run.stderr.decode()
+with open(out, encoding="utf-8-sig", newline="") as f:
+    assert list(csv.reader(f)) == rows
+
 out, run = export("gbk.csv", "--gbk")
 with open(out, encoding="gbk", newline="") as f:
     assert [r[1] for r in csv.reader(f)][1:] == ["张三", '王"五"', "张三", "李,四"]
@@ -71,6 +89,8 @@ assert run.returncode == 0, run.stderr.decode()
 sheet = openpyxl.load_workbook(out).active
 cells = [[c.value for c in row] for row in sheet.iter_rows()]
 assert cells[0][1] == "姓名" and cells[0][5] == "速度 (字/分)", cells[0]
+assert cells[0][12:] == ["完成时间 UTC (ISO 8601)", "核对", "标记"], cells[0]
+assert all(r[13].startswith("无法核对") and r[14] is None for r in cells[1:]), cells
 assert [(r[0], r[1], r[2]) for r in cells[1:]] == [
     (1, "张三", 990), (1, '王"五"', 990), (3, "张三", 950), (4, "李,四", 800)], cells
 
@@ -91,6 +111,7 @@ assert len(pages) >= 2, len(pages)
 for number, page in enumerate(pages, 1):
     assert "2026年冬季打字比赛 2026-12-16" in page, page[:200]
     assert "名次" in page and "完成时间" in page, page[:200]
+    assert "核对" in page and "标记" in page and "无法核对" in page, page[:400]
     assert f"第 {number} 页 / 共 {len(pages)} 页" in page, page[-200:]
 for n in (0, 64, 129):
     assert f"考生{n:03d}" in text, n

@@ -1,7 +1,12 @@
 // The results board on a contest hall, against a real server: every row shown as it arrives,
 // the seats that have sent nothing named, and what a server must not send made harmless.
+#include "board/board_table.h"
 #include "board/window/board_model.h"
 #include "board/window/board_window.h"
+#include "core/keystroke_log.h"
+#include "core/live_scoring.h"
+#include "core/sha256.h"
+#include "hall/hall_listener.h"
 #include "hall/hall_sender.h"
 #include "hall/pg_connection.h"
 #include "store/history_store.h"
@@ -18,6 +23,66 @@ class HallBoardTest : public QObject
     Q_OBJECT
 
 private slots:
+    void aHallRowIsCheckedAsItComesAndAgainWithASamplesFolder()
+    {
+        // No server: the rows are handed to the window as the listener hands them.
+        const std::string sampleFile = "abcdefghij\r\nklmnop";
+        core::KeystrokeLog log;
+        core::AnsiString typed;
+        for (int i = 0; i < 8; ++i) {
+            const core::AnsiString after = typed + (i == 5 ? 'x' : sampleFile[typed.size()]);
+            log.record(300 * (i + 1), core::changeBetween(typed, after));
+            typed = after;
+        }
+        const core::Score score = core::scoreTyping(sampleFile, typed);
+        hall::HallRow honest;
+        honest.row.name = "张三";
+        honest.row.score = score.points();
+        honest.row.correct = score.correct;
+        honest.row.wrong = score.wrong;
+        honest.row.minutes = 1;
+        honest.row.finishedUtc = "2026-12-16T09:01:00.000Z";
+        honest.row.arrivedUtc = "2026-12-16T09:01:01.000Z";
+        honest.row.source = "大厅 A01";
+        honest.row.sampleSha256 = core::sha256Hex(sampleFile);
+        honest.row.keystrokeLog = log.bytes();
+        hall::HallRow raised = honest;
+        raised.row.name = "李四";
+        raised.row.score = 999999; // inserted through a seat's login
+        raised.row.source = "大厅 A02";
+        hall::HallUpdate update;
+        update.rows = {honest, raised};
+
+        board::BoardWindow window;
+        window.viewChoice().setCurrentIndex(2); // every test
+        window.takeHallUpdate(update);
+        QCOMPARE(window.model().rowCount(), 2);
+        const auto verdicts = [&] {
+            QStringList texts;
+            for (int r = 0; r < window.model().rowCount(); ++r)
+                texts << window.model()
+                             .data(window.model().index(r, board::kVerdictColumn))
+                             .toString();
+            return texts;
+        };
+        for (const QString& verdict : verdicts())
+            QVERIFY2(verdict.startsWith(QStringLiteral("无法核对: 没有找到这篇范文")),
+                     qPrintable(verdict));
+
+        testing::TempFolder samples;
+        samples.write("比赛范文.txt", sampleFile);
+        window.setSamplesFolder(samples.path(""));
+        window.waitForReading();
+        QVERIFY(window.notes().contains(QStringLiteral("1 篇范文")));
+        // Ranked by what the log gives: the raised score is no longer first.
+        QCOMPARE(verdicts()[0], QStringLiteral("已核对"));
+        QVERIFY2(verdicts()[1].startsWith(
+                     QStringLiteral("与记录不符: 得分 999999, 重算 %1").arg(score.points())),
+                 qPrintable(verdicts()[1]));
+        QCOMPARE(QString::fromStdString(window.model().line(1).name), QStringLiteral("李四"));
+        QCOMPARE(window.model().line(1).score, score.points());
+    }
+
     void newRowsAppearLiveAndSilentSeatsAreNamed()
     {
         const std::string database = testing::freshHallDatabase();

@@ -1,6 +1,7 @@
 // The results board driven through its widgets: sources merged and dropped, the three views,
 // filters, sorting by a column, charts, exports and their failures, and the main window's
 // menu entry.
+#include "board/board_table.h"
 #include "board/window/board_model.h"
 #include "board/window/board_window.h"
 #include "board/window/pdf_export.h"
@@ -20,6 +21,7 @@
 #include <QLineSeries>
 #include <QMimeData>
 #include <QPrinter>
+#include <QPushButton>
 #include <QProcess>
 #include <QTableView>
 #include <QValueAxis>
@@ -112,7 +114,11 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTableView& table = window.table();
-        const int last = window.model().columnCount() - 1; // 备注
+        // 备注 begins on screen; 核对 and 标记 follow it, a scroll away.
+        const int last = board::kRemarkColumn;
+        QCOMPARE(window.model().columnCount(), board::kBoardColumns);
+        QCOMPARE(window.model().headerData(last, Qt::Horizontal).toString(),
+                 QStringLiteral("备注"));
         QVERIFY2(table.columnViewportPosition(last) + 60 <= table.viewport()->width(),
                  "备注 begins off screen");
         // The source as its PC's folder and file, the whole path in the tooltip.
@@ -340,6 +346,37 @@ private slots:
         QTRY_VERIFY(!window.isReading());
         QCOMPARE(window.model().rowCount(), 3);
         QVERIFY(!window.notes().contains(QStringLiteral("已取消读取")));
+    }
+
+    void everyLineShowsItsVerdictAndASamplesFolderIsSaid()
+    {
+        board::BoardWindow window;
+        window.viewChoice().setCurrentIndex(2); // every test
+        window.addSources({pc1.path("Note.ini"), pc2.path("History.db")});
+        window.waitForReading();
+        QCOMPARE(window.model().headerData(board::kVerdictColumn, Qt::Horizontal).toString(),
+                 QStringLiteral("核对"));
+        QCOMPARE(window.model().headerData(board::kFlagsColumn, Qt::Horizontal).toString(),
+                 QStringLiteral("标记"));
+        // Neither a results file's line nor a history row without a log is ever 已核对.
+        const QStringList verdicts = column(window.model(), board::kVerdictColumn);
+        QCOMPARE(verdicts.size(), 4);
+        for (const QString& verdict : verdicts)
+            QVERIFY2(verdict.startsWith(QStringLiteral("无法核对: ")), qPrintable(verdict));
+        QVERIFY(verdicts.contains(QStringLiteral("无法核对: 成绩文件 (Note.ini) 没有按键记录")));
+
+        // The window's way to name a samples folder, as --samples does.
+        bool hasButton = false;
+        for (const QPushButton* button : window.findChildren<QPushButton*>())
+            hasButton = hasButton || button->text() == QStringLiteral("范文文件夹...");
+        QVERIFY(hasButton);
+        testing::ProgramFolder samples;
+        samples.writeBytes("比赛范文.txt", QByteArray("abc"));
+        window.setSamplesFolder(samples.path(""));
+        window.waitForReading();
+        QVERIFY2(window.notes().contains(QStringLiteral("篇范文, 用来核对成绩")),
+                 qPrintable(window.notes()));
+        QCOMPARE(window.model().rowCount(), 4);
     }
 
     void theMainWindowStartsTheBoardOrSaysWhyNot()

@@ -1,0 +1,63 @@
+// What the board found when it replayed a line's keystroke log: its verdict and its flags.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace quarvel::board {
+
+/** Whether the replay of a line's log gives the numbers the line records. */
+enum class VerdictKind : std::uint8_t
+{
+    Unverifiable, ///< 无法核对: no log, the sample unknown, or a log that does not read
+    Verified,     ///< 已核对: the replay gives the recorded numbers
+    Mismatch      ///< 与记录不符: it does not; the line ranks by the replay's figures
+};
+
+/** Why a line could not be checked. */
+enum class UncheckedReason : std::uint8_t
+{
+    NotChecked,    ///< the line has not been through the check (a line made by hand in a test)
+    ResultsFile,   ///< a Note.ini line: the results file keeps no log
+    NoLog,         ///< a history or hall row without a log: an older version, or made by hand
+    NoSample,      ///< the test ran on no sample file (the box kept its text)
+    UnknownSample, ///< no sample at hand has the test's digest
+    BadLog,        ///< the log is no keystroke log this program writes
+    CutLog         ///< the log was cut at its bound: it ends before the test did
+};
+
+/**
+ * What the log shows that no person types, beside the verdict; a flag never changes a score.
+ * Kept as numbers, a few bytes a line: the text is made when a line is shown.
+ */
+struct TypingFlags
+{
+    /** The most characters one change added at once, where more than a person's phrase. */
+    std::int32_t longestInsert = 0;
+    /** Commits the typing box refused as too long to be typing, as the log holds them. */
+    std::int32_t refusedCommits = 0;
+    /** The lowest coefficient of variation of the key intervals over a window; < 0: none. */
+    float mostRegular = -1;
+    bool machineRegular = false;
+    /** The fastest sustained stretch's characters a minute, where above the limit; else 0. */
+    float fastestRate = 0;
+    std::int32_t resumes = 0;
+    /** Seconds the test stood still between its start and finish (wall clock − test time). */
+    std::int32_t resumeGapSeconds = 0;
+    /** Seconds by which the log's last change lies beyond the test's time; 0: it fits. */
+    std::int32_t beyondTestSeconds = 0;
+    /** Minutes between the finish and the hall's arrival, where far apart; 0: near. */
+    std::int32_t arrivalMinutes = 0;
+};
+
+/** A line's verdict and flags, set as the line is made, when its log is at hand. */
+struct LineVerdict
+{
+    VerdictKind kind = VerdictKind::Unverifiable;
+    UncheckedReason reason = UncheckedReason::NotChecked;
+    /** With BadLog: the decoder's fault and where; with Mismatch: which numbers, UTF-8. */
+    std::string detail;
+    TypingFlags flags;
+};
+
+} // namespace quarvel::board

@@ -1,0 +1,208 @@
+// A line is checked in one pass over its log: the text replayed and the flags measured
+// together, then the text scored once, as the typing box's last change scored it.
+#include "verdict.h"
+
+#include "core/character_count.h"
+#include "core/keystroke_log_reader.h"
+#include "core/live_scoring.h"
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace quarvel::board {
+namespace {
+
+/** A speed differs when its one decimal shown would, an accuracy when its percentage would. */
+constexpr double kSpeedTolerance = 0.05;
+constexpr double kAccuracyTolerance = 0.0005;
+
+const char* faultText(core::LogFault fault)
+{
+    using core::LogFault;
+    switch (fault) {
+    case LogFault::OverBound:
+        return "超过按键记录的长度上限";
+    case LogFault::Truncated:
+        return "记录不完整";
+    case LogFault::BadMagic:
+        return "不是按键记录";
+    case LogFault::BadVersion:
+        return "版本不可读";
+    case LogFault::UnknownFlags:
+        return "标志未知";
+    case LogFault::BadNumber:
+        return "数字超出 64 位";
+    case LogFault::NotCanonical:
+        return "数字的写法不规范";
+    case LogFault::TimeBackwards:
+        return "时间倒退";
+    case LogFault::TimeTooLate:
+        return "时间过晚";
+    case LogFault::PositionBeyondText:
+        return "改动位置超出文本";
+    case LogFault::RemovalBeyondText:
+        return "删除超出文本";
+    case LogFault::EmptyChange:
+        return "有不改变文本的改动";
+    case LogFault::RefusedRemoves:
+        return "拒收的输入删除了文本";
+    }
+    return "格式有误";
+}
+
+std::string oneDecimal(double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f", value);
+    return text;
+}
+
+void differs(std::string& detail, const char* what, const std::string& recorded,
+             const std::string& replayed)
+{
+    detail +=
+        (detail.empty() ? "" : "; ") + std::string(what) + " " + recorded + ", 重算 " + replayed;
+}
+
+void unverifiable(BoardRow& row, UncheckedReason reason, std::string detail = {})
+{
+    row.verdict.kind = VerdictKind::Unverifiable;
+    row.verdict.reason = reason;
+    row.verdict.detail = std::move(detail);
+}
+
+/** The figures of the replayed text against the recorded ones; the line takes the replay's. */
+void compare(BoardRow& row, const core::AnsiString& sample, const core::AnsiString& typed,
+             std::int64_t resumedBytes)
+{
+    const core::Score score = core::scoreTyping(sample, typed);
+    const std::int64_t recordedTyped = row.typed.value_or(row.score + 5 * row.wrong);
+    std::string detail;
+    if (resumedBytes > 0)
+        detail = "续测时放回的文本有 " + std::to_string(resumedBytes) + " 字节不是按键所打";
+    if (row.score != score.points())
+        differs(detail, "得分", std::to_string(row.score), std::to_string(score.points()));
+    if (row.correct != score.correct)
+        differs(detail, "正确", std::to_string(row.correct), std::to_string(score.correct));
+    if (row.wrong != score.wrong)
+        differs(detail, "错误", std::to_string(row.wrong), std::to_string(score.wrong));
+    if (recordedTyped != score.typed)
+        differs(detail, "输入", std::to_string(recordedTyped), std::to_string(score.typed));
+    const core::CharacterCount characters = core::countCharacters(sample, typed);
+    const double accuracy = characters.typed > 0 ? static_cast<double>(characters.correct) /
+                                                       static_cast<double>(characters.typed)
+                                                 : 0;
+    if (row.accuracy && std::fabs(*row.accuracy - accuracy) > kAccuracyTolerance)
+        differs(detail, "正确率", oneDecimal(*row.accuracy * 100) + "%",
+                oneDecimal(accuracy * 100) + "%");
+    // A test broken off counts its speed by the seconds it ran, which the line does not hold.
+    const bool fullTime = row.status == "finished" || row.status == "resumed";
+    const double speed =
+        row.minutes > 0 ? static_cast<double>(characters.correct) / row.minutes : 0;
+    if (fullTime && row.speed && std::fabs(*row.speed - speed) > kSpeedTolerance)
+        differs(detail, "速度", oneDecimal(*row.speed), oneDecimal(speed));
+    if (detail.empty()) {
+        row.verdict.kind = VerdictKind::Verified;
+        row.verdict.reason = UncheckedReason::NotChecked;
+        return;
+    }
+    row.verdict.kind = VerdictKind::Mismatch;
+    row.verdict.detail = std::move(detail);
+    row.score = score.points();
+    row.correct = score.correct;
+    row.wrong = score.wrong;
+    row.typed = score.typed;
+    if (row.accuracy)
+        row.accuracy = accuracy;
+    if (fullTime && row.speed)
+        row.speed = speed;
+}
+
+} // namespace
+
+void checkLine(BoardRow& row, const SampleLibrary& samples, const VerdictSettings& settings)
+{
+    // The log and the digest go once the line is checked: 100,000 lines keep neither.
+    struct DropAfterwards
+    {
+        BoardRow& row;
+        ~DropAfterwards()
+        {
+            row.keystrokeLog = std::string();
+            row.sampleSha256 = std::string();
+        }
+    } drop{row};
+    row.verdict = {};
+    if (!row.arrivedUtc.empty()) // a hall's row: its arrival, whether it has a log or not
+        flagTimes(row.verdict.flags, 0, 0, {}, row.finishedUtc, row.arrivedUtc);
+    if (row.keystrokeLog.empty()) {
+        unverifiable(row, row.sourceKind == SourceKind::ResultsFile ? UncheckedReason::ResultsFile
+                                                                    : UncheckedReason::NoLog);
+        return;
+    }
+    core::AnsiString text;
+    FlagWatch watch(settings.speedLimit);
+    std::int64_t resumedBytes = 0;
+    bool cut = false;
+    try {
+        core::KeystrokeLogReader reader(row.keystrokeLog);
+        core::KeystrokeEdit edit;
+        while (reader.next(edit)) {
+            watch.see(edit, text);
+            if (edit.route == core::EditRoute::Resume)
+                resumedBytes += static_cast<std::int64_t>(edit.removed + edit.added.size());
+            core::applyEdit(text, edit);
+        }
+        cut = reader.cut();
+    } catch (const core::KeystrokeLogError& error) {
+        unverifiable(row, UncheckedReason::BadLog,
+                     std::string(faultText(error.fault())) + ", 在第 " +
+                         std::to_string(error.offset()) + " 字节");
+        return;
+    }
+    const std::int32_t arrival = row.verdict.flags.arrivalMinutes;
+    row.verdict.flags = watch.flags();
+    flagTimes(row.verdict.flags, watch.lastMs(), row.minutes, row.startedUtc, row.finishedUtc,
+              row.arrivedUtc);
+    row.verdict.flags.arrivalMinutes = arrival;
+    if (cut)
+        return unverifiable(row, UncheckedReason::CutLog);
+    if (row.sampleSha256.empty())
+        return unverifiable(row, UncheckedReason::NoSample);
+    const core::AnsiString* sample = samples.sampleOf(row.sampleSha256);
+    if (!sample)
+        return unverifiable(row, UncheckedReason::UnknownSample, row.sampleSha256.substr(0, 12));
+    compare(row, *sample, text, resumedBytes);
+}
+
+std::string verdictText(const LineVerdict& verdict)
+{
+    switch (verdict.kind) {
+    case VerdictKind::Verified:
+        return "已核对";
+    case VerdictKind::Mismatch:
+        return "与记录不符: " + verdict.detail;
+    case VerdictKind::Unverifiable:
+        break;
+    }
+    switch (verdict.reason) {
+    case UncheckedReason::NotChecked:
+        return "无法核对: 未经核对";
+    case UncheckedReason::ResultsFile:
+        return "无法核对: 成绩文件 (Note.ini) 没有按键记录";
+    case UncheckedReason::NoLog:
+        return "无法核对: 没有按键记录 (旧版本的记录, 或手工添加)";
+    case UncheckedReason::NoSample:
+        return "无法核对: 测试没有使用范文文件";
+    case UncheckedReason::UnknownSample:
+        return "无法核对: 没有找到这篇范文 (SHA-256 " + verdict.detail + "...)";
+    case UncheckedReason::BadLog:
+        return "无法核对: 按键记录无法读取 (" + verdict.detail + ")";
+    case UncheckedReason::CutLog:
+        return "无法核对: 按键记录在长度上限处截断";
+    }
+    return "无法核对";
+}
+
+} // namespace quarvel::board
