@@ -30,9 +30,6 @@ BoardRow boardRowOf(core::FinishedTest&& test, const std::string& historyPath)
     row.startedUtc = std::move(test.startedUtc);
     row.status = std::move(test.status);
     row.refusedCommits = test.refusedCommits;
-    // What the test can be checked by: the sample it was typed on and every change typed.
-    row.sampleSha256 = std::move(test.sampleSha256);
-    row.keystrokeLog = std::move(test.keystrokeLog);
     row.id = std::move(test.id);
     row.source = historyPath;
     row.sourceKind = SourceKind::History;

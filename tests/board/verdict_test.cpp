@@ -609,7 +609,10 @@ TEST(BoardVerdict, AHistoryWithAHandMadeRowNeverVerifiesIt)
     for (const BoardRow& row : data.rows) {
         SCOPED_TRACE(row.id);
         EXPECT_TRUE(row.keystrokeLog.empty()) << "no line keeps its log";
-        if (row.id != "real") {
+        if (row.id == "real") {
+            // The history keeps the log and the board finds the sample beside it.
+            EXPECT_EQ(row.verdict.kind, VerdictKind::Verified) << board::verdictText(row.verdict);
+        } else {
             EXPECT_NE(row.verdict.kind, VerdictKind::Verified) << board::verdictText(row.verdict);
         }
         if (row.id == "by-hand") {
