@@ -127,9 +127,13 @@ void TypeInTheNameFilter(benchmark::State& state)
     window.waitForReading();
     window.show();
     QApplication::processEvents();
-    const QStringList typed = {QStringLiteral("考"), QStringLiteral("考生"),
-                               QStringLiteral("考生1"), QStringLiteral("考生12"),
-                               QStringLiteral("考生1"), QStringLiteral("考生"), QString()};
+    const QStringList typed = {QStringLiteral("考"),
+                               QStringLiteral("考生"),
+                               QStringLiteral("考生1"),
+                               QStringLiteral("考生12"),
+                               QStringLiteral("考生1"),
+                               QStringLiteral("考生"),
+                               QString()};
     int next = 0;
     for (auto _ : state) {
         window.nameFilter().setText(typed[next++ % typed.size()]);

@@ -27,7 +27,7 @@ struct FinishedTest
     double accuracy = 0;           ///< correct characters of those typed, 0 to 1
     std::string host;              ///< the PC's host name
     std::vector<std::int64_t> typedEvery10s; ///< bytes typed at each ten seconds of the test
-    std::string status = "finished"; ///< "finished"; later kinds mark tests broken off
+    std::string status = "finished";         ///< "finished"; later kinds mark tests broken off
     std::int64_t refusedCommits = 0; ///< input-method commits refused as too long to be typing
     /** Every change of the typing box in the test (keystroke_log.h); empty where none was kept. */
     std::string keystrokeLog;

@@ -15,8 +15,8 @@ enum class ProfileEncoding
     Ansi,         ///< no byte-order mark: code page 936
     Utf8,         ///< EF BB BF
     Utf8Unmarked, ///< no byte-order mark, but UTF-8 by unmarkedTextIsUtf8 (saved so by hand)
-    Utf16Le, ///< FF FE, Notepad's "Unicode"
-    Utf16Be  ///< FE FF
+    Utf16Le,      ///< FF FE, Notepad's "Unicode"
+    Utf16Be       ///< FE FF
 };
 
 /** The encoding of a profile file: what its mark declares, or else what its bytes are. */

@@ -28,7 +28,7 @@ struct RunningTest
     std::int64_t charsCorrect = 0;
     std::int64_t startedUtc = 0; ///< milliseconds since 1970, UTC
     std::vector<std::int64_t> typedEvery10s;
-    bool resumed = false; ///< it was broken off once and taken up again
+    bool resumed = false;            ///< it was broken off once and taken up again
     std::int64_t refusedCommits = 0; ///< input-method commits too long to be typing
     /** Every change of the typing box so far (keystroke_log.h); empty where none was kept. */
     std::string keystrokeLog;

@@ -102,20 +102,20 @@ private:
     const Clock& m_clock;
     SteadyClock m_steadyClock;
     const MonotonicClock& m_ticks;
-    std::int64_t m_startedAt = 0;   ///< when the running test started, in m_ticks' milliseconds
-    std::int32_t m_testSeconds = 0; ///< the seconds it had left at m_startedAt
+    std::int64_t m_startedAt = 0;    ///< when the running test started, in m_ticks' milliseconds
+    std::int32_t m_testSeconds = 0;  ///< the seconds it had left at m_startedAt
     std::int32_t m_totalSeconds = 0; ///< its whole length
     LiveScore m_score;
 
     TestHistory* m_history;
     SystemUtcClock m_systemUtc;
     const UtcClock& m_utc;
-    std::int64_t m_startedUtc = 0;    ///< when the running test started, for its history row
-    int m_sampleDigit = -1;           ///< the sample it loaded; -1 when the box kept its text
-    std::string m_sampleSha256;       ///< that sample file's digest
+    std::int64_t m_startedUtc = 0; ///< when the running test started, for its history row
+    int m_sampleDigit = -1;        ///< the sample it loaded; -1 when the box kept its text
+    std::string m_sampleSha256;    ///< that sample file's digest
     std::vector<std::int64_t> m_typedEvery10s; ///< bytes typed at each ten seconds so far
     TestJournal* m_journal;
-    std::string m_testId;  ///< the running test's UUID
+    std::string m_testId;   ///< the running test's UUID
     bool m_resumed = false; ///< it was broken off and taken up again
     std::int64_t m_refusedCommits = 0;
     KeystrokeLog m_log;             ///< every change of the typing box since the start

@@ -35,12 +35,11 @@ bool unmarkedTextIsUtf8(std::string_view bytes)
             const std::size_t before = bytes.rfind('\n', at + kPiece);
             const std::size_t after = bytes.find('\n', at + kPiece);
             end = before != std::string_view::npos && before >= at ? before + 1
-                  : after != std::string_view::npos            ? after + 1
-                                                               : bytes.size();
+                  : after != std::string_view::npos                ? after + 1
+                                                                   : bytes.size();
         }
         const std::u32string asGbk = codePointsFromAnsi(bytes.substr(at, end - at));
-        if (std::any_of(asGbk.begin(), asGbk.end(),
-                        [](char32_t cp) { return cp >= kNoCharacter; }))
+        if (std::any_of(asGbk.begin(), asGbk.end(), [](char32_t cp) { return cp >= kNoCharacter; }))
             return true;
         at = end;
     }

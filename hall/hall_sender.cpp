@@ -150,7 +150,8 @@ void send(PgConnection& connection, const std::vector<core::FinishedTest>& tests
         {
             try {
                 if (!sent.empty())
-                    store::markSent(history, sent, core::isoUtc(core::SystemUtcClock().unixMilliseconds()));
+                    store::markSent(history, sent,
+                                    core::isoUtc(core::SystemUtcClock().unixMilliseconds()));
             } catch (const core::Exception&) {
             }
         }
@@ -163,8 +164,9 @@ void send(PgConnection& connection, const std::vector<core::FinishedTest>& tests
             if (libpq().PQstatus(connection.handle()) != CONNECTION_OK ||
                 !refusedForContent(connection.lastState()))
                 throw;
-            store::markRefused(history, t.id, core::isoUtc(core::SystemUtcClock().unixMilliseconds()),
-                                error.what());
+            store::markRefused(history, t.id,
+                               core::isoUtc(core::SystemUtcClock().unixMilliseconds()),
+                               error.what());
         }
     }
     // A history that cannot take the marks is a failure like the others, with its pause.
@@ -209,8 +211,7 @@ bool HallSender::pause(std::chrono::milliseconds length)
 
 void HallSender::setOutbox(HallStatus& status) const
 {
-    const store::HallOutbox outbox =
-        store::hallOutbox(m_historyPath, m_settings.sinceUtc);
+    const store::HallOutbox outbox = store::hallOutbox(m_historyPath, m_settings.sinceUtc);
     status.waiting = outbox.waiting;
     status.setAside = outbox.refused;
     status.setAsideReason = outbox.lastRefusal;

@@ -2,12 +2,8 @@
 // export must not replace the last good file with a ranking that misses a room.
 #include "export_command.h"
 
-#include "core/ansi_text.h"
-#include "core/errors.h"
 #include "board/csv_export.h"
 #include "board/export_file.h"
-#include "hall/hall_error.h"
-#include "hall/hall_listener.h"
 #include "board/ranking.h"
 #include "board/reported_line.h"
 #include "board/same_tests.h"
@@ -16,6 +12,10 @@
 #include "board/verdict.h"
 #include "board/window/pdf_export.h"
 #include "board/xlsx_export.h"
+#include "core/ansi_text.h"
+#include "core/errors.h"
+#include "hall/hall_error.h"
+#include "hall/hall_listener.h"
 
 #include <QGuiApplication>
 

@@ -1,9 +1,9 @@
 // The board's window in the program's frame, its Qt dialogs in the program's language.
 #include "window_command.h"
 
+#include "board/window/board_window.h"
 #include "frame/application.h"
 #include "frame/dialogs.h"
-#include "board/window/board_window.h"
 
 #include <QLibraryInfo>
 #include <QLocale>

@@ -65,9 +65,8 @@ QVariant BoardModel::data(const QModelIndex& index, int role) const
             return QString::fromStdString(cellOf(line, m_places[row], index.column()));
         return {};
     case Qt::TextAlignmentRole:
-        return isTextColumn(index.column())
-                   ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
-                   : QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        return isTextColumn(index.column()) ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
+                                            : QVariant(Qt::AlignRight | Qt::AlignVCenter);
     case Qt::BackgroundRole:
         // A line whose log gives other figures stands out most; a broken-off test or a name in
         // several sources stands out.

@@ -1,7 +1,6 @@
 // The board's controls above its table, the notes of unreadable input below it.
 #include "board_window.h"
 
-#include "frame/dialogs.h"
 #include "board/csv_export.h"
 #include "board/export_file.h"
 #include "board/reported_line.h"
@@ -12,8 +11,9 @@
 #include "board_model.h"
 #include "core/ansi_text.h"
 #include "core/errors.h"
-#include "pdf_export.h"
+#include "frame/dialogs.h"
 #include "hall/hall_listener.h"
+#include "pdf_export.h"
 #include "store/history_reader.h"
 #include "store/history_store.h"
 #include "table_pages.h"
@@ -42,10 +42,10 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <iterator>
 #include <climits>
 #include <exception>
 #include <functional>
+#include <iterator>
 #include <utility>
 
 namespace quarvel::board {

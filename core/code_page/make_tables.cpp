@@ -112,9 +112,9 @@ int main(int argc, char** argv)
             const std::string code = {static_cast<char>(lead), static_cast<char>(trail)};
             const std::string unit = fromGb18030(code);
             if (unit.size() == 2)
-                twoByte[(lead - 0x81) * 192 + (trail - 0x40)] = static_cast<char16_t>(
-                    static_cast<unsigned char>(unit[0]) |
-                    (static_cast<unsigned char>(unit[1]) << 8));
+                twoByte[(lead - 0x81) * 192 + (trail - 0x40)] =
+                    static_cast<char16_t>(static_cast<unsigned char>(unit[0]) |
+                                          (static_cast<unsigned char>(unit[1]) << 8));
         }
     }
 
@@ -129,8 +129,9 @@ int main(int argc, char** argv)
     writeArray(out, "const std::uint32_t kCodeOfCharacter[0x10000]", codeOfCharacter);
     writeArray(out, "const char16_t kCharacterOfTwoByteCode[126 * 192]", twoByte);
     writeArray(out, "const char16_t kCharacterOfFourByteCode[]", fourByte);
-    std::fprintf(out, "const std::size_t kFourByteCodes = %zu;\n\n} // namespace "
-                      "quarvel::core::code_page\n",
+    std::fprintf(out,
+                 "const std::size_t kFourByteCodes = %zu;\n\n} // namespace "
+                 "quarvel::core::code_page\n",
                  fourByte.size());
     return std::fclose(out) == 0 ? 0 : 1;
 }

@@ -19,7 +19,8 @@ void replayAgainstAString(std::uint32_t seed, std::size_t changes, std::size_t l
     for (std::size_t n = 0; n < changes; ++n) {
         const std::size_t position = plain.empty() ? 0 : random() % (plain.size() + 1);
         const std::size_t removed =
-            position == plain.size() ? 0 : random() % (std::min(longest, plain.size() - position) + 1);
+            position == plain.size() ? 0
+                                     : random() % (std::min(longest, plain.size() - position) + 1);
         std::string added(random() % (longest + 1), '\0');
         for (char& byte : added)
             byte = static_cast<char>('a' + random() % 26);

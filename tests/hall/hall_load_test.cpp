@@ -12,8 +12,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <random>
@@ -76,8 +76,8 @@ struct Finish
  * halfway through; then every row must be on the board once. `before` rows were there.
  */
 void runHall(const char* title, const std::string& database,
-             const std::vector<std::unique_ptr<HallPc>>& pcs, BoardSeen& board,
-             std::size_t before, const std::function<void()>& midway)
+             const std::vector<std::unique_ptr<HallPc>>& pcs, BoardSeen& board, std::size_t before,
+             const std::function<void()>& midway)
 {
     std::atomic<int> connectedPcs{0};
     std::mutex problemsMutex;
@@ -107,11 +107,10 @@ void runHall(const char* title, const std::string& database,
     std::vector<Finish> finishes;
     for (int pc = 0; pc < kPcs; ++pc)
         for (int t = 0; t < kTestsEach; ++t)
-            finishes.push_back(
-                {std::chrono::duration_cast<Clock::duration>(
-                     std::chrono::duration<double>(kWithin) *
-                     std::uniform_real_distribution<double>(0, 1)(random)),
-                 pc});
+            finishes.push_back({std::chrono::duration_cast<Clock::duration>(
+                                    std::chrono::duration<double>(kWithin) *
+                                    std::uniform_real_distribution<double>(0, 1)(random)),
+                                pc});
     std::sort(finishes.begin(), finishes.end(),
               [](const Finish& a, const Finish& b) { return a.at < b.at; });
 
@@ -171,8 +170,8 @@ void runHall(const char* title, const std::string& database,
         const auto server = admin.exec(
             "SELECT percentile_cont(0.5) WITHIN GROUP (ORDER BY d), percentile_cont(0.99) WITHIN"
             " GROUP (ORDER BY d) FROM (SELECT extract(epoch FROM arrived - finished_utc) AS d"
-            " FROM quarvel_hall.results ORDER BY arrival OFFSET " + std::to_string(before) +
-            ") AS delays");
+            " FROM quarvel_hall.results ORDER BY arrival OFFSET " +
+            std::to_string(before) + ") AS delays");
         std::printf("%s: finish to the server's table p50 %s s, p99 %s s\n", title,
                     server.text(0, 0).c_str(), server.text(0, 1).c_str());
     }

@@ -359,12 +359,11 @@ TEST(HistoryStore, TheBoardReadsAHistoryWritingNothingBesideItAndHearsOfAMissing
     };
     const Case cases[] = {
         {"a history its program has open: through the program's -shm", "pc", 2},
-        {"a history and its -wal copied from a PC: both read, nothing made beside them",
-         "with-wal", 2},
+        {"a history and its -wal copied from a PC: both read, nothing made beside them", "with-wal",
+         2},
         {"a history copied without its -wal while its program ran: refused, not empty",
          "without-wal", SIZE_MAX},
-        {"a history its program has closed: the file alone, no -shm or -wal made", "pc", 2,
-         true},
+        {"a history its program has closed: the file alone, no -shm or -wal made", "pc", 2, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

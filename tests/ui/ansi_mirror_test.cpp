@@ -17,12 +17,18 @@ using namespace quarvel;
 namespace {
 
 /** What a typist or a paste can bring: ASCII, Chinese, beyond the BMP, line ends, odd spaces. */
-const QStringList kPieces = {QStringLiteral("a"),         QStringLiteral("Zq"),
-                             QStringLiteral("中"),        QStringLiteral("文字"),
-                             QString::fromUtf8("\U0001F600"), QString::fromUtf8("\U00020000x"),
-                             QStringLiteral("\n"),        QString(QChar(0x2028)),
-                             QString(QChar(0x00A0)),      QStringLiteral("\r"),
-                             QStringLiteral("\r\n"),      QString(QChar(0x20AC)),
+const QStringList kPieces = {QStringLiteral("a"),
+                             QStringLiteral("Zq"),
+                             QStringLiteral("中"),
+                             QStringLiteral("文字"),
+                             QString::fromUtf8("\U0001F600"),
+                             QString::fromUtf8("\U00020000x"),
+                             QStringLiteral("\n"),
+                             QString(QChar(0x2028)),
+                             QString(QChar(0x00A0)),
+                             QStringLiteral("\r"),
+                             QStringLiteral("\r\n"),
+                             QString(QChar(0x20AC)),
                              QStringLiteral("\t")};
 
 class AnsiMirrorTest : public QObject

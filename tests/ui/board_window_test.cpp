@@ -21,8 +21,8 @@
 #include <QLineSeries>
 #include <QMimeData>
 #include <QPrinter>
-#include <QPushButton>
 #include <QProcess>
+#include <QPushButton>
 #include <QTableView>
 #include <QValueAxis>
 

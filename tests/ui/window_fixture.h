@@ -110,8 +110,8 @@ public:
     int main(int argc, char** argv)                                                                \
     {                                                                                              \
         QCoreApplication::setAttribute(Qt::AA_Use96Dpi, true);                                     \
-        quarvel::frame::TApplication application(argc, argv);                                        \
-        quarvel::frame::setDialogPresenter(&quarvel::testing::presenter());                          \
+        quarvel::frame::TApplication application(argc, argv);                                      \
+        quarvel::frame::setDialogPresenter(&quarvel::testing::presenter());                        \
         TestClass test;                                                                            \
         return QTest::qExec(&test, argc, argv);                                                    \
     }

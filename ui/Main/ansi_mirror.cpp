@@ -11,7 +11,8 @@
 namespace quarvel::ui {
 namespace {
 
-/** The characters toPlainText() gives for a selection's: line ends as LF, no-break space as space. */
+/** The characters toPlainText() gives for a selection's: line ends as LF, no-break space as space.
+ */
 void asPlainText(QString& text)
 {
     for (QChar& c : text) {
@@ -51,7 +52,8 @@ int textPositions(const QTextDocument& document)
  * The byte each position of the converted text starts at, from `offset` on: a line end (CR LF)
  * is one position, a GB18030 four-byte form from 0x90 on two (a surrogate pair), all else one.
  */
-void indexPositions(std::string_view bytes, std::uint32_t offset, std::vector<std::uint32_t>& starts)
+void indexPositions(std::string_view bytes, std::uint32_t offset,
+                    std::vector<std::uint32_t>& starts)
 {
     std::size_t byte = 0;
     while (byte < bytes.size()) {
@@ -94,8 +96,8 @@ void AnsiMirror::appendPositions(const QTextDocument& document, int from, int to
         // Not one index entry per position: convert position by position instead.
         starts.resize(before);
         for (int p = 0; p < piece.size(); ++p) {
-            const bool pair = isHighSurrogate(piece[p]) && p + 1 < piece.size() &&
-                              isLowSurrogate(piece[p + 1]);
+            const bool pair =
+                isHighSurrogate(piece[p]) && p + 1 < piece.size() && isLowSurrogate(piece[p + 1]);
             const core::AnsiString one = fromQtLines(piece.mid(p, pair ? 2 : 1));
             starts.push_back(static_cast<std::uint32_t>(bytes.size()));
             if (pair) {
@@ -133,8 +135,8 @@ void AnsiMirror::apply(const QTextDocument& document, int position, int removed,
     }
 
     const std::size_t from = position < oldPositions ? m_byteOfPosition[position] : m_text.size();
-    const std::size_t to = position + removed < oldPositions ? m_byteOfPosition[position + removed]
-                                                             : m_text.size();
+    const std::size_t to =
+        position + removed < oldPositions ? m_byteOfPosition[position + removed] : m_text.size();
     core::AnsiString bytes;
     std::vector<std::uint32_t> starts;
     appendPositions(document, position, position + added, bytes, starts);
@@ -153,7 +155,8 @@ void AnsiMirror::apply(const QTextDocument& document, int position, int removed,
     m_changeTail = std::min(m_changeTail, m_text.size() - (to - sameEnd));
     m_text.replace(from, to - from, bytes);
     const auto shift = static_cast<std::uint32_t>(bytes.size() - (to - from)); // wraps as intended
-    for (auto at = m_byteOfPosition.begin() + position + removed; at != m_byteOfPosition.end(); ++at)
+    for (auto at = m_byteOfPosition.begin() + position + removed; at != m_byteOfPosition.end();
+         ++at)
         *at += shift;
     for (std::uint32_t& start : starts)
         start += static_cast<std::uint32_t>(from);

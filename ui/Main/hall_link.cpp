@@ -109,7 +109,8 @@ void HallLink::show(const hall::HallStatus& status)
     if (status.problem == m_problemShown || m_testRunning())
         return;
     m_problemShown = status.problem;
-    frame::ShowMessage(QString::fromStdString(status.problem + ". 成绩已保存在本机, 会自动再上传."));
+    frame::ShowMessage(
+        QString::fromStdString(status.problem + ". 成绩已保存在本机, 会自动再上传."));
 }
 
 void HallLink::fitCornerText()

@@ -256,11 +256,12 @@ void TMainForm::Button1Click()
     if (m_hall.contestPc() && !m_test->running()) {
         const QStringList features = preparedTextFeatures();
         if (!features.isEmpty())
-            frame::ShowMessage(QStringLiteral("本机输入法的%1功能开着, 它能把事先准备的文字一次输入. "
-                                            "比赛中一次输入超过 %2 个字不计成绩; "
-                                            "请监考老师按比赛说明关闭这些功能.")
-                                 .arg(features.join(QStringLiteral("、")))
-                                 .arg(core::kLongestInputMethodCommit));
+            frame::ShowMessage(
+                QStringLiteral("本机输入法的%1功能开着, 它能把事先准备的文字一次输入. "
+                               "比赛中一次输入超过 %2 个字不计成绩; "
+                               "请监考老师按比赛说明关闭这些功能.")
+                    .arg(features.join(QStringLiteral("、")))
+                    .arg(core::kLongestInputMethodCommit));
     }
     m_test->Button1Click();
 }
