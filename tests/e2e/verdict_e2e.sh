@@ -82,7 +82,7 @@ xdotool $human_keys
 await_finish person
 
 # 4. A test killed mid-way and its running text lengthened with sqlite3 while the program is
-# down, every byte claimed as right; then resumed and finished.
+# down with the sample's own text, every byte claimed as right; then resumed and finished.
 start_test 'XG04' 1
 click 300 300
 xdotool type --delay 80 "$(words_of 60 4)"
@@ -92,10 +92,18 @@ wait "$app" 2>/dev/null || true
 app=""
 before=$(sqlite3 "$history" "SELECT typed_bytes, correct_bytes FROM running_tests")
 [ -n "$before" ] || stop "no running test was saved"
-added=$(printf '%s' 'never typed never typed never typed' | xxd -p | tr -d '\n')
+# What the sample holds where the typed text ends, as if typed right (a space first, were the
+# text to end within a character).
+digit=$(sqlite3 "$history" "SELECT sample_digit FROM running_tests")
+added=$(python3 - "$program/Text/Text$digit.txt" "${before%%|*}" <<'EOF2'
+import sys
+sample, at = open(sys.argv[1], "rb").read(), int(sys.argv[2])
+part = (b" " if at % 2 else b"") + sample[at + at % 2:][:40]
+print(part.hex())
+EOF2
+)
 sqlite3 "$history" "UPDATE running_tests SET typed = typed || X'$added',
   typed_bytes = typed_bytes + length(X'$added'), correct_bytes = correct_bytes + length(X'$added'),
-  chars_typed = chars_typed + length(X'$added'), chars_correct = chars_correct + length(X'$added'),
   score = score + length(X'$added')"
 start_program
 box=""
