@@ -1,6 +1,9 @@
 // A test's keystroke log on the contest hall's real server: it arrives byte for byte and comes
 // back to the board, the server itself holds a seat to the log's bound, and an older hall
 // takes the column on when it is set up again.
+#include "board/reported_line.h"
+#include "board/verdict.h"
+#include "core/ansi_text.h"
 #include "core/keystroke_log.h"
 #include "core/sha256.h"
 #include "hall/hall_error.h"
@@ -13,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,7 +56,14 @@ std::string plausibleInsert(const std::vector<std::pair<std::string, std::string
         {"host", "'pc-07'"},
         {"typed_every_10s", "'20,41,63'"},
         {"status", "'finished'"}};
-    row.insert(row.end(), extra.begin(), extra.end());
+    for (const auto& [column, value] : extra) {
+        const auto same = std::find_if(row.begin(), row.end(),
+                                       [&](const auto& field) { return field.first == column; });
+        if (same != row.end())
+            same->second = value;
+        else
+            row.emplace_back(column, value);
+    }
     std::string columns;
     std::string values;
     for (const auto& [column, value] : row) {
@@ -146,6 +157,34 @@ TEST(HallKeystrokeLog, AFinishedTestsLogArrivesByteForByteAndComesBackToTheBoard
         EXPECT_TRUE(row->keystrokeLog == test->keystrokeLog)
             << row->keystrokeLog.size() << " bytes back of " << test->keystrokeLog.size();
         EXPECT_EQ(row->sampleSha256, test->sampleSha256);
+    }
+}
+
+TEST(HallKeystrokeLog, ARowASeatWritesByHandIsNeverVerified)
+{
+    const std::string database = freshHallDatabase();
+    const auto pcs = hallPcs(database, {"LG3"});
+    // The board knows the sample the rows name: what it cannot know is that no one typed them.
+    board::SampleFolders samples;
+    const std::string digest =
+        samples.addFileBytes(core::ansiFromUtf8("打字的范文，一字一字地打。"));
+    PgConnection seat = seatLogin(*pcs[0]);
+    const std::string sample = "'" + digest + "'";
+    seat.exec(plausibleInsert({{"sample_sha256", sample}}));
+    // Another test's real log, under figures of the seat's own.
+    seat.exec(plausibleInsert({{"sample_sha256", sample},
+                               {"keystroke_log", "'" + byteaLiteral(typedLog()) + "'::bytea"}}));
+
+    const auto rows = hall::readHallOnce(cluster().admin(database)).rows;
+    ASSERT_EQ(rows.size(), 2u);
+    for (const hall::HallRow& row : rows) {
+        board::BoardRow line = board::boardRowOf(row.row);
+        const bool logged = !line.keystrokeLog.empty();
+        board::checkLine(line, samples);
+        const std::string verdict = board::verdictText(line.verdict);
+        SCOPED_TRACE(verdict);
+        EXPECT_EQ(line.verdict.kind,
+                  logged ? board::VerdictKind::Mismatch : board::VerdictKind::Unverifiable);
     }
 }
 
