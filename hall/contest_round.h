@@ -1,0 +1,129 @@
+// A contest round: one sample, one length and one start for every seat of a hall, kept on the
+// hall's server. The organiser's board creates, ends and extends rounds; each PC watches for
+// them, starts its test at the round's start and streams its progress while it runs.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quarvel::hall {
+
+class PgConnection;
+
+/** One typist of a round's roster. Texts are UTF-8. */
+struct RosterEntry
+{
+    std::string seat;
+    std::string name;
+    std::string group; ///< a class or a team; empty when the roster has none
+};
+
+/** What the organiser asks for when creating a round. */
+struct RoundPlan
+{
+    std::string title;       ///< UTF-8, 1 to kLongestRoundTitle characters
+    std::string sampleName;  ///< the sample file's name, for the board (UTF-8)
+    std::string sampleBytes; ///< the sample file's bytes, as the sample box reads a file
+    int minutes = 0;         ///< 1 to core::kLongestTestMinutes
+    /** When it starts, in milliseconds since 1970 UTC on the server's clock; none is now. */
+    std::optional<std::int64_t> startsAtMs;
+    std::vector<RosterEntry> roster; ///< empty: every seat of the hall, named as they type
+};
+
+inline constexpr std::size_t kLongestRoundTitle = 200;
+
+/** A round as the server holds it; everything but its text, which a seat reads at the start. */
+struct ContestRound
+{
+    std::string id; ///< a UUID
+    std::string title;
+    std::string sampleName;
+    std::string sampleSha256; ///< of the sample file's bytes, as a finished test names its sample
+    int minutes = 0;          ///< its length now, extensions included
+    std::int64_t startsAtMs = 0;
+    /** Set when the organiser ended it early: every test stops at this time. */
+    std::optional<std::int64_t> endedAtMs;
+    bool hasRoster = false;
+};
+
+/** One seat's latest progress in a round, as the board's race view shows it. */
+struct SeatProgress
+{
+    std::string seat;
+    std::int64_t startedAtMs = 0; ///< its test's start on the server's clock; 0: not started
+    std::int64_t latenessMs = 0;  ///< how long after the round's start it began
+    std::int64_t sentAtMs = 0;    ///< the server's time of the latest report
+    std::int64_t typedBytes = 0;
+    std::int64_t correctBytes = 0;
+    std::int64_t wrongBytes = 0;
+    std::string keystrokeLog; ///< the log so far, as the test keeps it (core/keystroke_log.h)
+};
+
+// The organiser's side, on a connection of the organiser's login. Each throws HallError with
+// a message in the program's language naming what is wrong.
+
+/**
+ * Creates the round and tells every listening seat; returns its id. Refuses an empty or long
+ * title, a sample that is empty or larger than the sample box takes, minutes out of range, a
+ * start in the past by more than a minute, and a roster naming a seat twice or a seat the hall
+ * does not have.
+ */
+std::string createRound(PgConnection& organiser, const RoundPlan& plan);
+/** Ends a round now, also one that has not started yet; every PC's test stops. */
+void endRound(PgConnection& organiser, const std::string& roundId);
+/** Gives a round that has not ended `extraMinutes` more (every PC's test too). */
+void extendRound(PgConnection& organiser, const std::string& roundId, int extraMinutes);
+/** Every round, the latest start first. */
+std::vector<ContestRound> readRounds(PgConnection& organiser);
+std::vector<RosterEntry> readRoster(PgConnection& organiser, const std::string& roundId);
+/** The latest progress of every seat that has started the round. */
+std::vector<SeatProgress> readProgress(PgConnection& organiser, const std::string& roundId);
+
+/**
+ * A roster from its CSV file (UTF-8, a byte-order mark allowed): seat, name, group a line,
+ * the group optional, a first line of headers ("座位,姓名,组别" or "seat,name,group") left out.
+ * Throws HallError naming the line that is no roster line.
+ */
+std::vector<RosterEntry> rosterFromCsv(const std::string& text);
+
+// A seat's side, on a connection of the seat's own login.
+
+/** The server's clock minus this PC's system clock, measured over a round trip (halved). */
+struct ClockOffset
+{
+    std::int64_t offsetMs = 0;
+    std::int64_t roundTripMs = 0;
+};
+ClockOffset measureClockOffset(PgConnection& seat);
+
+/**
+ * The round this seat takes part in now or next: the latest one that has not ended, whose
+ * roster, if it has one, names the seat. With its roster line for the seat, when there is one.
+ */
+struct SeatRound
+{
+    ContestRound round;
+    std::optional<RosterEntry> mine;
+};
+std::optional<SeatRound> currentRound(PgConnection& seat);
+
+/**
+ * The round's sample file bytes; nullopt while the server's clock has not reached its start
+ * (the server gives a seat no text earlier).
+ */
+std::optional<std::string> roundSample(PgConnection& seat, const std::string& roundId);
+
+/** Records this seat's start of the round, on the server's clock. */
+void recordRoundStart(PgConnection& seat, const std::string& roundId, std::int64_t startedAtMs);
+
+/** Replaces this seat's progress in the round with the figures given. */
+void reportProgress(PgConnection& seat, const std::string& roundId, const SeatProgress& progress);
+
+/** The channel the server notifies on each round created, ended or extended. */
+inline constexpr const char* kRoundChannel = "quarvel_round";
+/** The channel the server notifies on each progress report (the payload is the seat). */
+inline constexpr const char* kProgressChannel = "quarvel_progress";
+
+} // namespace quarvel::hall
