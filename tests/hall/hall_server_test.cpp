@@ -784,6 +784,7 @@ TEST(HallSetUp, AHallOfTheFirstVersionMigratesForwardKeepingItsRows)
     const auto pcs = hallPcs(database, {"M01"});
     // The hall as the first version left it: none of the later limits, and a row that breaks
     // them all.
+    withoutRounds(database);
     PgConnection admin(cluster().admin(database));
     admin.exec("ALTER TABLE quarvel_hall.results DROP CONSTRAINT curve_fits_its_test,"
                " DROP CONSTRAINT figures_agree, DROP CONSTRAINT times_hold,"
