@@ -83,6 +83,12 @@ void withoutRounds(const std::string& database)
     admin.exec("UPDATE quarvel_hall.schema_version SET version = 4");
 }
 
+std::string& boardProgramPath()
+{
+    static std::string path;
+    return path;
+}
+
 long long count(const std::string& database, const std::string& sql)
 {
     hall::PgConnection admin(cluster().admin(database));

@@ -47,6 +47,9 @@ bool eventually(const std::function<bool()>& condition, double seconds = 20);
  */
 void withoutRounds(const std::string& database);
 
+/** quarvel-board's path, when the test program was given it; empty when not. */
+std::string& boardProgramPath();
+
 /** One number the superuser reads from `database`. */
 long long count(const std::string& database, const std::string& sql);
 

@@ -888,6 +888,7 @@ int main(int argc, char** argv)
         simulatedPc = argv[1];
     if (argc > 2)
         boardProgram = argv[2];
+    boardProgramPath() = boardProgram;
     cluster();
     return RUN_ALL_TESTS();
 }

@@ -9,6 +9,7 @@
 #include "hall/hall_error.h"
 #include "hall/pg_connection.h"
 #include "tests/hall/hall_fixture.h"
+#include "tests/support/temp_folder.h"
 
 #include <sys/wait.h>
 
@@ -426,6 +427,72 @@ TEST(RoundProgress, ASeatsStartAndProgressReachTheBoardAsSent)
                                PgParams{std::string(wrong)}),
                      hall::HallError)
             << wrong;
+}
+
+/** quarvel-board with the arguments (each quoted for the shell), its exit code and output. */
+PsqlRun board(const std::string& arguments)
+{
+    PsqlRun run;
+    FILE* pipe = ::popen(("'" + boardProgramPath() + "' " + arguments + " 2>&1").c_str(), "r");
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        run.output.append(buffer, n);
+    const int status = ::pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+TEST(RoundCommandLine, TheBoardCreatesListsExtendsAndEndsARound)
+{
+    if (boardProgramPath().empty())
+        GTEST_SKIP() << "quarvel-board is not given";
+    const std::string database = freshHallDatabase();
+    const auto pcs = hallPcs(database, {"C01", "C02"});
+    TempFolder work;
+    work.write("秋风.txt", kSample);
+    work.write("roster.csv", "\xEF\xBB\xBF座位,姓名,组别\r\nC01,张三,一班\r\nC02,李四,二班\r\n");
+    const std::string hall = " --hall '" + cluster().admin(database) + "'";
+    const PsqlRun created =
+        board("round create --title '冬季赛 第一轮' --sample '" + work.path("秋风.txt") +
+              "' --minutes 10 --start " + "2099-12-17T09:00:00Z --roster " +
+              work.path("roster.csv") + hall);
+    ASSERT_EQ(created.exitCode, 0) << created.output;
+    const std::string id = created.output.substr(0, created.output.find('\n'));
+    ASSERT_EQ(id.size(), 36u) << created.output;
+    PgConnection organiser(cluster().admin(database));
+    const auto rounds = hall::readRounds(organiser);
+    ASSERT_EQ(rounds.size(), 1u);
+    EXPECT_EQ(rounds[0].id, id);
+    EXPECT_EQ(rounds[0].title, "冬季赛 第一轮");
+    EXPECT_EQ(rounds[0].sampleName, "秋风.txt");
+    EXPECT_EQ(rounds[0].sampleSha256, core::sha256Hex(kSample));
+    EXPECT_EQ(rounds[0].startsAtMs, 4101181200000);
+    EXPECT_EQ(hall::readRoster(organiser, id).size(), 2u);
+
+    const PsqlRun listed = board("round list" + hall);
+    EXPECT_EQ(listed.exitCode, 0) << listed.output;
+    EXPECT_NE(listed.output.find(id), std::string::npos) << listed.output;
+    EXPECT_NE(listed.output.find("冬季赛 第一轮"), std::string::npos) << listed.output;
+    EXPECT_NE(listed.output.find("未开始"), std::string::npos) << listed.output;
+
+    EXPECT_EQ(board("round extend " + id + " --minutes 5" + hall).exitCode, 0);
+    EXPECT_EQ(hall::readRounds(organiser)[0].minutes, 15);
+    EXPECT_EQ(board("round end " + id + hall).exitCode, 0);
+    EXPECT_TRUE(hall::readRounds(organiser)[0].endedAtMs);
+    EXPECT_NE(board("round list" + hall).output.find("已取消"), std::string::npos);
+
+    // What the server refuses is said with exit code 1; a line that is no command, with 2.
+    const PsqlRun again = board("round end " + id + hall);
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_NE(again.output.find("已经结束"), std::string::npos) << again.output;
+    const PsqlRun past = board("round create --title x --sample '" + work.path("秋风.txt") +
+                               "' --minutes 1 --start 2001-01-01T00:00:00Z" + hall);
+    EXPECT_EQ(past.exitCode, 1);
+    EXPECT_NE(past.output.find("已经过去"), std::string::npos) << past.output;
+    const PsqlRun usage = board("round extend " + id + hall);
+    EXPECT_EQ(usage.exitCode, 2);
+    EXPECT_NE(usage.output.find("--minutes"), std::string::npos) << usage.output;
+    EXPECT_EQ(hall::readRounds(organiser).size(), 1u);
 }
 
 } // namespace
