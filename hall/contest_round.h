@@ -18,6 +18,8 @@ struct RosterEntry
     std::string seat;
     std::string name;
     std::string group; ///< a class or a team; empty when the roster has none
+
+    bool operator==(const RosterEntry&) const = default;
 };
 
 /** What the organiser asks for when creating a round. */
@@ -46,6 +48,8 @@ struct ContestRound
     /** Set when the organiser ended it early: every test stops at this time. */
     std::optional<std::int64_t> endedAtMs;
     bool hasRoster = false;
+
+    bool operator==(const ContestRound&) const = default;
 };
 
 /** One seat's latest progress in a round, as the board's race view shows it. */
@@ -82,9 +86,11 @@ std::vector<RosterEntry> readRoster(PgConnection& organiser, const std::string& 
 std::vector<SeatProgress> readProgress(PgConnection& organiser, const std::string& roundId);
 
 /**
- * A roster from its CSV file (UTF-8, a byte-order mark allowed): seat, name, group a line,
- * the group optional, a first line of headers ("座位,姓名,组别" or "seat,name,group") left out.
- * Throws HallError naming the line that is no roster line.
+ * A roster from its CSV file (UTF-8, a byte-order mark allowed; a file that is no UTF-8 is
+ * read as code page 936, as a Chinese Excel saves it): seat, name, group a line, the group
+ * optional, fields in quotes as a spreadsheet writes them, blank lines left out, a first line
+ * of headers ("座位,姓名,组别" or "seat,name,group") left out. Throws HallError naming the line
+ * that is no roster line: no seat, no name, more than three fields, a seat twice.
  */
 std::vector<RosterEntry> rosterFromCsv(const std::string& text);
 
@@ -99,13 +105,17 @@ struct ClockOffset
 ClockOffset measureClockOffset(PgConnection& seat);
 
 /**
- * The round this seat takes part in now or next: the latest one that has not ended, whose
- * roster, if it has one, names the seat. With its roster line for the seat, when there is one.
+ * The round this seat takes part in now or next, among those without a roster or whose roster
+ * names the seat: the running one (the earliest start when several run), else the next to
+ * start, else one that ended (early or at its time) within the last minute, with its
+ * endedAtMs, so that a PC running it learns of its end. With the seat's roster line, if any.
  */
 struct SeatRound
 {
     ContestRound round;
     std::optional<RosterEntry> mine;
+
+    bool operator==(const SeatRound&) const = default;
 };
 std::optional<SeatRound> currentRound(PgConnection& seat);
 

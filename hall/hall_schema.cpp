@@ -1,9 +1,11 @@
-// Each seat inserts its own rows and nothing else: no update, no delete, no reading, and the
+// Each seat inserts its own results and nothing else: no update, no delete, no reading, and the
 // row-level policy ties the row's seat to the login that sends it. The organiser reads all.
+// (A seat reads its rounds and reports its progress in them: round_schema.cpp.)
 #include "hall_schema.h"
 
 #include "hall_error.h"
 #include "pg_connection.h"
+#include "round_schema.h"
 
 #include "core/keystroke_log.h"
 #include "core/test_length.h"
@@ -163,7 +165,8 @@ GRANT INSERT (keystroke_log) ON quarvel_hall.results TO quarvel_seat;
 const std::vector<std::string>& migrations()
 {
     static const std::vector<std::string> steps = {kMigrations[0], kMigrations[1],
-                                                   relationsMigration(), keystrokeLogMigration()};
+                                                   relationsMigration(), keystrokeLogMigration(),
+                                                   roundsMigration()};
     return steps;
 }
 

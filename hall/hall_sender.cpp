@@ -7,10 +7,10 @@
 #include "core/errors.h"
 #include "core/finished_test_fields.h"
 #include "core/utc_time.h"
+#include "bytea_text.h"
 #include "hall_error.h"
-#include "hall_schema.h"
-#include "password_file.h"
 #include "pg_connection.h"
+#include "seat_connection.h"
 #include "store/hall_outbox.h"
 #include "store/history_store.h"
 
@@ -23,12 +23,6 @@ namespace quarvel::hall {
 namespace {
 
 constexpr int kBatch = 200;
-
-/**
- * A server that takes a statement and does not answer within this is reported and its
- * connection dropped: a single insert takes milliseconds, even with a whole hall sending.
- */
-constexpr int kAnswerTimeoutMs = 5000;
 
 std::string number(double value)
 {
@@ -57,23 +51,6 @@ const std::string& insertSql()
     return sql;
 }
 
-/**
- * Bytes in bytea's hex input form: a text parameter ends at a NUL and must be valid in the
- * connection's encoding, and the bytes of a keystroke log are neither.
- */
-std::string byteaHex(const std::string& bytes)
-{
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string hex = "\\x";
-    hex.reserve(2 + bytes.size() * 2);
-    for (const char byte : bytes) {
-        const auto b = static_cast<unsigned char>(byte);
-        hex += kDigits[b >> 4];
-        hex += kDigits[b & 0xF];
-    }
-    return hex;
-}
-
 /** The test's values for insertSql(), as the text libpq sends; NULL as none. */
 PgParams paramsOf(const core::FinishedTest& test)
 {
@@ -95,30 +72,6 @@ PgParams paramsOf(const core::FinishedTest& test)
             params.emplace_back(std::nullopt);
     }
     return params;
-}
-
-std::unique_ptr<PgConnection> connect(const ContestSettings& settings)
-{
-    // Said before libpq passes over the file and the server blames the password.
-    if (const std::string problem = passwordFileProblem(settings.passwordFile, settings.seat);
-        !problem.empty())
-        throw HallError(problem, HallError::Kind::Settings);
-    auto connection = std::make_unique<PgConnection>(
-        settings.server,
-        PgConnection::Keywords{{"user", settings.seat},
-                               {"passfile", settings.passwordFile},
-                               {"application_name", "quarvel-typing " + settings.seat}},
-        // A server that vanishes without a word is noticed within seconds, not minutes.
-        // A login queued behind a whole hall's is waited for rather than given up and tried
-        // again, which would only lengthen the queue.
-        PgConnection::Keywords{{"connect_timeout", "20"},
-                               {"keepalives_idle", "5"},
-                               {"keepalives_interval", "2"},
-                               {"keepalives_count", "3"},
-                               {"tcp_user_timeout", "10000"}});
-    connection->setAnswerTimeout(kAnswerTimeoutMs);
-    requireHallSchema(*connection);
-    return connection;
 }
 
 /**
@@ -240,7 +193,7 @@ void HallSender::run()
             // Connected before the first test ends: a hall's PCs do not all come to the
             // server at the moment their tests finish, and the first send waits for no login.
             if (!connection)
-                connection = connect(m_settings);
+                connection = connectSeat(m_settings);
             status.connected = true;
             status.settingsWrong = false;
             std::vector<core::FinishedTest> tests =

@@ -276,6 +276,12 @@ BoardCommand windowOf(const ParsedLine& line)
 
 BoardCommand boardCommandOf(const std::vector<std::string>& given)
 {
+    if (!given.empty() && given.front() == "round") {
+        auto round = roundCommandOf({given.begin() + 1, given.end()});
+        if (const auto* error = std::get_if<RoundLineError>(&round))
+            return CommandLineError{error->message};
+        return std::get<RoundOptions>(round);
+    }
     auto prepared = parserArguments(given);
     if (const auto* error = std::get_if<CommandLineError>(&prepared))
         return *error;
@@ -321,8 +327,8 @@ std::string boardUsage()
            "[--title 标题] [--samples 文件夹] [--speed-limit 字/分] [成绩文件或成绩历史...]\n"
            "      quarvel-board --hall 连接串 [--export ...] [成绩文件或成绩历史...]\n"
            "      quarvel-board --hall-setup 连接串 --seats 座位表 --out 文件夹 "
-           "[--pc-server 连接串] [--since 时间] [--new-password 座位...]\n"
-           "      quarvel-board --help | --version\n";
+           "[--pc-server 连接串] [--since 时间] [--new-password 座位...]\n" +
+           roundUsage() + "      quarvel-board --help | --version\n";
 }
 
 std::string boardHelp()
@@ -342,7 +348,15 @@ std::string boardHelp()
         names += columns < kNameColumns ? std::string(kNameColumns - columns, ' ') : "  ";
         text += names + option.description + "\n";
     }
-    return text;
+    return text + "\n"
+                  "比赛轮次 (round): 一篇范文, 一个时长, 全场同一时刻开始; 范文在服务器时钟到达"
+                  "开始时间后才发给座位\n"
+                  "  create   建立轮次: --title 标题, --sample 范文文件 (纯文本或 RTF),"
+                  " --minutes 分钟,\n"
+                  "           --start now (默认) 或 UTC 时间, --roster 名单 CSV (座位,姓名,组别)\n"
+                  "  end      立即结束轮次 (未开始的轮次就此取消)\n"
+                  "  extend   给进行中或未开始的轮次加 --minutes 分钟\n"
+                  "  list     列出所有轮次: 编号, 开始时间, 分钟, 状态, 标题\n";
 }
 
 std::string boardVersion()

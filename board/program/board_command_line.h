@@ -3,6 +3,7 @@
 
 #include "export_command.h"
 #include "hall_setup_command.h"
+#include "round_command.h"
 #include "window_command.h"
 
 #include <string>
@@ -30,12 +31,13 @@ struct CommandLineError
 };
 
 using BoardCommand = std::variant<WindowOptions, ExportOptions, HallSetupOptions, ShowHelp,
-                                  ShowVersion, CommandLineError>;
+                                  ShowVersion, CommandLineError, RoundOptions>;
 
 /**
  * The command of the arguments (the program's name left out). The arguments are bytes, and
  * every value and source comes back as the same bytes, whatever their encoding. Looks at the
- * file system only to see that --seats names a file.
+ * file system only to see that --seats names a file. A first argument "round" starts a round
+ * command (round_command.h); a source of that name is written ./round.
  */
 BoardCommand boardCommandOf(const std::vector<std::string>& arguments);
 

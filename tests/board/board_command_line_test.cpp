@@ -110,6 +110,66 @@ TEST(BoardCommandLine, EachRefusedLineNamesItsFault)
          {"--export", "a.csv", "--speed-limit", "900x"},
          {"--speed-limit", "900x"}},
         {"robustness: a samples folder missing", {"a.ini", "--samples"}, {"--samples", "缺少"}},
+        {"robustness: a round without its command", {"round"}, {"round", "create"}},
+        {"robustness: a round command that is none", {"round", "start"}, {"start", "list"}},
+        {"robustness: a round without its hall", {"round", "list"}, {"--hall"}},
+        {"robustness: a round created without a title",
+         {"round", "create", "--sample", kSeats, "--minutes", "10", "--hall", "dbname=c"},
+         {"--title"}},
+        {"robustness: a round created without a sample",
+         {"round", "create", "--title", "决赛", "--minutes", "10", "--hall", "dbname=c"},
+         {"--sample"}},
+        {"robustness: a round created without its minutes",
+         {"round", "create", "--title", "决赛", "--sample", kSeats, "--hall", "dbname=c"},
+         {"--minutes"}},
+        {"robustness: a sample that is not there",
+         {"round", "create", "--title", "决赛", "--sample", "/nonexistent/a.txt", "--minutes", "10",
+          "--hall", "dbname=c"},
+         {"--sample", "/nonexistent/a.txt"}},
+        {"robustness: a sample that is a folder",
+         {"round", "create", "--title", "决赛", "--sample", "/", "--minutes", "10", "--hall",
+          "dbname=c"},
+         {"--sample", "文件夹"}},
+        {"robustness: a roster that is not there",
+         {"round", "create", "--title", "决赛", "--sample", kSeats, "--minutes", "10", "--roster",
+          "/nonexistent/r.csv", "--hall", "dbname=c"},
+         {"--roster", "/nonexistent/r.csv"}},
+        {"robustness: minutes that are no number",
+         {"round", "create", "--title", "决赛", "--sample", kSeats, "--minutes", "ten", "--hall",
+          "dbname=c"},
+         {"--minutes", "ten"}},
+        {"robustness: no minutes",
+         {"round", "create", "--title", "决赛", "--sample", kSeats, "--minutes", "0", "--hall",
+          "dbname=c"},
+         {"--minutes", "0"}},
+        {"robustness: a start that is no UTC time",
+         {"round", "create", "--title", "决赛", "--sample", kSeats, "--minutes", "10", "--start",
+          "2026-12-17 09:00", "--hall", "dbname=c"},
+         {"--start", "2026-12-17 09:00"}},
+        {"robustness: a start that is a day only",
+         {"round", "create", "--title", "决赛", "--sample", kSeats, "--minutes", "10", "--start",
+          "2026-12-17", "--hall", "dbname=c"},
+         {"--start", "2026-12-17"}},
+        {"robustness: a round created with an id",
+         {"round", "create", "abc", "--title", "决赛", "--sample", kSeats, "--minutes", "10",
+          "--hall", "dbname=c"},
+         {"abc"}},
+        {"robustness: a round ended without its id",
+         {"round", "end", "--hall", "dbname=c"},
+         {"编号"}},
+        {"robustness: a round ended with minutes",
+         {"round", "end", "r1", "--minutes", "5", "--hall", "dbname=c"},
+         {"--minutes", "end"}},
+        {"robustness: a round extended without minutes",
+         {"round", "extend", "r1", "--hall", "dbname=c"},
+         {"--minutes"}},
+        {"robustness: a round extended with a title",
+         {"round", "extend", "r1", "--minutes", "5", "--title", "x", "--hall", "dbname=c"},
+         {"--title", "extend"}},
+        {"robustness: an unknown option of a round", {"round", "list", "--best"}, {"--best"}},
+        {"robustness: a list with a source",
+         {"round", "list", "room", "--hall", "dbname=c"},
+         {"room"}},
     };
     TempFolder folder;
     folder.write("seats.txt", "A01\n");
@@ -171,6 +231,25 @@ TEST(BoardCommandLine, EachTakenLineMeansWhatItSays)
     fullSetUp.newPasswords = {"A02", "A07"};
     HallSetupOptions onDay = setUp;
     onDay.since = "2026-12-16";
+    RoundOptions created;
+    created.action = RoundAction::Create;
+    created.conninfo = "host=10.0.0.5 dbname=contest user=organiser";
+    created.title = "2026年冬季赛 第一轮";
+    created.sample = seats;
+    created.minutes = 10;
+    RoundOptions timed = created;
+    timed.startsAtMs = 1797498000000; // 2026-12-17T09:00:00Z
+    timed.roster = seats;
+    RoundOptions ended;
+    ended.action = RoundAction::End;
+    ended.conninfo = "dbname=contest";
+    ended.roundId = "6f9619ff-8b86-d011-b42d-00cf4fc964ff";
+    RoundOptions extended = ended;
+    extended.action = RoundAction::Extend;
+    extended.minutes = 5;
+    RoundOptions listed;
+    listed.action = RoundAction::List;
+    listed.conninfo = "dbname=contest";
 
     const Taken rows[] = {
         {"nominal: no arguments, the window", {}, WindowOptions{}},
@@ -231,6 +310,30 @@ TEST(BoardCommandLine, EachTakenLineMeansWhatItSays)
          {"--hall-setup", "host=10.0.0.5 dbname=contest user=organiser", "--seats", seats, "--out",
           "hall-files", "--since", "2026-12-16"},
          onDay},
+        {"nominal: a round created now",
+         {"round", "create", "--title", "2026年冬季赛 第一轮", "--sample", seats, "--minutes", "10",
+          "--hall", "host=10.0.0.5 dbname=contest user=organiser"},
+         created},
+        {"nominal: a round created now, said so",
+         {"round", "create", "--hall", "host=10.0.0.5 dbname=contest user=organiser", "--start",
+          "now", "--minutes=10", "--title", "2026年冬季赛 第一轮", "--sample", seats},
+         created},
+        {"nominal: a round at a time, with a roster",
+         {"round", "create", "--title", "2026年冬季赛 第一轮", "--sample", seats, "--minutes", "10",
+          "--start", "2026-12-17T09:00:00Z", "--roster", seats, "--hall",
+          "host=10.0.0.5 dbname=contest user=organiser"},
+         timed},
+        {"nominal: a round ended",
+         {"round", "end", "6f9619ff-8b86-d011-b42d-00cf4fc964ff", "--hall", "dbname=contest"},
+         ended},
+        {"nominal: a round extended, the id after the options",
+         {"round", "extend", "--minutes", "5", "--hall", "dbname=contest",
+          "6f9619ff-8b86-d011-b42d-00cf4fc964ff"},
+         extended},
+        {"nominal: the rounds listed", {"round", "list", "--hall", "dbname=contest"}, listed},
+        {"nominal: a source named round is ./round",
+         {"./round"},
+         WindowOptions{"", {"./round"}, {}}},
         {"nominal: help", {"--help"}, ShowHelp{}},
         {"nominal: help, short", {"-h", "a.ini"}, ShowHelp{}},
         {"nominal: the version", {"--version"}, ShowVersion{}},
@@ -251,6 +354,9 @@ TEST(BoardCommandLine, TheHelpNamesEveryOption)
          {"--help", "--version", "--export", "--best", "--gbk", "--title", "--hall ",
           "--hall-setup", "--seats", "--out", "--pc-server", "--since", "--new-password"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
+    for (const char* round : {"round create", "round end", "round extend", "round list", "--sample",
+                              "--minutes", "--start", "--roster"})
+        EXPECT_NE(help.find(round), std::string::npos) << round;
     EXPECT_TRUE(help.starts_with(boardUsage()));
     EXPECT_TRUE(boardVersion().starts_with("quarvel-board "));
 }

@@ -71,6 +71,24 @@ bool eventually(const std::function<bool()>& condition, double seconds)
     return true;
 }
 
+void withoutRounds(const std::string& database)
+{
+    hall::PgConnection admin(cluster().admin(database));
+    admin.exec("DROP TABLE quarvel_hall.round_progress, quarvel_hall.round_starts,"
+               " quarvel_hall.round_roster, quarvel_hall.round_samples, quarvel_hall.rounds");
+    admin.exec("DROP FUNCTION quarvel_hall.judge_start, quarvel_hall.stamp_progress,"
+               " quarvel_hall.announce_round, quarvel_hall.announce_progress");
+    admin.exec("ALTER TABLE quarvel_hall.results DROP COLUMN round_id,"
+               " DROP COLUMN start_lateness_ms");
+    admin.exec("UPDATE quarvel_hall.schema_version SET version = 4");
+}
+
+std::string& boardProgramPath()
+{
+    static std::string path;
+    return path;
+}
+
 long long count(const std::string& database, const std::string& sql)
 {
     hall::PgConnection admin(cluster().admin(database));

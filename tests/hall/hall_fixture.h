@@ -41,6 +41,15 @@ core::FinishedTest finishedTest(const std::string& name);
 /** Waits up to `seconds` for the condition; whether it came. */
 bool eventually(const std::function<bool()>& condition, double seconds = 20);
 
+/**
+ * Takes the hall in `database` back to what version 4 left (no rounds), so that a test of an
+ * older hall's migration starts from what that hall really had.
+ */
+void withoutRounds(const std::string& database);
+
+/** quarvel-board's path, when the test program was given it; empty when not. */
+std::string& boardProgramPath();
+
 /** One number the superuser reads from `database`. */
 long long count(const std::string& database, const std::string& sql);
 

@@ -226,11 +226,12 @@ TEST(HallKeystrokeLog, AHallOfThePreviousVersionMigratesForwardKeepingItsRows)
     const std::string database = freshHallDatabase();
     const auto pcs = hallPcs(database, {"LG3"});
     const HallPc& pc = *pcs[0];
-    // The hall as the version before left it: no column for the log, nor a right to it.
+    // The hall as the version before the log left it: no column for the log, nor a right to
+    // it, nor the rounds that came after.
+    withoutRounds(database);
     PgConnection admin(cluster().admin(database));
     admin.exec("ALTER TABLE quarvel_hall.results DROP COLUMN keystroke_log");
-    admin.exec("UPDATE quarvel_hall.schema_version SET version = " +
-               std::to_string(hall::kHallVersion - 1));
+    admin.exec("UPDATE quarvel_hall.schema_version SET version = 3");
     PgConnection seat = seatLogin(pc);
     seat.exec(plausibleInsert());
     EXPECT_THROW(seat.exec(plausibleInsert({{"keystroke_log", "'\\x00'::bytea"}})),

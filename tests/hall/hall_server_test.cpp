@@ -784,6 +784,7 @@ TEST(HallSetUp, AHallOfTheFirstVersionMigratesForwardKeepingItsRows)
     const auto pcs = hallPcs(database, {"M01"});
     // The hall as the first version left it: none of the later limits, and a row that breaks
     // them all.
+    withoutRounds(database);
     PgConnection admin(cluster().admin(database));
     admin.exec("ALTER TABLE quarvel_hall.results DROP CONSTRAINT curve_fits_its_test,"
                " DROP CONSTRAINT figures_agree, DROP CONSTRAINT times_hold,"
@@ -887,6 +888,7 @@ int main(int argc, char** argv)
         simulatedPc = argv[1];
     if (argc > 2)
         boardProgram = argv[2];
+    boardProgramPath() = boardProgram;
     cluster();
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,18 @@
+// Bytes to and from the server as text: bytea's hex input form out, encode(..., 'hex') back.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace quarvel::hall {
+
+/**
+ * Bytes in bytea's hex input form: a text parameter ends at a NUL and must be valid in the
+ * connection's encoding, and the bytes of a keystroke log or a sample are neither.
+ */
+std::string byteaHex(const std::string& bytes);
+
+/** The bytes of hexadecimal digits (as encode(..., 'hex') gives them); none if they are not. */
+std::optional<std::string> bytesOfHex(const std::string& hex);
+
+} // namespace quarvel::hall

@@ -1,0 +1,370 @@
+// The watcher's thread: one connection of the seat's own that listens for rounds, polls as the
+// fallback, wakes at the start by the server's clock, and carries the PC's start and progress.
+// It sleeps in poll() on the server's socket and a pipe of its own, so that a notice, a post
+// from the window and the start each wake it at once.
+#include "round_watcher.h"
+
+#include "core/file_descriptor.h"
+#include "hall_error.h"
+#include "pg_connection.h"
+#include "seat_connection.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <mutex>
+#include <random>
+#include <set>
+#include <thread>
+
+namespace quarvel::hall {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+/** How long the text is asked for again when the server says "not yet" at the start. */
+constexpr milliseconds kStartRetryPeriod{20};
+/** The PC's estimate of the server's clock is off by a few milliseconds at most. */
+constexpr milliseconds kStartRetryWindow{1500};
+/** After which the server's clock is measured again and the text asked for less often. */
+constexpr milliseconds kStartHeldAfterWindow{1000};
+/** The longest pause between attempts while the server cannot be reached. */
+constexpr milliseconds kLongestPause{10000};
+
+std::int64_t systemMs()
+{
+    return std::chrono::duration_cast<milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+/** Whether the server refused a statement for what it holds: sending it again changes nothing. */
+bool refusedForContent(const PgConnection& connection)
+{
+    const std::string& state = connection.lastState();
+    return state.starts_with("22") || state.starts_with("23") || state.starts_with("42");
+}
+
+} // namespace
+
+struct RoundWatcher::State
+{
+    ContestSettings settings;
+    NewsReport news;
+    StartReport start;
+
+    core::FileDescriptor wakeRead;
+    core::FileDescriptor wakeWrite;
+
+    std::mutex mutex; ///< guards what the window's thread posts, and stopping
+    bool stopping = false;
+    std::set<std::string> startsPosted;
+    std::optional<std::pair<std::string, std::int64_t>> postedStart;
+    std::optional<std::pair<std::string, SeatProgress>> postedProgress;
+
+    // The watcher's thread alone:
+    std::optional<SeatRound> round;
+    ClockOffset clock;
+    std::string problem;
+    bool reported = false;
+    std::set<std::string> startsReported; ///< rounds whose start went to the PC
+    std::set<std::string> startsRecorded; ///< rounds whose start the server has
+    Clock::time_point progressDue = Clock::time_point::min();
+    std::optional<Clock::time_point> startTriedSince; ///< asked for the text since, "not yet"
+    Clock::time_point startHeldUntil = Clock::time_point::min();
+
+    std::thread thread;
+
+    void wake()
+    {
+        const char byte = 1;
+        // A full pipe has wakes enough waiting already.
+        [[maybe_unused]] const ssize_t written = ::write(wakeWrite.get(), &byte, 1);
+    }
+
+    bool isStopping()
+    {
+        std::lock_guard lock(mutex);
+        return stopping;
+    }
+
+    void drainWakes()
+    {
+        char bytes[64];
+        while (::read(wakeRead.get(), bytes, sizeof bytes) > 0) {
+        }
+    }
+
+    void report()
+    {
+        news(RoundNews{round, clock, problem});
+        reported = true;
+    }
+
+    /** Asks the server what the round is now, and its clock; tells the PC what changed. */
+    void ask(PgConnection& connection)
+    {
+        const ClockOffset measured = measureClockOffset(connection);
+        std::optional<SeatRound> now = currentRound(connection);
+        const bool clockMoved = std::abs(measured.offsetMs - clock.offsetMs) > 50;
+        clock = measured;
+        if (!reported || !problem.empty() || clockMoved || now != round) {
+            round = std::move(now);
+            problem.clear();
+            report();
+        }
+    }
+
+    /** When the start is due on this PC's clock, in system milliseconds; none without one. */
+    std::optional<std::int64_t> startDueMs() const
+    {
+        if (!round || startsReported.count(round->round.id))
+            return std::nullopt;
+        const ContestRound& r = round->round;
+        const std::int64_t endsAtMs = r.startsAtMs + std::int64_t{r.minutes} * 60'000;
+        if (r.endedAtMs || endsAtMs <= systemMs() + clock.offsetMs)
+            return std::nullopt;
+        return r.startsAtMs - clock.offsetMs;
+    }
+
+    /** When the text is to be asked for next; none without a start to come. */
+    std::optional<Clock::time_point> nextStartTry() const
+    {
+        const std::optional<std::int64_t> due = startDueMs();
+        if (!due)
+            return std::nullopt;
+        const auto now = Clock::now();
+        if (startHeldUntil > now)
+            return startHeldUntil;
+        if (startTriedSince)
+            return now + kStartRetryPeriod;
+        return now + milliseconds(*due - systemMs());
+    }
+
+    /** At the start: the text, reported with the start; or "not yet", asked again soon. */
+    void tryStart(PgConnection& connection)
+    {
+        const std::optional<std::int64_t> due = startDueMs();
+        if (!due || systemMs() < *due || Clock::now() < startHeldUntil)
+            return;
+        if (!startTriedSince)
+            startTriedSince = Clock::now();
+        std::optional<std::string> sample = roundSample(connection, round->round.id);
+        if (!sample) {
+            // The estimate of the server's clock was early, or the start moved: asked again
+            // after a while, with the clock measured anew.
+            if (Clock::now() - *startTriedSince > kStartRetryWindow) {
+                startTriedSince.reset();
+                startHeldUntil = Clock::now() + kStartHeldAfterWindow;
+                ask(connection);
+            }
+            return;
+        }
+        startTriedSince.reset();
+        RoundStart started;
+        started.round = *round;
+        started.sampleBytes = std::move(*sample);
+        started.startedAtMs = systemMs() + clock.offsetMs;
+        started.latenessMs =
+            std::max<std::int64_t>(0, started.startedAtMs - round->round.startsAtMs);
+        startsReported.insert(round->round.id);
+        start(started);
+    }
+
+    /** Sends what the window posted: the start once, the latest progress when it is due. */
+    void send(PgConnection& connection)
+    {
+        std::optional<std::pair<std::string, std::int64_t>> startToSend;
+        std::optional<std::pair<std::string, SeatProgress>> progressToSend;
+        {
+            std::lock_guard lock(mutex);
+            if (postedStart && startsRecorded.count(postedStart->first))
+                postedStart.reset();
+            startToSend = postedStart;
+            if (postedProgress && Clock::now() >= progressDue) {
+                progressToSend = std::move(postedProgress);
+                postedProgress.reset();
+            }
+        }
+        if (startToSend) {
+            try {
+                recordRoundStart(connection, startToSend->first, startToSend->second);
+            } catch (const HallError&) {
+                if (libpq().PQstatus(connection.handle()) != CONNECTION_OK ||
+                    !refusedForContent(connection))
+                    throw;
+            }
+            startsRecorded.insert(startToSend->first);
+            std::lock_guard lock(mutex);
+            if (postedStart == startToSend)
+                postedStart.reset();
+        }
+        if (progressToSend) {
+            try {
+                reportProgress(connection, progressToSend->first, progressToSend->second);
+                progressDue = Clock::now() + kProgressPeriod;
+            } catch (const HallError&) {
+                if (libpq().PQstatus(connection.handle()) != CONNECTION_OK ||
+                    !refusedForContent(connection)) {
+                    // Sent again after the reconnect, unless a newer one has come meanwhile.
+                    std::lock_guard lock(mutex);
+                    if (!postedProgress)
+                        postedProgress = std::move(progressToSend);
+                    throw;
+                }
+            }
+        }
+    }
+
+    /** When the progress posted is to be sent; none when there is none. */
+    std::optional<Clock::time_point> progressDueAt()
+    {
+        std::lock_guard lock(mutex);
+        if (postedStart)
+            return Clock::now();
+        if (!postedProgress)
+            return std::nullopt;
+        return std::max(progressDue, Clock::now());
+    }
+
+    /** Waits on the server's socket and the wake pipe until `until`; whether a notice came. */
+    bool waitForNotice(PgConnection& connection, Clock::time_point until)
+    {
+        const auto left = std::chrono::ceil<milliseconds>(until - Clock::now()).count();
+        pollfd fds[2] = {{libpq().PQsocket(connection.handle()), POLLIN, 0},
+                         {wakeRead.get(), POLLIN, 0}};
+        const int ready = ::poll(fds, 2, static_cast<int>(std::clamp<long long>(left, 0, 60'000)));
+        if (ready <= 0)
+            return false;
+        if (fds[1].revents != 0)
+            drainWakes();
+        bool notified = false;
+        if (fds[0].revents != 0) {
+            if (libpq().PQconsumeInput(connection.handle()) == 0)
+                throw HallError(connectionFailure(libpq().PQerrorMessage(connection.handle())),
+                                HallError::Kind::Unreachable);
+            while (PGnotify* notify = libpq().PQnotifies(connection.handle())) {
+                notified = true;
+                libpq().PQfreemem(notify);
+            }
+        }
+        return notified;
+    }
+
+    void watch(PgConnection& connection)
+    {
+        connection.exec(std::string("LISTEN ") + kRoundChannel);
+        ask(connection);
+        auto nextPoll = Clock::now() + kPollPeriod;
+        while (!isStopping()) {
+            tryStart(connection);
+            send(connection);
+            auto until = nextPoll;
+            if (const auto at = nextStartTry())
+                until = std::min(until, *at);
+            if (const auto due = progressDueAt())
+                until = std::min(until, *due);
+            const bool notified = waitForNotice(connection, until);
+            if (notified || Clock::now() >= nextPoll) {
+                ask(connection);
+                nextPoll = Clock::now() + kPollPeriod;
+            }
+        }
+    }
+
+    /** Sleeps the pause out, posts or not; false when the watcher is stopping. */
+    bool pause(milliseconds length)
+    {
+        const auto until = Clock::now() + length;
+        while (!isStopping()) {
+            const auto left = std::chrono::ceil<milliseconds>(until - Clock::now()).count();
+            if (left <= 0)
+                return true;
+            pollfd wakes{wakeRead.get(), POLLIN, 0};
+            if (::poll(&wakes, 1, static_cast<int>(left)) > 0)
+                drainWakes();
+        }
+        return false;
+    }
+
+    void run()
+    {
+        // Pauses of 1, 2, 4 ... 10 s, each a little shorter or longer, so that a hall of PCs
+        // does not come back to a restarted server in one wave.
+        std::minstd_rand jitter(std::random_device{}());
+        milliseconds delay{1000};
+        while (!isStopping()) {
+            std::string failure;
+            try {
+                std::unique_ptr<PgConnection> connection = connectSeat(settings);
+                delay = milliseconds{1000};
+                watch(*connection);
+                return;
+            } catch (const HallError& error) {
+                failure = error.what();
+            } catch (const std::exception& error) {
+                failure = std::string("比赛服务器的回答无法使用 (") + error.what() + ")";
+            }
+            startTriedSince.reset();
+            if (failure != problem || !reported) {
+                problem = failure;
+                report();
+            }
+            const auto spread = std::uniform_int_distribution<long>(75, 125)(jitter);
+            if (!pause(delay * spread / 100))
+                return;
+            delay = std::min(delay * 2, kLongestPause);
+        }
+    }
+};
+
+RoundWatcher::RoundWatcher(ContestSettings settings, NewsReport news, StartReport start)
+    : m_state(std::make_unique<State>())
+{
+    m_state->settings = std::move(settings);
+    m_state->news = std::move(news);
+    m_state->start = std::move(start);
+    int fds[2];
+    if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0)
+        throw HallError("不能建立比赛轮次的等待管道");
+    m_state->wakeRead.reset(fds[0]);
+    m_state->wakeWrite.reset(fds[1]);
+    m_state->thread = std::thread([state = m_state.get()] { state->run(); });
+}
+
+RoundWatcher::~RoundWatcher()
+{
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->stopping = true;
+    }
+    m_state->wake();
+    m_state->thread.join();
+}
+
+void RoundWatcher::postStart(const std::string& roundId, std::int64_t startedAtMs)
+{
+    {
+        std::lock_guard lock(m_state->mutex);
+        // The first start counts: the test began then, whatever is posted after it.
+        if (!m_state->startsPosted.insert(roundId).second)
+            return;
+        m_state->postedStart.emplace(roundId, startedAtMs);
+    }
+    m_state->wake();
+}
+
+void RoundWatcher::postProgress(const std::string& roundId, SeatProgress progress)
+{
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->postedProgress.emplace(roundId, std::move(progress));
+    }
+    m_state->wake();
+}
+
+} // namespace quarvel::hall

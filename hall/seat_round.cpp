@@ -1,0 +1,102 @@
+// A seat's side of a round, on its own login: what the server lets it see, on the server's
+// clock, and its own start and progress.
+#include "contest_round.h"
+
+#include "bytea_text.h"
+#include "hall_error.h"
+#include "hall_rows.h"
+#include "pg_connection.h"
+#include "round_rows.h"
+
+#include <chrono>
+
+namespace quarvel::hall {
+
+namespace {
+
+/** How long after its end a round is still given, so that a PC running it learns of its end. */
+constexpr const char* kEndedRoundKept = "interval '1 minute'";
+
+std::int64_t systemMicroseconds()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+ClockOffset measureClockOffset(PgConnection& seat)
+{
+    const std::int64_t sent = systemMicroseconds();
+    PgResult result = seat.exec("SELECT (extract(epoch FROM clock_timestamp()) * 1000000)::bigint");
+    const std::int64_t answered = systemMicroseconds();
+    const std::int64_t server = integerOf(result.text(0, 0), "服务器时间");
+    // The server read its clock somewhere in the round trip: halfway is the best guess.
+    ClockOffset clock;
+    clock.offsetMs = (server - (sent + answered) / 2) / 1000;
+    clock.roundTripMs = (answered - sent) / 1000;
+    return clock;
+}
+
+std::optional<SeatRound> currentRound(PgConnection& seat)
+{
+    // The running round first, then the next to start, then one just ended; the server's rows
+    // show a seat only the rounds it takes part in.
+    PgResult result = seat.exec(
+        std::string("SELECT ") + kRoundColumns +
+        ", l.seat, l.name, l.group_name FROM quarvel_hall.rounds r"
+        " LEFT JOIN quarvel_hall.round_roster l ON l.round_id = r.id AND l.seat = current_user"
+        " CROSS JOIN LATERAL (SELECT least(r.ended_at, r.starts_at + r.minutes * interval"
+        " '1 minute') AS ends) e"
+        " WHERE e.ends > clock_timestamp() - " +
+        kEndedRoundKept +
+        " ORDER BY CASE WHEN e.ends <= clock_timestamp() THEN 2"
+        " WHEN r.starts_at <= clock_timestamp() THEN 0 ELSE 1 END,"
+        " CASE WHEN e.ends <= clock_timestamp() THEN -extract(epoch FROM e.ends)"
+        " ELSE extract(epoch FROM r.starts_at) END, r.created DESC LIMIT 1");
+    if (result.rows() == 0)
+        return std::nullopt;
+    SeatRound round{roundAt(result, 0), std::nullopt};
+    if (!result.isNull(0, kRoundColumnCount))
+        round.mine = RosterEntry{validUtf8(result.text(0, kRoundColumnCount), 40),
+                                 validUtf8(result.text(0, kRoundColumnCount + 1), 4000),
+                                 validUtf8(result.text(0, kRoundColumnCount + 2), 800)};
+    return round;
+}
+
+std::optional<std::string> roundSample(PgConnection& seat, const std::string& roundId)
+{
+    if (!isRoundId(roundId))
+        throw HallError("比赛轮次编号无效: " + validUtf8(roundId, 80));
+    PgResult result = seat.exec("SELECT encode(sample, 'hex') FROM quarvel_hall.round_samples"
+                                " WHERE round_id = $1::uuid",
+                                PgParams{roundId});
+    if (result.rows() == 0)
+        return std::nullopt;
+    std::optional<std::string> bytes = bytesOfHex(result.text(0, 0));
+    if (!bytes)
+        throw HallError("比赛服务器发来的范文无法读取");
+    return bytes;
+}
+
+void recordRoundStart(PgConnection& seat, const std::string& roundId, std::int64_t startedAtMs)
+{
+    seat.exec("INSERT INTO quarvel_hall.round_starts (round_id, started_at) VALUES ($1::uuid, " +
+                  timeOfParameter(2) + ") ON CONFLICT DO NOTHING",
+              PgParams{roundId, std::to_string(startedAtMs)});
+}
+
+void reportProgress(PgConnection& seat, const std::string& roundId, const SeatProgress& progress)
+{
+    seat.exec("INSERT INTO quarvel_hall.round_progress (round_id, typed_bytes, correct_bytes,"
+              " wrong_bytes, keystroke_log) VALUES ($1::uuid, $2::bigint, $3::bigint, $4::bigint,"
+              " $5::bytea) ON CONFLICT (round_id, seat) DO UPDATE SET"
+              " typed_bytes = excluded.typed_bytes, correct_bytes = excluded.correct_bytes,"
+              " wrong_bytes = excluded.wrong_bytes, keystroke_log = excluded.keystroke_log",
+              PgParams{roundId, std::to_string(progress.typedBytes),
+                       std::to_string(progress.correctBytes), std::to_string(progress.wrongBytes),
+                       byteaHex(progress.keystrokeLog)});
+}
+
+} // namespace quarvel::hall

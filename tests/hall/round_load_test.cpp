@@ -1,0 +1,159 @@
+// A hall of 500 PCs in one round: each PC's start on the server's clock against the round's
+// (p50, p99, worst, printed: reported, not judged), and the server killed mid-round while they
+// type: every PC's start is recorded once and its last progress arrives after the restart.
+#include "hall/contest_round.h"
+#include "hall/round_watcher.h"
+#include "tests/hall/hall_fixture.h"
+
+#include <sys/resource.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <set>
+#include <thread>
+
+using namespace quarvel;
+using namespace quarvel::testing;
+
+namespace {
+
+const int kPcs = std::getenv("QUARVEL_HALL_PCS") ? std::atoi(std::getenv("QUARVEL_HALL_PCS")) : 500;
+
+std::int64_t systemMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+/** What one PC's watcher has told it. */
+struct PcSeen
+{
+    std::mutex mutex;
+    bool inHall = false; ///< told the rounds without a problem
+    std::optional<hall::RoundStart> start;
+    std::int64_t startSeenAtMs = 0; ///< this machine's clock, the server's too
+};
+
+TEST(RoundLoad, FiveHundredPcsStartTogetherAndTheirProgressOutlivesAKilledServer)
+{
+    rlimit files{};
+    getrlimit(RLIMIT_NOFILE, &files);
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+
+    const std::string database = freshHallDatabase();
+    std::vector<std::string> seats;
+    for (int i = 1; i <= kPcs; ++i)
+        seats.push_back("R" + std::to_string(i));
+    const auto pcs = hallPcs(database, seats);
+    std::vector<std::unique_ptr<PcSeen>> seen;
+    std::vector<std::unique_ptr<hall::RoundWatcher>> watchers;
+    std::mutex problemsMutex;
+    std::set<std::string> problems;
+    for (const auto& pc : pcs) {
+        seen.push_back(std::make_unique<PcSeen>());
+        PcSeen* mine = seen.back().get();
+        watchers.push_back(std::make_unique<hall::RoundWatcher>(
+            pc->settings,
+            [&, mine](const hall::RoundNews& news) {
+                if (!news.problem.empty()) {
+                    std::lock_guard lock(problemsMutex);
+                    problems.insert(news.problem);
+                }
+                std::lock_guard lock(mine->mutex);
+                mine->inHall = mine->inHall || news.problem.empty();
+            },
+            [mine](const hall::RoundStart& start) {
+                const std::int64_t now = systemMs();
+                std::lock_guard lock(mine->mutex);
+                mine->start = start;
+                mine->startSeenAtMs = now;
+            }));
+    }
+    const auto all = [&](auto holds) {
+        return std::all_of(seen.begin(), seen.end(), [&](const auto& pc) {
+            std::lock_guard lock(pc->mutex);
+            return holds(*pc);
+        });
+    };
+    ASSERT_TRUE(eventually([&] { return all([](const PcSeen& pc) { return pc.inHall; }); }, 120))
+        << "not every PC reached the hall";
+
+    hall::PgConnection organiser(cluster().admin(database));
+    hall::RoundPlan plan;
+    plan.title = "全场同时开始";
+    plan.sampleName = "sample.txt";
+    plan.sampleBytes = std::string(20'000, 'a');
+    plan.minutes = 2;
+    plan.startsAtMs =
+        count(database, "SELECT (extract(epoch FROM clock_timestamp()) * 1000)::bigint") + 5000;
+    const std::string id = hall::createRound(organiser, plan);
+    ASSERT_TRUE(
+        eventually([&] { return all([](const PcSeen& pc) { return pc.start.has_value(); }); }, 60))
+        << "not every PC started";
+
+    std::vector<double> late;
+    std::vector<double> seenLate;
+    for (const auto& pc : seen) {
+        late.push_back(static_cast<double>(pc->start->startedAtMs - *plan.startsAtMs));
+        seenLate.push_back(static_cast<double>(pc->startSeenAtMs - *plan.startsAtMs));
+        EXPECT_EQ(pc->start->sampleBytes, plan.sampleBytes);
+    }
+    std::sort(late.begin(), late.end());
+    std::sort(seenLate.begin(), seenLate.end());
+    const auto at = [](const std::vector<double>& v, double q) {
+        return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1))];
+    };
+    std::printf("round start, %d PCs: start after the round's on the server's clock p50 %.0f ms,"
+                " p99 %.0f ms, worst %.0f ms, earliest %.0f ms; by this machine's clock p99 %.0f"
+                " ms, earliest %.0f ms\n",
+                kPcs, at(late, 0.5), at(late, 0.99), late.back(), late.front(), at(seenLate, 0.99),
+                seenLate.front());
+
+    // They type; the server is killed halfway and started again.
+    for (std::size_t i = 0; i < watchers.size(); ++i)
+        watchers[i]->postStart(id, seen[i]->start->startedAtMs);
+    const auto progressOf = [](std::int64_t typed) {
+        hall::SeatProgress progress;
+        progress.typedBytes = typed;
+        progress.correctBytes = typed;
+        progress.keystrokeLog = std::string(static_cast<std::size_t>(typed), 'k');
+        return progress;
+    };
+    for (int tick = 1; tick <= 20; ++tick) {
+        for (std::size_t i = 0; i < watchers.size(); ++i)
+            watchers[i]->postProgress(id, progressOf(tick * 10));
+        if (tick == 10) {
+            cluster().kill();
+            cluster().start();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    for (std::size_t i = 0; i < watchers.size(); ++i)
+        watchers[i]->postProgress(id, progressOf(1000 + static_cast<std::int64_t>(i)));
+    const auto arrived = [&] {
+        hall::PgConnection board(cluster().admin(database));
+        const auto progress = hall::readProgress(board, id);
+        std::size_t last = 0;
+        for (const hall::SeatProgress& seat : progress) {
+            const auto pc = std::stoul(seat.seat.substr(1)) - 1;
+            last += seat.typedBytes == 1000 + static_cast<std::int64_t>(pc) &&
+                    seat.keystrokeLog.size() == static_cast<std::size_t>(seat.typedBytes);
+        }
+        return last == static_cast<std::size_t>(kPcs);
+    };
+    EXPECT_TRUE(eventually(arrived, 90)) << "not every PC's last progress arrived";
+    EXPECT_EQ(count(database, "SELECT count(*) FROM quarvel_hall.round_starts"), kPcs);
+    EXPECT_EQ(count(database, "SELECT count(*) FROM quarvel_hall.round_progress"), kPcs);
+    watchers.clear();
+    for (const std::string& problem : problems)
+        std::printf("round load: a watcher met: %s\n", problem.c_str());
+}
+
+} // namespace

@@ -1,0 +1,498 @@
+// Contest rounds on the real server: what the organiser's board may create, end and extend,
+// and what a seat's login may see and write, tried through psql with the seat's own password
+// file, the way anyone holding a PC's files could.
+#include "core/keystroke_log.h"
+#include "core/sha256.h"
+#include "core/test_length.h"
+#include "core/text_file.h"
+#include "hall/contest_round.h"
+#include "hall/hall_error.h"
+#include "hall/pg_connection.h"
+#include "tests/hall/hall_fixture.h"
+#include "tests/support/temp_folder.h"
+
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using namespace quarvel;
+using namespace quarvel::testing;
+using hall::PgConnection;
+using hall::PgParams;
+
+namespace {
+
+/** A sample of the hall's own words, in code page 936 as a typist's sample file holds it. */
+const std::string kSample = "\xC7\xEF\xB7\xE7\xC7\xE5\xA3\xAC\xC7\xEF\xD4\xC2\xC3\xF7\xA1\xA3"
+                            "The quick brown fox jumps over the lazy dog.\r\n";
+
+std::int64_t serverNowMs(const std::string& database)
+{
+    return count(database, "SELECT (extract(epoch FROM clock_timestamp()) * 1000)::bigint");
+}
+
+hall::RoundPlan planOf(const std::string& title, std::optional<std::int64_t> startsAtMs,
+                       std::vector<hall::RosterEntry> roster = {})
+{
+    hall::RoundPlan plan;
+    plan.title = title;
+    plan.sampleName = "秋风.txt";
+    plan.sampleBytes = kSample;
+    plan.minutes = 5;
+    plan.startsAtMs = startsAtMs;
+    plan.roster = std::move(roster);
+    return plan;
+}
+
+struct PsqlRun
+{
+    int exitCode = -1;
+    std::string output; ///< stdout and stderr
+};
+
+std::string psqlProgram()
+{
+    const char* bin = std::getenv("QUARVEL_PG_BIN");
+    return std::string(bin ? bin : "/usr/lib/postgresql/15/bin") + "/psql";
+}
+
+/** The statement through psql as the seat, with nothing but its Contest.ini's server and file. */
+PsqlRun psqlAs(const HallPc& pc, const std::string& sql)
+{
+    const std::string command = "PGPASSFILE='" + pc.settings.passwordFile + "' '" + psqlProgram() +
+                                "' -X -q -A -t -v ON_ERROR_STOP=1 -d \"" + pc.settings.server +
+                                " user=" + pc.settings.seat + "\" -c \"" + sql + "\" 2>&1";
+    PsqlRun run;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return run;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        run.output.append(buffer, n);
+    const int status = ::pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    while (!run.output.empty() && run.output.back() == '\n')
+        run.output.pop_back();
+    return run;
+}
+
+/** The text in bytea's hex output form, as psql shows a bytea. */
+std::string hexOf(const std::string& bytes)
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex = "\\x";
+    for (const char byte : bytes) {
+        hex += kDigits[static_cast<unsigned char>(byte) >> 4];
+        hex += kDigits[static_cast<unsigned char>(byte) & 0xF];
+    }
+    return hex;
+}
+
+TEST(RoundRights, ASeatGetsTheTextOnlyOnceTheServersClockHasPassedTheStart)
+{
+    const std::string database = freshHallDatabase();
+    const auto pcs = hallPcs(database, {"R01"});
+    const HallPc& pc = *pcs[0];
+    PgConnection organiser(cluster().admin(database));
+    const std::int64_t startsAt = serverNowMs(database) + 3000;
+    const std::string id = hall::createRound(organiser, planOf("第一轮", startsAt));
+    const std::string ofRound = " WHERE round_id = '" + id + "'";
+
+    // Before the start the round is there to see, its text is not.
+    const PsqlRun round = psqlAs(pc, "SELECT title, minutes FROM quarvel_hall.rounds");
+    EXPECT_EQ(round.exitCode, 0) << round.output;
+    EXPECT_EQ(round.output, "第一轮|5");
+    const PsqlRun early = psqlAs(pc, "SELECT count(*) FROM quarvel_hall.round_samples" + ofRound);
+    EXPECT_EQ(early.exitCode, 0) << early.output;
+    EXPECT_EQ(early.output, "0") << "the text reached a seat before the start";
+    EXPECT_LT(serverNowMs(database), startsAt) << "the machine was too slow to tell";
+
+    // After it, by the server's clock, the text is there, byte for byte.
+    ASSERT_TRUE(eventually([&] { return serverNowMs(database) > startsAt; }, 10));
+    const PsqlRun text = psqlAs(pc, "SELECT sample FROM quarvel_hall.round_samples" + ofRound);
+    EXPECT_EQ(text.exitCode, 0) << text.output;
+    EXPECT_EQ(text.output, hexOf(kSample));
+
+    // A round ended before its start never gives its text.
+    const std::string cancelled =
+        hall::createRound(organiser, planOf("取消的一轮", serverNowMs(database) + 1000));
+    hall::endRound(organiser, cancelled);
+    ASSERT_TRUE(eventually([&] { return serverNowMs(database) > startsAt + 1500; }, 10));
+    EXPECT_EQ(psqlAs(pc, "SELECT count(*) FROM quarvel_hall.round_samples WHERE round_id = '" +
+                             cancelled + "'")
+                  .output,
+              "0");
+}
+
+TEST(RoundRights, ASeatSeesItsOwnRoundsAndRosterLinesAndWritesOnlyItsOwnStartAndProgress)
+{
+    const std::string database = freshHallDatabase();
+    const auto pcs = hallPcs(database, {"S01", "S02", "S03"});
+    const HallPc& s01 = *pcs[0];
+    const HallPc& s02 = *pcs[1];
+    const HallPc& s03 = *pcs[2];
+    PgConnection organiser(cluster().admin(database));
+    const std::int64_t now = serverNowMs(database);
+    const std::string open = hall::createRound(organiser, planOf("公开赛", now));
+    const std::string listed = hall::createRound(
+        organiser, planOf("一二班赛", now, {{"S01", "张三", "一班"}, {"S02", "李四", "二班"}}));
+
+    // A roster's round is seen by the seats it names; each sees its own line only.
+    EXPECT_EQ(psqlAs(s03, "SELECT count(*) FROM quarvel_hall.rounds").output, "1");
+    EXPECT_EQ(psqlAs(s03, "SELECT count(*) FROM quarvel_hall.round_roster").output, "0");
+    EXPECT_EQ(psqlAs(s03, "SELECT count(*) FROM quarvel_hall.round_samples").output, "1")
+        << "only the open round's text";
+    EXPECT_EQ(psqlAs(s01, "SELECT count(*) FROM quarvel_hall.rounds").output, "2");
+    EXPECT_EQ(psqlAs(s01, "SELECT seat, name, group_name FROM quarvel_hall.round_roster").output,
+              "S01|张三|一班");
+
+    // Rounds are the organiser's: no seat changes or removes one.
+    for (const std::string& sql :
+         {std::string("UPDATE quarvel_hall.rounds SET minutes = 99"),
+          std::string("DELETE FROM quarvel_hall.rounds"),
+          std::string("UPDATE quarvel_hall.round_samples SET sample = '\\x00'"),
+          std::string("INSERT INTO quarvel_hall.rounds (title, sample_name, sample_sha256,"
+                      " minutes, starts_at) VALUES ('x', 'x', repeat('a', 64), 1, now())"),
+          "INSERT INTO quarvel_hall.round_roster (round_id, seat, name) VALUES ('" + listed +
+              "', 'S03', 'x')"}) {
+        SCOPED_TRACE(sql);
+        const PsqlRun run = psqlAs(s03, sql);
+        EXPECT_NE(run.exitCode, 0) << run.output;
+        EXPECT_NE(run.output.find("permission denied"), std::string::npos) << run.output;
+    }
+    EXPECT_EQ(count(database, "SELECT min(minutes) FROM quarvel_hall.rounds"), 5);
+
+    // Its own start once, its own progress replaced; another seat's never.
+    const std::string start = "INSERT INTO quarvel_hall.round_starts (round_id, started_at)"
+                              " VALUES ('" +
+                              open + "', clock_timestamp())";
+    EXPECT_EQ(psqlAs(s02, start).exitCode, 0);
+    EXPECT_NE(psqlAs(s02, start).exitCode, 0) << "a second start";
+    const std::string progress = "INSERT INTO quarvel_hall.round_progress (round_id,"
+                                 " typed_bytes, correct_bytes, wrong_bytes) VALUES ('" +
+                                 open + "', 10, 9, 1)";
+    EXPECT_EQ(psqlAs(s02, progress).exitCode, 0);
+    for (const std::string& sql :
+         {"INSERT INTO quarvel_hall.round_starts (round_id, seat, started_at) VALUES ('" + open +
+              "', 'S01', clock_timestamp())",
+          "INSERT INTO quarvel_hall.round_progress (round_id, seat, typed_bytes, correct_bytes,"
+          " wrong_bytes) VALUES ('" +
+              open + "', 'S01', 1, 1, 0)",
+          std::string("DELETE FROM quarvel_hall.round_progress"),
+          std::string("UPDATE quarvel_hall.round_progress SET sent_at = now()")}) {
+        SCOPED_TRACE(sql);
+        const PsqlRun run = psqlAs(s01, sql);
+        EXPECT_NE(run.exitCode, 0) << run.output;
+        EXPECT_NE(run.output.find("permission denied"), std::string::npos) << run.output;
+    }
+    // Another seat's row is not there to change, nor to see.
+    EXPECT_EQ(psqlAs(s01, "UPDATE quarvel_hall.round_progress SET typed_bytes = 0,"
+                          " correct_bytes = 0, wrong_bytes = 0 RETURNING seat")
+                  .output,
+              "");
+    EXPECT_EQ(psqlAs(s01, "SELECT count(*) FROM quarvel_hall.round_progress").output, "0");
+    EXPECT_EQ(psqlAs(s01, "SELECT count(*) FROM quarvel_hall.round_starts").output, "0");
+    EXPECT_EQ(count(database, "SELECT typed_bytes FROM quarvel_hall.round_progress"), 10);
+    // A round the seat is not in is none of its business.
+    const PsqlRun outside =
+        psqlAs(s03, "INSERT INTO quarvel_hall.round_starts (round_id, started_at) VALUES ('" +
+                        listed + "', clock_timestamp())");
+    EXPECT_NE(outside.exitCode, 0) << outside.output;
+    EXPECT_EQ(count(database, "SELECT count(*) FROM quarvel_hall.round_starts"), 1);
+    EXPECT_EQ(count(database, "SELECT count(*) FROM quarvel_hall.round_progress"), 1);
+}
+
+struct RefusedPlan
+{
+    const char* row;
+    hall::RoundPlan plan;
+    std::string named; ///< what the error must say
+};
+
+TEST(RoundPlans, EachPlanTheBoardMustNotMakeIsRefusedByName)
+{
+    const std::string database = freshHallDatabase();
+    const auto pcs = hallPcs(database, {"P01", "P02"});
+    PgConnection organiser(cluster().admin(database));
+    const std::int64_t now = serverNowMs(database);
+    const auto with = [&](auto change) {
+        hall::RoundPlan plan = planOf("决赛", now + 60'000, {{"P01", "张三", "一班"}});
+        change(plan);
+        return plan;
+    };
+    const RefusedPlan rows[] = {
+        {"robustness: an empty title", with([](auto& p) { p.title = ""; }), "标题"},
+        {"robustness: a title of spaces", with([](auto& p) { p.title = "  "; }), "标题"},
+        {"robustness: a title too long", with([](auto& p) { p.title = std::string(201, 'x'); }),
+         "200"},
+        {"robustness: a title that is no UTF-8", with([](auto& p) { p.title = "\xB1\xEA\xCC"; }),
+         "UTF-8"},
+        {"robustness: an empty sample", with([](auto& p) { p.sampleBytes = ""; }), "空"},
+        {"robustness: a sample larger than the box takes",
+         with([](auto& p) { p.sampleBytes = std::string(core::kLargestTextFile + 1, 'a'); }),
+         "太大"},
+        {"robustness: a sample with no text", with([](auto& p) { p.sampleBytes = " \r\n\r\n"; }),
+         "没有文字"},
+        {"robustness: no minutes", with([](auto& p) { p.minutes = 0; }), "分钟"},
+        {"robustness: minutes below nothing", with([](auto& p) { p.minutes = -5; }), "分钟"},
+        {"robustness: more minutes than a test has",
+         with([](auto& p) { p.minutes = core::kLongestTestMinutes + 1; }), "分钟"},
+        {"robustness: a start two minutes ago",
+         with([&](auto& p) { p.startsAtMs = now - 120'000; }), "已经过去"},
+        {"robustness: a seat twice in the roster", with([](auto& p) {
+             p.roster.push_back({"P01", "李四", ""});
+         }),
+         "两次"},
+        {"robustness: a seat the hall does not have", with([](auto& p) {
+             p.roster.push_back({"P09", "李四", ""});
+         }),
+         "P09"},
+        {"robustness: a roster line with no name", with([](auto& p) {
+             p.roster.push_back({"P02", " ", ""});
+         }),
+         "没有姓名"},
+        {"robustness: a seat that is no seat name", with([](auto& p) {
+             p.roster.push_back({"P 02", "李四", ""});
+         }),
+         "P 02"},
+        {"robustness: a name with an invisible character", with([](auto& p) {
+             p.roster.push_back({"P02", "李\u200B四", ""});
+         }),
+         "看不见"},
+        {"robustness: a group too long", with([](auto& p) {
+             p.roster.push_back({"P02", "李四", std::string(201, 'g')});
+         }),
+         "组别"},
+    };
+    for (const RefusedPlan& row : rows) {
+        SCOPED_TRACE(row.row);
+        try {
+            hall::createRound(organiser, row.plan);
+            ADD_FAILURE() << "created";
+        } catch (const hall::HallError& error) {
+            EXPECT_NE(std::string(error.what()).find(row.named), std::string::npos) << error.what();
+        }
+    }
+    EXPECT_TRUE(hall::readRounds(organiser).empty()) << "a refused plan left a round";
+    EXPECT_EQ(count(database, "SELECT count(*) FROM quarvel_hall.round_samples"), 0);
+    EXPECT_EQ(count(database, "SELECT count(*) FROM quarvel_hall.round_roster"), 0);
+}
+
+TEST(RoundPlans, AnOrganisersLoginCreatesExtendsAndEndsARoundAsPlanned)
+{
+    const std::string database = freshHallDatabase();
+    const auto pcs = hallPcs(database, {"O01", "O02"});
+    PgConnection admin(cluster().admin(database));
+    const std::string role = "organiser_" + database;
+    admin.exec("CREATE ROLE " + role +
+               " LOGIN PASSWORD 'organiser-pass' IN ROLE quarvel_organiser");
+    PgConnection organiser(cluster().tcpServer(database),
+                           {{"user", role}, {"password", "organiser-pass"}});
+
+    const std::int64_t startsAt = serverNowMs(database) + 3'600'000;
+    const std::string later = hall::createRound(
+        organiser, planOf("下午赛", startsAt, {{"O02", "李四", "二班"}, {"O01", "张三", "一班"}}));
+    const std::int64_t before = serverNowMs(database);
+    const std::string now = hall::createRound(organiser, planOf("现在赛", std::nullopt));
+    const std::int64_t after = serverNowMs(database);
+
+    const std::vector<hall::ContestRound> rounds = hall::readRounds(organiser);
+    ASSERT_EQ(rounds.size(), 2u);
+    EXPECT_EQ(rounds[0].id, later) << "the latest start first";
+    EXPECT_EQ(rounds[0].title, "下午赛");
+    EXPECT_EQ(rounds[0].sampleName, "秋风.txt");
+    EXPECT_EQ(rounds[0].sampleSha256, core::sha256Hex(kSample));
+    EXPECT_EQ(rounds[0].minutes, 5);
+    EXPECT_EQ(rounds[0].startsAtMs, startsAt);
+    EXPECT_FALSE(rounds[0].endedAtMs);
+    EXPECT_TRUE(rounds[0].hasRoster);
+    EXPECT_EQ(rounds[1].id, now);
+    EXPECT_GE(rounds[1].startsAtMs, before);
+    EXPECT_LE(rounds[1].startsAtMs, after);
+    EXPECT_FALSE(rounds[1].hasRoster);
+    EXPECT_EQ(hall::readRoster(organiser, later),
+              (std::vector<hall::RosterEntry>{{"O01", "张三", "一班"}, {"O02", "李四", "二班"}}));
+    EXPECT_TRUE(hall::readRoster(organiser, now).empty());
+
+    hall::extendRound(organiser, now, 3);
+    hall::extendRound(organiser, later, 1);
+    hall::endRound(organiser, later); // not started yet: cancelled
+    const std::int64_t ended = serverNowMs(database);
+    const auto again = hall::readRounds(organiser);
+    EXPECT_EQ(again[1].minutes, 8);
+    EXPECT_FALSE(again[1].endedAtMs);
+    EXPECT_EQ(again[0].minutes, 6);
+    ASSERT_TRUE(again[0].endedAtMs);
+    EXPECT_LE(*again[0].endedAtMs, ended);
+
+    const auto refused = [&](const std::function<void()>& call, const std::string& named) {
+        try {
+            call();
+            ADD_FAILURE() << "taken: " << named;
+        } catch (const hall::HallError& error) {
+            EXPECT_NE(std::string(error.what()).find(named), std::string::npos) << error.what();
+        }
+    };
+    refused([&] { hall::endRound(organiser, later); }, "已经结束");
+    refused([&] { hall::extendRound(organiser, later, 5); }, "已经结束");
+    refused([&] { hall::extendRound(organiser, now, 0); }, "分钟");
+    refused([&] { hall::extendRound(organiser, now, core::kLongestTestMinutes); }, "太长");
+    refused([&] { hall::endRound(organiser, "not-a-round"); }, "not-a-round");
+    refused([&] { hall::endRound(organiser, "00000000-0000-0000-0000-000000000000"); },
+            "00000000-0000-0000-0000-000000000000");
+    EXPECT_EQ(hall::readRounds(organiser)[1].minutes, 8);
+}
+
+TEST(RoundProgress, ASeatsStartAndProgressReachTheBoardAsSent)
+{
+    const std::string database = freshHallDatabase();
+    const auto pcs = hallPcs(database, {"Q01", "Q02"});
+    PgConnection organiser(cluster().admin(database));
+    const std::int64_t startsAt = serverNowMs(database);
+    const std::string id = hall::createRound(organiser, planOf("进度", startsAt));
+    auto seat = PgConnection(pcs[0]->settings.server,
+                             {{"user", "Q01"}, {"passfile", pcs[0]->settings.passwordFile}});
+    const auto mine = hall::currentRound(seat);
+    ASSERT_TRUE(mine);
+    EXPECT_EQ(mine->round.id, id);
+    EXPECT_FALSE(mine->mine);
+    ASSERT_TRUE(hall::roundSample(seat, id));
+    EXPECT_EQ(*hall::roundSample(seat, id), kSample);
+
+    hall::recordRoundStart(seat, id, startsAt + 250);
+    hall::recordRoundStart(seat, id, startsAt + 900); // the first start counts
+    std::string log;
+    for (int i = 0; i < 300; ++i)
+        log += static_cast<char>(i); // NULs and high bytes
+    hall::SeatProgress progress;
+    progress.typedBytes = 12;
+    progress.correctBytes = 10;
+    progress.wrongBytes = 2;
+    progress.keystrokeLog = log;
+    hall::reportProgress(seat, id, progress);
+    progress.typedBytes = 20;
+    progress.correctBytes = 17;
+    progress.wrongBytes = 3;
+    hall::reportProgress(seat, id, progress);
+    EXPECT_THROW(hall::reportProgress(seat, id,
+                                      [] {
+                                          hall::SeatProgress wrong;
+                                          wrong.typedBytes = 5;
+                                          wrong.correctBytes = 1;
+                                          return wrong;
+                                      }()),
+                 hall::HallError)
+        << "figures that do not add up";
+
+    const auto board = hall::readProgress(organiser, id);
+    ASSERT_EQ(board.size(), 1u);
+    EXPECT_EQ(board[0].seat, "Q01");
+    EXPECT_EQ(board[0].startedAtMs, startsAt + 250);
+    EXPECT_EQ(board[0].latenessMs, 250);
+    EXPECT_EQ(board[0].typedBytes, 20);
+    EXPECT_EQ(board[0].correctBytes, 17);
+    EXPECT_EQ(board[0].wrongBytes, 3);
+    EXPECT_EQ(board[0].keystrokeLog, log);
+    EXPECT_GE(board[0].sentAtMs, startsAt);
+
+    // The log's bound is the server's as well as the program's.
+    progress.keystrokeLog = std::string(core::kLongestKeystrokeLog + 1, 'k');
+    EXPECT_THROW(hall::reportProgress(seat, id, progress), hall::HallError);
+    EXPECT_EQ(seat.lastState(), "23514");
+    // A start before the round's, as a PC with a wild clock would give it, is no start.
+    auto other = PgConnection(pcs[1]->settings.server,
+                              {{"user", "Q02"}, {"passfile", pcs[1]->settings.passwordFile}});
+    EXPECT_THROW(hall::recordRoundStart(other, id, startsAt - 60'000), hall::HallError);
+
+    // A result names its round and its lateness.
+    EXPECT_NO_THROW(seat.exec(
+        "INSERT INTO quarvel_hall.results (id, name, started_utc, finished_utc, minutes,"
+        " sample_digit, sample_sha256, typed_bytes, correct_bytes, wrong_bytes, score,"
+        " chars_typed, chars_correct, speed, accuracy, host, typed_every_10s, status, round_id,"
+        " start_lateness_ms) VALUES (gen_random_uuid(), 'x', now() - interval '1 minute', now(),"
+        " 1, 0, '', 1, 1, 0, 1, 1, 1, 1, 1, 'h', '', 'finished', $1, 250)",
+        PgParams{id}));
+    for (const char* wrong : {"not-a-uuid", "6F9619FF-8B86-D011-B42D-00CF4FC964FF"})
+        EXPECT_THROW(seat.exec("INSERT INTO quarvel_hall.results (id, name, started_utc,"
+                               " finished_utc, minutes, sample_digit, sample_sha256, typed_bytes,"
+                               " correct_bytes, wrong_bytes, score, chars_typed, chars_correct,"
+                               " speed, accuracy, host, typed_every_10s, status, round_id) VALUES"
+                               " (gen_random_uuid(), 'x', now() - interval '1 minute', now(), 1,"
+                               " 0, '', 1, 1, 0, 1, 1, 1, 1, 1, 'h', '', 'finished', $1)",
+                               PgParams{std::string(wrong)}),
+                     hall::HallError)
+            << wrong;
+}
+
+/** quarvel-board with the arguments (each quoted for the shell), its exit code and output. */
+PsqlRun board(const std::string& arguments)
+{
+    PsqlRun run;
+    FILE* pipe = ::popen(("'" + boardProgramPath() + "' " + arguments + " 2>&1").c_str(), "r");
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        run.output.append(buffer, n);
+    const int status = ::pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+TEST(RoundCommandLine, TheBoardCreatesListsExtendsAndEndsARound)
+{
+    if (boardProgramPath().empty())
+        GTEST_SKIP() << "quarvel-board is not given";
+    const std::string database = freshHallDatabase();
+    const auto pcs = hallPcs(database, {"C01", "C02"});
+    TempFolder work;
+    work.write("秋风.txt", kSample);
+    work.write("roster.csv", "\xEF\xBB\xBF座位,姓名,组别\r\nC01,张三,一班\r\nC02,李四,二班\r\n");
+    const std::string hall = " --hall '" + cluster().admin(database) + "'";
+    const PsqlRun created =
+        board("round create --title '冬季赛 第一轮' --sample '" + work.path("秋风.txt") +
+              "' --minutes 10 --start " + "2099-12-17T09:00:00Z --roster " +
+              work.path("roster.csv") + hall);
+    ASSERT_EQ(created.exitCode, 0) << created.output;
+    const std::string id = created.output.substr(0, created.output.find('\n'));
+    ASSERT_EQ(id.size(), 36u) << created.output;
+    PgConnection organiser(cluster().admin(database));
+    const auto rounds = hall::readRounds(organiser);
+    ASSERT_EQ(rounds.size(), 1u);
+    EXPECT_EQ(rounds[0].id, id);
+    EXPECT_EQ(rounds[0].title, "冬季赛 第一轮");
+    EXPECT_EQ(rounds[0].sampleName, "秋风.txt");
+    EXPECT_EQ(rounds[0].sampleSha256, core::sha256Hex(kSample));
+    EXPECT_EQ(rounds[0].startsAtMs, 4101181200000);
+    EXPECT_EQ(hall::readRoster(organiser, id).size(), 2u);
+
+    const PsqlRun listed = board("round list" + hall);
+    EXPECT_EQ(listed.exitCode, 0) << listed.output;
+    EXPECT_NE(listed.output.find(id), std::string::npos) << listed.output;
+    EXPECT_NE(listed.output.find("冬季赛 第一轮"), std::string::npos) << listed.output;
+    EXPECT_NE(listed.output.find("未开始"), std::string::npos) << listed.output;
+
+    EXPECT_EQ(board("round extend " + id + " --minutes 5" + hall).exitCode, 0);
+    EXPECT_EQ(hall::readRounds(organiser)[0].minutes, 15);
+    EXPECT_EQ(board("round end " + id + hall).exitCode, 0);
+    EXPECT_TRUE(hall::readRounds(organiser)[0].endedAtMs);
+    EXPECT_NE(board("round list" + hall).output.find("已取消"), std::string::npos);
+
+    // What the server refuses is said with exit code 1; a line that is no command, with 2.
+    const PsqlRun again = board("round end " + id + hall);
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_NE(again.output.find("已经结束"), std::string::npos) << again.output;
+    const PsqlRun past = board("round create --title x --sample '" + work.path("秋风.txt") +
+                               "' --minutes 1 --start 2001-01-01T00:00:00Z" + hall);
+    EXPECT_EQ(past.exitCode, 1);
+    EXPECT_NE(past.output.find("已经过去"), std::string::npos) << past.output;
+    const PsqlRun usage = board("round extend " + id + hall);
+    EXPECT_EQ(usage.exitCode, 2);
+    EXPECT_NE(usage.output.find("--minutes"), std::string::npos) << usage.output;
+    EXPECT_EQ(hall::readRounds(organiser).size(), 1u);
+}
+
+} // namespace
