@@ -317,6 +317,12 @@ void TMainForm::Timer1Timer()
     // The round hears the figures the test ends with, not those of two seconds before.
     if (m_rounds.roundTestRunning() && m_test->RemainingSeconds <= 1)
         m_rounds.sendProgress();
+    // Whatever the tick throws, a round's test it ended sends no more.
+    const struct AfterTick
+    {
+        RoundLink& rounds;
+        ~AfterTick() { rounds.testTicked(); }
+    } afterTick{m_rounds};
     m_test->Timer1Timer();
 }
 

@@ -235,6 +235,12 @@ void RoundLink::sendProgress()
         m_posts->postProgress(m_typedRoundId, std::move(progress));
 }
 
+void RoundLink::testTicked() noexcept
+{
+    if (!roundTestRunning())
+        m_progress.stop();
+}
+
 void RoundLink::countdownTick()
 {
     if (m_round && !m_pending && pastItsEnd(m_round->round, serverNow())) {

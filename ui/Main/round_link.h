@@ -79,6 +79,9 @@ public:
     /** Every kProgressPeriod while the round's test runs, and just before it ends. */
     void sendProgress();
 
+    /** After each tick of the test: a round's test that has ended posts no more progress. */
+    void testTicked() noexcept;
+
     /** True while a round this PC has not yet typed is announced. */
     bool announced() const { return m_round.has_value(); }
     /** Whether the running test is this PC's test of the round. */
