@@ -5,6 +5,8 @@
 #include "store/history_journal.h"
 #include "store/history_store.h"
 #include "ui/Main/hall_link.h"
+#include "ui/Main/round_link.h"
+#include "ui/Main/round_watch.h"
 
 namespace quarvel::app {
 
@@ -14,13 +16,16 @@ TypingServices::TypingServices(const std::string& programFolder)
     m_history = std::make_unique<store::HistoryStore>(historyPath);
     m_journal = std::make_unique<store::HistoryJournal>(historyPath);
     m_hall = std::make_unique<ui::HallLink>(programFolder, historyPath);
+    // Rounds are watched only with a Contest.ini that can be used; without, none is ever shown.
+    m_rounds = std::make_unique<ui::RoundLink>();
+    m_rounds->setPosts(ui::watchRounds(programFolder, *m_rounds));
 }
 
 TypingServices::~TypingServices() = default;
 
 ui::MainFormServices TypingServices::forWindow()
 {
-    return {*m_history, *m_journal, *m_hall};
+    return {*m_history, *m_journal, *m_hall, *m_rounds};
 }
 
 } // namespace quarvel::app

@@ -14,9 +14,9 @@ class HistoryStore;
 namespace quarvel::app {
 
 /**
- * The history, the journal of the running test and the contest hall's link, for one program
- * folder. They go in the reverse order: the hall link (which sends into the history) before
- * the journal and the history.
+ * The history, the journal of the running test, the contest hall's link and its rounds, for
+ * one program folder. They go in the reverse order: the rounds, then the hall link (which sends
+ * into the history), before the journal and the history.
  */
 class TypingServices
 {
@@ -33,6 +33,7 @@ private:
     std::unique_ptr<store::HistoryStore> m_history;
     std::unique_ptr<store::HistoryJournal> m_journal;
     std::unique_ptr<ui::HallLink> m_hall;
+    std::unique_ptr<ui::RoundLink> m_rounds; ///< goes first: its watcher reports into it
 };
 
 } // namespace quarvel::app

@@ -31,6 +31,8 @@ struct FinishedTest
     std::int64_t refusedCommits = 0; ///< input-method commits refused as too long to be typing
     /** Every change of the typing box in the test (keystroke_log.h); empty where none was kept. */
     std::string keystrokeLog;
+    std::string roundId;              ///< the contest round it was typed in; empty outside one
+    std::int64_t startLatenessMs = 0; ///< how long after the round's start it began
 };
 
 /** Where finished tests go besides the results file. */

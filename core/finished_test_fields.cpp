@@ -35,6 +35,10 @@ constexpr std::array kFields{
     // Kept from the sixth version on, and the bulkiest field of all: a board reads it only in
     // full, to replay the test.
     field<&T::keystrokeLog>("keystroke_log", FieldType::Bytes, kToHall, 6, "x''"),
+    // From the seventh version on: the contest round a test was typed in, and how late this
+    // PC began it, so that a board ranks a round's tests together and a late one is told.
+    field<&T::roundId>("round_id", FieldType::Text, kEverywhere, 7, "''"),
+    field<&T::startLatenessMs>("start_lateness_ms", FieldType::Integer, kEverywhere, 7, "0"),
 };
 
 } // namespace

@@ -32,6 +32,8 @@ struct RunningTest
     std::int64_t refusedCommits = 0; ///< input-method commits too long to be typing
     /** Every change of the typing box so far (keystroke_log.h); empty where none was kept. */
     std::string keystrokeLog;
+    std::string roundId;              ///< the contest round it runs in; empty outside one
+    std::int64_t startLatenessMs = 0; ///< how long after the round's start it began
 };
 
 /** Where a running test is saved, every second, beside the history. */

@@ -29,6 +29,9 @@ constexpr std::array kFields{
     field<&T::refusedCommits>("refused_commits", FieldType::Integer, 0, 4, "0"),
     // Saved with every second, so that a resume goes on with the log where it stood.
     field<&T::keystrokeLog>("keystroke_log", FieldType::Bytes, 0, 6, "x''"),
+    // A test broken off in a round stays in it, whichever way it is taken up.
+    field<&T::roundId>("round_id", FieldType::Text, 0, 7, "''"),
+    field<&T::startLatenessMs>("start_lateness_ms", FieldType::Integer, 0, 7, "0"),
 };
 
 } // namespace

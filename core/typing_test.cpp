@@ -36,25 +36,10 @@ void TypingTest::Button1Click()
 {
     MainElements& e = m_elements;
     const AnsiString name = e.text(TextElement::Edit1);
-    if (name.empty()) {
-        e.showMessage(messages::nameRequired());
-        e.setFocus(FocusElement::Edit1);
-        Abort();
-    }
-    // A name the results file would read back as another (a section, a comment, another key,
-    // no key at all) is refused before anything changes, as an empty one is.
-    if (!keyReadsBack(name) || !nameShowsAsItself(name)) {
-        e.showMessage(keyReadsBack(name) ? messages::nameNotShown() : messages::nameNotStorable());
-        e.setFocus(FocusElement::Edit1);
-        Abort();
-    }
+    checkName(name);
     // The length is checked before anything changes, so that a bad one leaves no half-started test.
     const std::int32_t minutes = StrToInt(e.text(TextElement::MaskEdit1));
-    if (minutes <= 0 || minutes > kLongestTestMinutes) {
-        e.showMessage(minutes <= 0 ? messages::lengthRequired() : messages::lengthTooLong());
-        e.setFocus(FocusElement::MaskEdit1);
-        Abort();
-    }
+    checkMinutes(minutes);
 
     e.setText(TextElement::Caption, e.text(TextElement::Caption) + messages::captionJoin() + name +
                                         messages::testingMark());
@@ -67,7 +52,41 @@ void TypingTest::Button1Click()
         m_sampleDigit = choice[0] - '0';
         m_sampleSha256 = m_files.sampleDigest(m_sampleDigit);
     }
+    m_roundId.clear();
+    m_latenessMs = 0;
+    startFresh(minutes);
+}
 
+void TypingTest::checkName(const AnsiString& name)
+{
+    MainElements& e = m_elements;
+    if (name.empty()) {
+        e.showMessage(messages::nameRequired());
+        e.setFocus(FocusElement::Edit1);
+        Abort();
+    }
+    // A name the results file would read back as another (a section, a comment, another key,
+    // no key at all) is refused before anything changes, as an empty one is.
+    if (!keyReadsBack(name) || !nameShowsAsItself(name)) {
+        e.showMessage(keyReadsBack(name) ? messages::nameNotShown() : messages::nameNotStorable());
+        e.setFocus(FocusElement::Edit1);
+        Abort();
+    }
+}
+
+void TypingTest::checkMinutes(std::int32_t minutes)
+{
+    MainElements& e = m_elements;
+    if (minutes <= 0 || minutes > kLongestTestMinutes) {
+        e.showMessage(minutes <= 0 ? messages::lengthRequired() : messages::lengthTooLong());
+        e.setFocus(FocusElement::MaskEdit1);
+        Abort();
+    }
+}
+
+void TypingTest::startFresh(std::int32_t minutes)
+{
+    MainElements& e = m_elements;
     e.clearTypedText();
     m_log.clear();
     m_logOffsetMs = 0;
@@ -134,39 +153,44 @@ void TypingTest::Timer1Timer()
     });
     if (RemainingSeconds > 0 && m_journal)
         m_journal->save(runningTest());
-    if (RemainingSeconds == 0) {
-        // The typing box closes before the record is taken: an input method's open text is
-        // dropped, and nothing typed after this moment can differ from the record.
-        e.setTypingReadOnly(true);
-        // The last saves are written before the history row that closes the test.
-        if (m_journal)
-            errors.run([&] { m_journal->flush(); });
-        const AnsiString name = e.text(TextElement::Edit1);
-        const AnsiString record = e.text(TextElement::szdf) + ";" + e.text(TextElement::jczs) +
-                                  ";" + e.text(TextElement::cwzs) + ";" +
-                                  e.text(TextElement::MaskEdit1);
-        // A record that cannot be stored is shown in full, so that it can be taken down by hand.
-        errors.run([&] { m_files.storeRecord(name, record); }, name + "=" + record);
-        // The history comes after the results file and never stands in the finish's way.
-        if (m_history)
-            errors.run([&] { m_history->append(finishedTest(name)); });
-        if (m_journal)
-            m_journal->release();
-
-        e.setEnabled(SwitchElement::Timer1, false);
-        e.setEnabled(SwitchElement::UpDown1, true);
-        e.setEnabled(SwitchElement::UpDown2, true);
-        e.setInputLocked(false);
-        e.showMessage(messages::testFinished());
-        e.setText(TextElement::Caption, messages::restedCaption());
-        e.setText(TextElement::Edit1, {});
-        e.setFocus(FocusElement::Edit1);
-        errors.run([&] { e.loadSample(m_files.loadNotice()); });
-        e.clearTypedText();
-        e.setEnabled(SwitchElement::Button1, true);
-        e.setEnabled(SwitchElement::N2, true);
-    }
+    if (RemainingSeconds == 0)
+        finish(errors);
     errors.rethrow();
+}
+
+void TypingTest::finish(DeferredErrors& errors)
+{
+    MainElements& e = m_elements;
+    // The typing box closes before the record is taken: an input method's open text is
+    // dropped, and nothing typed after this moment can differ from the record.
+    e.setTypingReadOnly(true);
+    // The last saves are written before the history row that closes the test.
+    if (m_journal)
+        errors.run([&] { m_journal->flush(); });
+    const AnsiString name = e.text(TextElement::Edit1);
+    const AnsiString record = e.text(TextElement::szdf) + ";" + e.text(TextElement::jczs) +
+                              ";" + e.text(TextElement::cwzs) + ";" +
+                              e.text(TextElement::MaskEdit1);
+    // A record that cannot be stored is shown in full, so that it can be taken down by hand.
+    errors.run([&] { m_files.storeRecord(name, record); }, name + "=" + record);
+    // The history comes after the results file and never stands in the finish's way.
+    if (m_history)
+        errors.run([&] { m_history->append(finishedTest(name)); });
+    if (m_journal)
+        m_journal->release();
+
+    e.setEnabled(SwitchElement::Timer1, false);
+    e.setEnabled(SwitchElement::UpDown1, true);
+    e.setEnabled(SwitchElement::UpDown2, true);
+    e.setInputLocked(false);
+    e.showMessage(messages::testFinished());
+    e.setText(TextElement::Caption, messages::restedCaption());
+    e.setText(TextElement::Edit1, {});
+    e.setFocus(FocusElement::Edit1);
+    errors.run([&] { e.loadSample(m_files.loadNotice()); });
+    e.clearTypedText();
+    e.setEnabled(SwitchElement::Button1, true);
+    e.setEnabled(SwitchElement::N2, true);
 }
 
 FinishedTest TypingTest::finishedTest(const AnsiString& name) const
@@ -196,6 +220,8 @@ FinishedTest TypingTest::finishedTest(const AnsiString& name) const
     test.status = m_resumed ? "resumed" : "finished";
     test.refusedCommits = m_refusedCommits;
     test.keystrokeLog = m_log.bytes();
+    test.roundId = m_roundId;
+    test.startLatenessMs = m_latenessMs;
     return test;
 }
 
@@ -222,6 +248,8 @@ RunningTest TypingTest::runningTest() const
     test.resumed = m_resumed;
     test.refusedCommits = m_refusedCommits;
     test.keystrokeLog = m_log.bytes();
+    test.roundId = m_roundId;
+    test.startLatenessMs = m_latenessMs;
     return test;
 }
 

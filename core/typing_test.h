@@ -8,6 +8,7 @@
 #include "main_elements.h"
 #include "monotonic_clock.h"
 #include "program_files.h"
+#include "round_test.h"
 #include "running_test.h"
 #include "utc_time.h"
 
@@ -15,6 +16,8 @@
 #include <vector>
 
 namespace quarvel::core {
+
+class DeferredErrors;
 
 /**
  * The typing test of the main window, over its working elements. Besides the three integers
@@ -45,6 +48,25 @@ public:
     /** Compares the typed text with the sample and shows the counters (every change of RichEdit2).
      */
     void RichEdit2Change();
+
+    /**
+     * Starts the test of a contest round as 开始 starts one, every guard of a running test
+     * holding, but on the round's sample, length and typist: Text/ and the sample digit are
+     * not read. The name is put in Edit1 and the minutes in MaskEdit1, where the finish reads
+     * them; a name 开始 would refuse is refused the same way.
+     */
+    void startRound(const RoundTest& round);
+    /** The running test gets `seconds` more: its round was extended. */
+    void extendRunning(std::int32_t seconds);
+    /**
+     * The running test ends at `ticksMs` of its clock: when that has come, it finishes now, as
+     * at zero (results file, history and the window's rest); otherwise its last tick comes then.
+     */
+    void endRunningAt(std::int64_t ticksMs);
+    /** The running test finishes now, as at zero: its round was ended early. */
+    void endRunningNow() { endRunningAt(m_ticks.milliseconds()); }
+    /** The round of the running (or last) test; empty when it ran outside one. */
+    const std::string& roundId() const { return m_roundId; }
 
     /** True while a test runs. */
     bool running() const { return m_elements.enabled(SwitchElement::Timer1); }
@@ -83,6 +105,14 @@ public:
 
 private:
     AnsiString sampleChoice() const;
+    /** Refuses, as 开始 does, a name the results file could not keep as itself. */
+    void checkName(const AnsiString& name);
+    /** Refuses a length out of range before anything changes. */
+    void checkMinutes(std::int32_t minutes);
+    /** What a new test's start does once its sample is in the box. */
+    void startFresh(std::int32_t minutes);
+    /** The finish at zero: the record, the history, and the window at rest. */
+    void finish(DeferredErrors& errors);
     /** The history row of the test finishing now, under the name it ran with. */
     FinishedTest finishedTest(const AnsiString& name) const;
     /** The running test as the journal keeps it. */
@@ -120,6 +150,8 @@ private:
     std::int64_t m_refusedCommits = 0;
     KeystrokeLog m_log;             ///< every change of the typing box since the start
     std::int64_t m_logOffsetMs = 0; ///< the log's time at m_startedAt: 0, or where a resume took up
+    std::string m_roundId;          ///< the contest round of the running test; empty outside one
+    std::int64_t m_latenessMs = 0;  ///< how long after the round's start it began
 };
 
 } // namespace quarvel::core

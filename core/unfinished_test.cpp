@@ -128,6 +128,8 @@ void TypingTest::resume(const RunningTest& test)
     m_refusedCommits = test.refusedCommits;
     m_sampleDigit = test.sampleDigit;
     m_sampleSha256 = test.sampleSha256;
+    m_roundId = test.roundId;
+    m_latenessMs = test.startLatenessMs;
     m_totalSeconds = test.minutes * 60;
     m_startedUtc = test.startedUtc;
     m_typedEvery10s = test.typedEvery10s;

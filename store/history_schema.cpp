@@ -62,6 +62,12 @@ constexpr const char* kMigrations[] = {
     // kept before has none.
     "ALTER TABLE tests ADD COLUMN keystroke_log BLOB NOT NULL DEFAULT x'';"
     "ALTER TABLE running_tests ADD COLUMN keystroke_log BLOB NOT NULL DEFAULT x'';",
+    // 6 to 7: the contest round a test ran in and how late it began there; a test kept before,
+    // or typed outside a round, has none.
+    "ALTER TABLE tests ADD COLUMN round_id TEXT NOT NULL DEFAULT '';"
+    "ALTER TABLE tests ADD COLUMN start_lateness_ms INTEGER NOT NULL DEFAULT 0;"
+    "ALTER TABLE running_tests ADD COLUMN round_id TEXT NOT NULL DEFAULT '';"
+    "ALTER TABLE running_tests ADD COLUMN start_lateness_ms INTEGER NOT NULL DEFAULT 0;",
 };
 static_assert(std::size(kMigrations) == kHistoryVersion);
 

@@ -4,6 +4,7 @@
 #include "hall_link.h"
 #include "locked_box_guard.h"
 #include "read_only_accessible.h"
+#include "round_link.h"
 #include "typing_aids.h"
 
 #include "core/errors.h"
@@ -63,7 +64,8 @@ constexpr int kClientHeight = 36 + 181 + 3 + 170 + 48;
 
 TMainForm::TMainForm(const std::string& programFolder, MainFormServices services,
                      const core::Clock* clock, QWidget* parent)
-    : QMainWindow(parent), ui(std::make_unique<Ui::TMainForm>()), m_hall(services.hall)
+    : QMainWindow(parent), ui(std::make_unique<Ui::TMainForm>()), m_hall(services.hall),
+      m_rounds(services.rounds)
 {
     registerWindowResources();
     // Before any box exists: an interface made for a box is kept for as long as the box lives.
@@ -113,6 +115,7 @@ TMainForm::TMainForm(const std::string& programFolder, MainFormServices services
     m_test = std::make_unique<core::TypingTest>(*m_elements, *m_files, *clock, nullptr,
                                                 &m_hall.history(services.history), nullptr,
                                                 &services.journal);
+    m_rounds.attach(*m_elements, *m_test, *m_files);
     // A logout or a kill -TERM ends the program with the test unfinished: it is saved as it
     // stands, and offered at the next start.
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
@@ -129,8 +132,9 @@ TMainForm::TMainForm(const std::string& programFolder, MainFormServices services
 
 TMainForm::~TMainForm()
 {
-    // The test first; the hall it hands its results to, and the history beneath both, belong
+    // The rounds let go of the test before it goes; the test first; the hall it hands its results to, and the history beneath both, belong
     // to the start-up and go after the window.
+    m_rounds.detach();
     m_test.reset();
     m_hall.detach();
 }
@@ -227,6 +231,7 @@ void TMainForm::FormShow()
 {
     m_elements->loadSample(m_files->loadNotice());
     m_test->offerUnfinished();
+    m_rounds.countdownTick(); // a round announced before the window showed
     m_hall.showSettingsProblem();
 }
 
@@ -251,6 +256,9 @@ void TMainForm::closeEvent(QCloseEvent* event)
 
 void TMainForm::Button1Click()
 {
+    // A round announced or begun here is no time for a test of the typist's own.
+    if (m_rounds.takeButton1())
+        return;
     // On a contest PC the typist and the supervisor hear, before every test, of an input
     // method that can put a prepared text in at once; such a commit is refused all the same.
     if (m_hall.contestPc() && !m_test->running()) {
@@ -306,6 +314,15 @@ void TMainForm::UpDown2Changing(TUpDown* sender, bool& /*allowChange: left as it
 
 void TMainForm::Timer1Timer()
 {
+    // The round hears the figures the test ends with, not those of two seconds before.
+    if (m_rounds.roundTestRunning() && m_test->RemainingSeconds <= 1)
+        m_rounds.sendProgress();
+    // Whatever the tick throws, a round's test it ended sends no more.
+    const struct AfterTick
+    {
+        RoundLink& rounds;
+        ~AfterTick() { rounds.testTicked(); }
+    } afterTick{m_rounds};
     m_test->Timer1Timer();
 }
 

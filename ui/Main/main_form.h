@@ -26,6 +26,7 @@ namespace quarvel::ui {
 
 class HallLink;
 class MainFormElements;
+class RoundLink;
 class TUpDown;
 
 /** The program's working window. */
@@ -67,6 +68,7 @@ public:
 
     Ui::TMainForm& form() { return *ui; }
     core::TypingTest& typingTest() { return *m_test; }
+    RoundLink& rounds() { return m_rounds; }
     QTimer* Timer1 = nullptr;
 
 protected:
@@ -83,6 +85,7 @@ private:
     std::unique_ptr<core::ProgramFiles> m_files;
     std::unique_ptr<MainFormElements> m_elements;
     HallLink& m_hall;
+    RoundLink& m_rounds;
     std::unique_ptr<core::TypingTest> m_test;
     std::string m_programFolder;
     QWidget* m_aboutBox = nullptr;

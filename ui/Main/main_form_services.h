@@ -9,6 +9,7 @@ class TestJournal;
 namespace quarvel::ui {
 
 class HallLink;
+class RoundLink;
 
 /**
  * The services the window's test works with. Each outlives the window; the window never builds
@@ -19,6 +20,7 @@ struct MainFormServices
     core::TestHistory& history; ///< where finished tests go (the hall link sends them on)
     core::TestJournal& journal; ///< where a running test is saved as it goes
     HallLink& hall;             ///< the contest hall's sender and its corner text
+    RoundLink& rounds;          ///< the hall's contest rounds; never told of one without a hall
 };
 
 } // namespace quarvel::ui

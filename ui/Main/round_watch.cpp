@@ -1,0 +1,58 @@
+// The round link's posts, sent by the hall's round watcher on its own thread.
+#include "round_watch.h"
+
+#include "hall/contest_settings.h"
+#include "hall/hall_error.h"
+
+#include <optional>
+#include <utility>
+
+namespace quarvel::ui {
+namespace {
+
+#ifdef QUARVEL_ROUND_WATCHER
+class WatchedRounds : public RoundPosts
+{
+public:
+    WatchedRounds(hall::ContestSettings settings, RoundLink& link)
+        : m_watcher(
+              std::move(settings), [&link](const hall::RoundNews& news) { link.reportNews(news); },
+              [&link](const hall::RoundStart& start) { link.reportStart(start); })
+    {
+    }
+    void postStart(const std::string& roundId, std::int64_t startedAtMs) override
+    {
+        m_watcher.postStart(roundId, startedAtMs);
+    }
+    void postProgress(const std::string& roundId, hall::SeatProgress progress) override
+    {
+        m_watcher.postProgress(roundId, std::move(progress));
+    }
+
+private:
+    hall::RoundWatcher m_watcher;
+};
+#endif
+
+} // namespace
+
+std::unique_ptr<RoundPosts> watchRounds(const std::string& folder, RoundLink& link)
+{
+    std::optional<hall::ContestSettings> settings;
+    try {
+        settings = hall::readContestSettings(folder);
+    } catch (const hall::HallError&) {
+        return nullptr;
+    }
+    if (!settings)
+        return nullptr;
+#ifdef QUARVEL_ROUND_WATCHER
+    return std::make_unique<WatchedRounds>(std::move(*settings), link);
+#else
+    // A hall library without the watcher: results are sent, rounds are not followed.
+    (void)link;
+    return nullptr;
+#endif
+}
+
+} // namespace quarvel::ui
