@@ -142,21 +142,8 @@ RaceView::RaceView(const hall::ContestRound& round, std::unique_ptr<RoundService
             toggleFullScreen();
     });
 
-    if (round.hasRoster) {
-        m_worker->ask(
-            [id = round.id](RoundService& s) { return s.readRoster(id); },
-            [this](std::vector<hall::RosterEntry> entries) {
-                std::vector<RosterLine> roster;
-                for (hall::RosterEntry& e : entries)
-                    roster.push_back({std::move(e.seat), std::move(e.name), std::move(e.group)});
-                m_model->setRound(roster, m_round.minutes);
-                m_rosterRead = true;
-                askProgress();
-            },
-            [this](const QString& message) { showProblem(message); });
-    } else {
-        m_rosterRead = true;
-    }
+    m_rosterRead = !round.hasRoster;
+    askRoster();
     m_worker->ask([](RoundService& s) { return s.clockOffsetMs(); },
                   [this](std::int64_t offset) { m_offsetMs = offset; },
                   [this](const QString& message) { showProblem(message); });
@@ -174,6 +161,23 @@ void RaceView::showProblem(const QString& message)
 {
     m_problem = message;
     m_summary->setText(summaryText());
+}
+
+void RaceView::askRoster()
+{
+    if (m_rosterRead)
+        return;
+    m_worker->ask(
+        [id = m_round.id](RoundService& s) { return s.readRoster(id); },
+        [this](std::vector<hall::RosterEntry> entries) {
+            std::vector<RosterLine> roster;
+            for (hall::RosterEntry& e : entries)
+                roster.push_back({std::move(e.seat), std::move(e.name), std::move(e.group)});
+            m_model->setRound(roster, m_round.minutes);
+            m_rosterRead = true;
+            askProgress();
+        },
+        [this](const QString& message) { showProblem(message); });
 }
 
 void RaceView::askProgress()
@@ -208,8 +212,9 @@ void RaceView::askProgress()
 
 void RaceView::tick()
 {
+    // The roster first, asked again each second while the server cannot give it.
     if (m_worker->pending() == 0)
-        askProgress();
+        m_rosterRead ? askProgress() : askRoster();
     if (++m_ticks % 5 == 0 && m_rosterRead)
         m_worker->ask([](RoundService& s) { return s.readRounds(); },
                       [this](const std::vector<hall::ContestRound>& rounds) {

@@ -65,6 +65,7 @@ public:
 
 private:
     std::int64_t serverNow() const { return m_localClock() + m_offsetMs; }
+    void askRoster();
     void askProgress();
     void showProblem(const QString& message);
 
