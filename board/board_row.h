@@ -36,6 +36,8 @@ struct BoardRow : core::ReportedTest
     std::optional<std::int64_t> typed;
     /** What the replay of the line's keystroke log found (verdict.h). */
     LineVerdict verdict;
+    /** The typist's group (class, team) in the round's roster; empty outside a round. */
+    std::string group;
 };
 
 /** A line of a source that is no record, kept to be shown with its place. */

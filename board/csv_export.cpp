@@ -65,10 +65,14 @@ void appendLine(std::string& out, const std::vector<std::string>& fields)
 } // namespace
 
 std::string csvOf(const BoardLines& lines, const std::vector<int>& places, CsvEncoding encoding,
-                  WorkProgress* progress)
+                  WorkProgress* progress, const std::string& title)
 {
     std::string utf8;
-    utf8.reserve(lines.size() * 96 + 128);
+    utf8.reserve(lines.size() * 96 + 128 + title.size());
+    if (!title.empty()) {
+        appendField(utf8, title, true);
+        utf8 += "\r\n";
+    }
     std::vector<std::string> titles = columnTitles();
     titles.insert(titles.begin() + kMachineTimeExportColumn, machineTimeTitle());
     appendLine(utf8, titles);

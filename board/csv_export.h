@@ -18,8 +18,10 @@ enum class CsvEncoding
 /**
  * The lines with their places (one for each line, as the board shows them) as CSV (RFC 4180:
  * CR LF, fields quoted where needed). `progress` counts the lines, and may stop the work.
+ * A `title` (a contest round's, UTF-8) is a line of its own before the column titles; without
+ * one the file starts with them, as it always has.
  */
 std::string csvOf(const BoardLines& lines, const std::vector<int>& places, CsvEncoding encoding,
-                  WorkProgress* progress = nullptr);
+                  WorkProgress* progress = nullptr, const std::string& title = {});
 
 } // namespace quarvel::board

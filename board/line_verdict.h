@@ -26,6 +26,15 @@ enum class UncheckedReason : std::uint8_t
     CutLog         ///< the log was cut at its bound: it ends before the test did
 };
 
+/** Whether a round's final result goes on from what its seat streamed while it ran. */
+enum class ProgressAgreement : std::uint8_t
+{
+    NotChecked,  ///< no round, or nothing streamed
+    Agrees,      ///< the streamed log is the start of the final one, its counts its replay's
+    LogDiffers,  ///< the streamed log is no start of the final log, entry by entry
+    CountsDiffer ///< the streamed counts are not what the streamed log replays to
+};
+
 /**
  * What the log shows that no person types, beside the verdict; a flag never changes a score.
  * Kept as numbers, a few bytes a line: the text is made when a line is shown.
@@ -48,6 +57,8 @@ struct TypingFlags
     std::int32_t beyondTestSeconds = 0;
     /** Minutes between the finish and the hall's arrival, where far apart; 0: near. */
     std::int32_t arrivalMinutes = 0;
+    /** A round's result against its seat's last streamed progress. */
+    ProgressAgreement progress = ProgressAgreement::NotChecked;
 };
 
 /** A line's verdict and flags, set as the line is made, when its log is at hand. */

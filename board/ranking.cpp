@@ -60,6 +60,10 @@ std::vector<std::size_t> filteredRows(const std::vector<BoardRow>& rows, const R
             continue;
         if (filter.sampleDigit && row.sampleDigit != *filter.sampleDigit)
             continue;
+        if (filter.roundId && row.roundId != *filter.roundId)
+            continue;
+        if (filter.group && row.group != *filter.group)
+            continue;
         if (!nameHolds(row.name, part))
             continue;
         kept.push_back(i);

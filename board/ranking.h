@@ -24,6 +24,10 @@ struct RowFilter
     std::string toDate; ///< the same, inclusive
     std::optional<int> sampleDigit;
     std::string nameContains; ///< UTF-8, found regardless of case and width (name_search.h)
+    /** The tests of one contest round only (its id). */
+    std::optional<std::string> roundId;
+    /** The lines of one group of the round's roster only. */
+    std::optional<std::string> group;
 };
 
 /** True when `a` ranks before `b`: higher score, then more correct, then the earlier finish. */

@@ -193,6 +193,10 @@ std::string flagsText(const TypingFlags& flags)
     if (flags.arrivalMinutes != 0)
         join(text, std::string(flags.arrivalMinutes > 0 ? "到达晚于完成 " : "到达早于完成 ") +
                        std::to_string(std::abs(flags.arrivalMinutes)) + " 分钟");
+    if (flags.progress == ProgressAgreement::LogDiffers)
+        join(text, "与进度不符 (按键记录不是比赛中所报进度的延续)");
+    else if (flags.progress == ProgressAgreement::CountsDiffer)
+        join(text, "与进度不符 (所报的字数不是其按键记录的重算)");
     return text;
 }
 

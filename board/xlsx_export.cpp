@@ -7,11 +7,44 @@
 #include <xlsxwriter.h>
 
 #include <cstdlib>
+#include <string_view>
 
 namespace quarvel::board {
 
+std::string sheetNameOf(const std::string& title)
+{
+    // Whole UTF-8 characters, counted as a workbook counts its sheet's name.
+    std::string name;
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < title.size() && characters < 31; ++characters) {
+        std::size_t length = 1;
+        const auto lead = static_cast<unsigned char>(title[i]);
+        if (lead >= 0xF0)
+            length = 4;
+        else if (lead >= 0xE0)
+            length = 3;
+        else if (lead >= 0xC0)
+            length = 2;
+        std::string character = title.substr(i, length);
+        if (character.size() == 1 &&
+            std::string_view(":\\/?*[]").find(character[0]) != std::string_view::npos)
+            character = "_";
+        else if (character.size() == 1 && static_cast<unsigned char>(character[0]) < 0x20)
+            character = " ";
+        name += character;
+        i += length;
+    }
+    while (!name.empty() && name.front() == '\'')
+        name.erase(0, 1);
+    while (!name.empty() && name.back() == '\'')
+        name.pop_back();
+    if (name.find_first_not_of(' ') == std::string::npos)
+        return "成绩榜";
+    return name;
+}
+
 void writeXlsx(const std::string& path, const BoardLines& lines, const std::vector<int>& places,
-               WorkProgress* progress)
+               WorkProgress* progress, const std::string& title)
 {
     writeExportFileWith(path, [&](const std::string& scratch) {
         lxw_workbook_options options{};
@@ -19,7 +52,16 @@ void writeXlsx(const std::string& path, const BoardLines& lines, const std::vect
         lxw_workbook* book = workbook_new_opt(scratch.c_str(), &options);
         if (!book)
             failExport(path, "workbook not created");
-        lxw_worksheet* sheet = workbook_add_worksheet(book, "成绩榜");
+        const std::string sheetName = title.empty() ? "成绩榜" : sheetNameOf(title);
+        lxw_worksheet* sheet = workbook_add_worksheet(book, sheetName.c_str());
+        if (!sheet)
+            failExport(path, "worksheet not created");
+        lxw_doc_properties properties{};
+        std::string documentTitle = title; // the library's field is not const
+        if (!title.empty()) {
+            properties.title = documentTitle.data();
+            workbook_set_properties(book, &properties);
+        }
         lxw_format* bold = workbook_add_format(book);
         format_set_bold(bold);
         lxw_format* percent = workbook_add_format(book);

@@ -34,6 +34,10 @@ struct ReportedTest
     std::string sampleSha256;
     /** The test's keystroke log (core/keystroke_log.h), where it has been read; empty: none. */
     std::string keystrokeLog;
+    /** The contest round the test was taken in (its UUID); empty: none. */
+    std::string roundId;
+    /** How long after the round's start the test began, on the server's clock. */
+    std::int64_t startLatenessMs = 0;
 };
 
 } // namespace quarvel::core

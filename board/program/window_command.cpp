@@ -2,12 +2,15 @@
 #include "window_command.h"
 
 #include "board/window/board_window.h"
+#include "board/window/hall_round_service.h"
 #include "frame/application.h"
 #include "frame/dialogs.h"
 
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+
+#include <memory>
 
 namespace quarvel::board {
 
@@ -27,8 +30,12 @@ int runWindow(const WindowOptions& options, int& argc, char** argv)
     if (!options.check.samples.empty())
         window.setSamplesFolder(options.check.samples);
     window.addSources(options.sources);
-    if (!options.hall.empty())
+    if (!options.hall.empty()) {
         window.showHall(options.hall);
+        // The rounds' panel and each race view talk to the server on a connection of their own.
+        window.setRoundServices(
+            [hall = options.hall] { return std::make_unique<HallRoundService>(hall); });
+    }
     window.show();
     return application.exec();
 }

@@ -3,6 +3,7 @@
 
 #include "board/csv_export.h"
 #include "board/export_file.h"
+#include "board/progress_agreement.h"
 #include "board/reported_line.h"
 #include "board/same_tests.h"
 #include "board/sources.h"
@@ -14,6 +15,9 @@
 #include "frame/dialogs.h"
 #include "hall/hall_listener.h"
 #include "pdf_export.h"
+#include "race_view.h"
+#include "round_worker.h"
+#include "rounds_panel.h"
 #include "store/history_reader.h"
 #include "store/history_store.h"
 #include "table_pages.h"
@@ -46,6 +50,7 @@
 #include <exception>
 #include <functional>
 #include <iterator>
+#include <set>
 #include <utility>
 
 namespace quarvel::board {
@@ -66,6 +71,23 @@ void showInDialog(QWidget* parent, QWidget* content, const QString& title)
     content->setParent(dialog);
     layout->addWidget(content);
     dialog->show();
+}
+
+/** The seat of a hall's line: its source is "大厅 <seat>". */
+std::string seatOf(const BoardRow& row)
+{
+    static const std::string prefix = "大厅 ";
+    return row.source.rfind(prefix, 0) == 0 ? row.source.substr(prefix.size()) : std::string();
+}
+
+/** checkLine, and a round's line against the progress its seat streamed. */
+void checkHallLine(BoardRow& line, const SampleLibrary& samples, const VerdictSettings& settings,
+                   const StreamedProgress& streamed)
+{
+    std::optional<SeatReport> last;
+    if (!line.roundId.empty())
+        last = streamed.latest(line.roundId, seatOf(line));
+    checkRoundLine(line, samples, settings, last ? &*last : nullptr);
 }
 
 } // namespace
@@ -102,9 +124,19 @@ BoardWindow::BoardWindow(QWidget* parent) : QMainWindow(parent), m_model(new Boa
     m_name->setPlaceholderText(QStringLiteral("姓名"));
     m_title = new QLineEdit(central);
     m_title->setPlaceholderText(QStringLiteral("比赛名称和日期 (导出和打印的标题)"));
+    // A hall's rounds only: hidden on a board of files, which looks as it always did.
+    m_round = new QComboBox(central);
+    m_round->setObjectName(QStringLiteral("round"));
+    m_round->addItem(QStringLiteral("全部轮次"));
+    m_round->hide();
+    m_group = new QComboBox(central);
+    m_group->setObjectName(QStringLiteral("group"));
+    m_group->addItem(QStringLiteral("全部组别"));
+    m_group->hide();
     for (QWidget* w :
          {static_cast<QWidget*>(m_view), static_cast<QWidget*>(m_from), static_cast<QWidget*>(m_to),
-          static_cast<QWidget*>(m_sample), static_cast<QWidget*>(m_name)})
+          static_cast<QWidget*>(m_sample), static_cast<QWidget*>(m_name),
+          static_cast<QWidget*>(m_round), static_cast<QWidget*>(m_group)})
         controls->addWidget(w);
     layout->addLayout(controls);
 
@@ -121,6 +153,10 @@ BoardWindow::BoardWindow(QWidget* parent) : QMainWindow(parent), m_model(new Boa
     button(QStringLiteral("本次图表"), &BoardWindow::showTestChart);
     button(QStringLiteral("个人走势"), &BoardWindow::showTypistChart);
     button(QStringLiteral("范文文件夹..."), &BoardWindow::chooseSamplesFolder);
+    m_roundsButton = new QPushButton(QStringLiteral("比赛轮次..."), central);
+    connect(m_roundsButton, &QPushButton::clicked, this, &BoardWindow::openRounds);
+    m_roundsButton->hide();
+    actions->addWidget(m_roundsButton);
     actions->addWidget(m_title, 1);
     m_readProgress = new QProgressBar(central);
     m_readProgress->setFormat(QStringLiteral("正在读取 %v/%m"));
@@ -177,6 +213,10 @@ BoardWindow::BoardWindow(QWidget* parent) : QMainWindow(parent), m_model(new Boa
 
     connect(m_view, &QComboBox::currentIndexChanged, this, &BoardWindow::refresh);
     connect(m_sample, &QComboBox::currentIndexChanged, this, &BoardWindow::refresh);
+    connect(m_round, &QComboBox::activated, this, [this](int index) {
+        chooseRound(index > 0 ? m_round->itemData(index).toString().toStdString() : std::string());
+    });
+    connect(m_group, &QComboBox::currentIndexChanged, this, &BoardWindow::refresh);
     // A keystroke in a filter never waits for a pass over 100,000 lines: the pass comes once
     // the typing pauses.
     m_typingPause = new QTimer(this);
@@ -216,7 +256,8 @@ void BoardWindow::reload()
     // The hall's rows are checked again with the new samples beside the window too: a copy of
     // those that came so far; any that come meanwhile are checked when the reading is taken.
     m_reader = std::thread([this, sources = m_sources, folder = m_samplesFolder,
-                            settings = VerdictSettings{m_speedLimit.load()}, hall = m_hallRows] {
+                            settings = VerdictSettings{m_speedLimit.load()}, hall = m_hallRows,
+                            roundSamples = m_roundSamples, streamed = m_streamed] {
         BoardData read;
         std::vector<BoardRow> hallLines;
         auto samples = std::make_shared<SampleFolders>();
@@ -233,8 +274,9 @@ void BoardWindow::reload()
             }
             dropResultsLinesKeptInHistories(read);
             hallLines = hall;
+            const SamplesInTurn known(*samples, *roundSamples);
             for (BoardRow& line : hallLines)
-                checkLine(line, *samples, settings);
+                checkHallLine(line, known, settings, *streamed);
         } catch (const ReadingStopped&) {
             read = {};
             hallLines.clear();
@@ -357,6 +399,12 @@ void BoardWindow::takeCheckedHallUpdate(const hall::HallUpdate& update, std::vec
     }
     // Each unreadable row is told once, by the read that met it, so its note stays.
     m_hallRowNotes.insert(m_hallRowNotes.end(), update.notes.begin(), update.notes.end());
+    // A round's result finishes its seat in the round's race at once.
+    for (const BoardRow& line : checked)
+        if (!line.roundId.empty())
+            for (const QPointer<RaceView>& race : m_races)
+                if (race && race->roundId() == line.roundId)
+                    race->takeResult(seatOf(line), line);
     // The files are not read again for a new arrival: only what came is added.
     std::move(checked.begin(), checked.end(), std::back_inserter(m_data.rows));
     flagNamesInSeveralSources(m_data);
@@ -389,6 +437,12 @@ void BoardWindow::refresh()
     if (m_sample->currentIndex() > 0)
         filter.sampleDigit = m_sample->currentIndex() - 1;
     filter.nameContains = m_name->text().trimmed().toStdString();
+    if (const hall::ContestRound* round = chosenRound()) {
+        filter.roundId = round->id;
+        applyRosterGroups();
+        if (m_group->currentIndex() > 0)
+            filter.group = m_group->currentText().toStdString();
+    }
 
     // The model orders places in the rows read: 100,000 lines are never copied to be shown.
     std::vector<std::size_t> kept = filteredRows(m_data.rows, filter);
@@ -413,6 +467,8 @@ void BoardWindow::refresh()
     }
     for (const std::string& note : m_hallNotes)
         notes << QString::fromStdString(note);
+    if (!m_roundsProblem.empty())
+        notes << QString::fromStdString(m_roundsProblem);
     for (const std::string& note : m_hallRowNotes)
         notes << QString::fromStdString(note);
     for (const std::string& error : m_data.errors)
@@ -437,17 +493,20 @@ bool BoardWindow::exportTo(const QString& path, bool gbk)
     const std::string target = path.toStdString();
     const BoardLines lines = m_model->lines();
     const std::vector<int>& places = m_model->places();
-    const QString title = m_title->text();
+    const QString title = pageTitle();
+    const std::string roundTitle = roundExportTitle(); // none: the files as they always were
     try {
         std::function<void(WorkProgress&)> work;
         if (path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive))
             work = [&](WorkProgress& progress) {
                 writeExportFile(target, csvOf(lines, places,
                                               gbk ? CsvEncoding::Gbk : CsvEncoding::Utf8WithMark,
-                                              &progress));
+                                              &progress, roundTitle));
             };
         else if (path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
-            work = [&](WorkProgress& progress) { writeXlsx(target, lines, places, &progress); };
+            work = [&](WorkProgress& progress) {
+                writeXlsx(target, lines, places, &progress, roundTitle);
+            };
         else if (path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
             work = [&](WorkProgress& progress) {
                 writePdf(target, title, lines, places, &progress);
@@ -514,10 +573,11 @@ std::vector<BoardRow> BoardWindow::checkedHallRows(std::vector<BoardRow>::const_
                                                    std::vector<BoardRow>::const_iterator to) const
 {
     const std::shared_ptr<const SampleFolders> samples = m_samples.load();
+    const SamplesInTurn known(*samples, *m_roundSamples);
     const VerdictSettings settings{m_speedLimit.load()};
     std::vector<BoardRow> lines(from, to);
     for (BoardRow& line : lines)
-        checkLine(line, *samples, settings);
+        checkHallLine(line, known, settings, *m_streamed);
     return lines;
 }
 
@@ -588,7 +648,7 @@ bool BoardWindow::printTo(QPrinter& printer)
 {
     const BoardLines lines = m_model->lines();
     const std::vector<int>& places = m_model->places();
-    const QString title = m_title->text();
+    const QString title = pageTitle();
     bool painted = false;
     const bool done =
         runBesideTheWindow(QStringLiteral("正在打印"), lines.size(), [&](WorkProgress& progress) {
@@ -670,6 +730,206 @@ void BoardWindow::dropEvent(QDropEvent* event)
         addSources(paths);
         event->acceptProposedAction();
     }
+}
+
+void BoardWindow::setRoundServices(RoundServices services)
+{
+    m_roundServices = std::move(services);
+    m_roundWorker = std::make_unique<RoundWorker>(m_roundServices());
+    m_round->show();
+    m_roundsButton->show();
+    m_roundWorker->ask([](RoundService& s) { return s.clockOffsetMs(); },
+                       [this](std::int64_t offset) {
+                           m_clockOffsetMs = offset;
+                           if (m_roundsPanel)
+                               m_roundsPanel->setClockOffset(offset);
+                       },
+                       [](const QString&) {}); // the rounds' read says why
+    m_roundWorker->ask([](RoundService& s) { return s.readRounds(); },
+                       [this](const std::vector<hall::ContestRound>& rounds) {
+                           m_roundsProblem.clear();
+                           takeRounds(rounds);
+                       },
+                       [this](const QString& message) {
+                           m_roundsProblem = "无法读取比赛轮次: " + message.toStdString();
+                           refresh();
+                       });
+}
+
+RoundsPanel* BoardWindow::openRounds()
+{
+    if (!m_roundWorker) {
+        frame::ShowMessage(QStringLiteral("没有连接比赛服务器: 请用 --hall 启动成绩榜"));
+        return nullptr;
+    }
+    if (!m_roundsPanel) {
+        m_roundsPanel = new RoundsPanel(*m_roundWorker, this);
+        m_roundsPanel->setAttribute(Qt::WA_DeleteOnClose);
+        m_roundsPanel->setClockOffset(m_clockOffsetMs);
+        connect(m_roundsPanel, &RoundsPanel::roundsRead, this, &BoardWindow::takeRounds);
+        connect(m_roundsPanel, &RoundsPanel::roundCreated, this,
+                [this](const std::string&, const std::string& bytes) { addRoundSample(bytes); });
+        connect(m_roundsPanel, &RoundsPanel::raceAsked, this, &BoardWindow::openRace);
+        connect(m_roundsPanel, &RoundsPanel::rankingAsked, this,
+                [this](const hall::ContestRound& round) {
+                    chooseRound(round.id);
+                    raise();
+                    activateWindow();
+                });
+    }
+    m_roundsPanel->show();
+    m_roundsPanel->raise();
+    return m_roundsPanel;
+}
+
+RaceView* BoardWindow::openRace(const hall::ContestRound& round)
+{
+    if (!m_roundServices)
+        return nullptr;
+    std::shared_ptr<const core::AnsiString> sample;
+    const core::AnsiString* known = m_roundSamples->sampleOf(round.sampleSha256);
+    if (!known)
+        known = m_samples.load()->sampleOf(round.sampleSha256);
+    if (known) // a copy: the samples folder's texts go with its next reading
+        sample = std::make_shared<const core::AnsiString>(*known);
+    auto* race = new RaceView(round, m_roundServices(), std::move(sample), m_streamed, this);
+    std::erase_if(m_races, [](const QPointer<RaceView>& r) { return r.isNull(); });
+    m_races.emplace_back(race);
+    // The seats that finished before the race was opened.
+    for (const BoardRow& row : m_data.rows)
+        if (row.roundId == round.id)
+            race->takeResult(seatOf(row), row);
+    race->show();
+    return race;
+}
+
+const hall::ContestRound* BoardWindow::chosenRound() const
+{
+    if (m_round->currentIndex() <= 0)
+        return nullptr;
+    const std::string id = m_round->currentData().toString().toStdString();
+    for (const hall::ContestRound& round : m_rounds)
+        if (round.id == id)
+            return &round;
+    return nullptr;
+}
+
+void BoardWindow::takeRounds(const std::vector<hall::ContestRound>& rounds)
+{
+    const hall::ContestRound* chosen = chosenRound();
+    const std::string chosenId = chosen ? chosen->id : std::string();
+    m_rounds = rounds;
+    {
+        const QSignalBlocker quiet(m_round);
+        m_round->clear();
+        m_round->addItem(QStringLiteral("全部轮次"));
+        for (const hall::ContestRound& round : m_rounds)
+            m_round->addItem(QString::fromStdString(round.title), QString::fromStdString(round.id));
+        m_round->setCurrentIndex(std::max(0, m_round->findData(QString::fromStdString(chosenId))));
+    }
+    for (const QPointer<RaceView>& race : m_races)
+        if (race)
+            for (const hall::ContestRound& round : m_rounds)
+                if (round.id == race->roundId())
+                    race->takeRound(round);
+    if (chosenRound() == nullptr && !chosenId.empty())
+        chooseRound({}); // the round is gone from the server
+}
+
+void BoardWindow::chooseRound(const std::string& roundId)
+{
+    const int at = roundId.empty() ? 0 : m_round->findData(QString::fromStdString(roundId));
+    {
+        const QSignalBlocker quiet(m_round);
+        m_round->setCurrentIndex(std::max(0, at));
+    }
+    chooseGroup();
+    const hall::ContestRound* round = chosenRound();
+    if (round && round->hasRoster && !m_rosters.contains(round->id) && m_roundWorker)
+        m_roundWorker->ask([id = round->id](RoundService& s) { return s.readRoster(id); },
+                           [this, id = round->id](const std::vector<hall::RosterEntry>& entries) {
+                               std::vector<RosterLine> roster;
+                               for (const hall::RosterEntry& e : entries)
+                                   roster.push_back({e.seat, e.name, e.group});
+                               takeRoster(id, roster);
+                           },
+                           [](const QString& message) {
+                               frame::ShowMessage(QStringLiteral("无法读取这一轮的名单: ") +
+                                                  message);
+                           });
+    refresh();
+}
+
+void BoardWindow::chooseGroup()
+{
+    // The groups of the chosen round's roster; none to choose without one.
+    const QString was = m_group->currentIndex() > 0 ? m_group->currentText() : QString();
+    const hall::ContestRound* round = chosenRound();
+    std::set<std::string> groups;
+    if (round)
+        if (const auto roster = m_rosters.find(round->id); roster != m_rosters.end())
+            for (const auto& [seat, line] : roster->second)
+                if (!line.group.empty())
+                    groups.insert(line.group);
+    const QSignalBlocker quiet(m_group);
+    m_group->clear();
+    m_group->addItem(QStringLiteral("全部组别"));
+    for (const std::string& group : groups)
+        m_group->addItem(QString::fromStdString(group));
+    m_group->setCurrentIndex(std::max(0, m_group->findText(was)));
+    m_group->setVisible(!groups.empty());
+}
+
+void BoardWindow::takeRoster(const std::string& roundId, const std::vector<RosterLine>& roster)
+{
+    std::map<std::string, RosterLine>& bySeat = m_rosters[roundId];
+    bySeat.clear();
+    for (const RosterLine& line : roster)
+        bySeat.emplace(line.seat, line);
+    chooseGroup();
+    refresh();
+}
+
+void BoardWindow::applyRosterGroups()
+{
+    for (BoardRow& row : m_data.rows) {
+        if (row.roundId.empty())
+            continue;
+        const auto roster = m_rosters.find(row.roundId);
+        if (roster == m_rosters.end())
+            continue;
+        const auto line = roster->second.find(seatOf(row));
+        row.group = line == roster->second.end() ? std::string() : line->second.group;
+        if (line != roster->second.end() && row.name.empty())
+            row.name = line->second.name;
+    }
+}
+
+void BoardWindow::addRoundSample(const std::string& fileBytes)
+{
+    try {
+        m_roundSamples->addRoundSample(fileBytes);
+    } catch (const std::exception&) {
+        // A sample that reads as no text checks nothing: the server took it, the board cannot.
+    }
+}
+
+std::string BoardWindow::roundExportTitle() const
+{
+    const hall::ContestRound* round = chosenRound();
+    if (!round)
+        return {};
+    if (!m_group->isHidden() && m_group->currentIndex() > 0)
+        return round->title + " - " + m_group->currentText().toStdString();
+    return round->title;
+}
+
+QString BoardWindow::pageTitle() const
+{
+    const QString round = QString::fromStdString(roundExportTitle());
+    if (round.isEmpty())
+        return m_title->text();
+    return m_title->text().isEmpty() ? round : m_title->text() + QStringLiteral(" - ") + round;
 }
 
 } // namespace quarvel::board

@@ -3,14 +3,21 @@
 
 #include "board/board_row.h"
 #include "board/ranking.h"
+#include "board/round_samples.h"
 #include "board/sample_library.h"
+#include "board/seat_report.h"
+#include "board/streamed_progress.h"
 #include "board/verdict.h"
 #include "board/work_progress.h"
 
+#include "hall/contest_round.h"
+
 #include <QMainWindow>
+#include <QPointer>
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -33,6 +40,10 @@ struct HallUpdate;
 namespace quarvel::board {
 
 class BoardModel;
+class RaceView;
+class RoundService;
+class RoundWorker;
+class RoundsPanel;
 
 class BoardWindow : public QMainWindow
 {
@@ -49,6 +60,30 @@ public:
     void showHall(const std::string& conninfo);
     /** Takes what the hall's listener has read (on the window's thread), its rows checked here. */
     void takeHallUpdate(const hall::HallUpdate& update);
+
+    /** Makes a service of the hall's rounds, a connection of its own each. */
+    using RoundServices = std::function<std::unique_ptr<RoundService>()>;
+    /**
+     * The hall's contest rounds beside its results: the round and group choices and the
+     * rounds' button appear, and the rounds are read.
+     */
+    void setRoundServices(RoundServices services);
+    /** Opens (or raises) the rounds' panel: create, end, extend, the live race. */
+    RoundsPanel* openRounds();
+    /** Opens the live race of a round in a window of its own. */
+    RaceView* openRace(const hall::ContestRound& round);
+    /** Narrows the board to the lines of one round ("": every line), its groups to choose. */
+    void chooseRound(const std::string& roundId);
+    /** The rounds as last read; the board's choice lists them. */
+    void takeRounds(const std::vector<hall::ContestRound>& rounds);
+    /** A round's roster, whose groups its lines take. */
+    void takeRoster(const std::string& roundId, const std::vector<RosterLine>& roster);
+    /** A round's sample file bytes, so that its lines and its race know the sample. */
+    void addRoundSample(const std::string& fileBytes);
+    /** The title of the chosen round's exports (with its group when one is chosen); or empty. */
+    std::string roundExportTitle() const;
+    /** The latest progress each seat streamed, which the final results are checked against. */
+    StreamedProgress& streamedProgress() { return *m_streamed; }
 
     /**
      * The folder of sample files each line is checked against (besides the samples of each
@@ -93,6 +128,8 @@ public:
     QComboBox& sampleChoice() { return *m_sample; }
     QLineEdit& nameFilter() { return *m_name; }
     QLineEdit& contestTitle() { return *m_title; }
+    QComboBox& roundChoice() { return *m_round; }
+    QComboBox& groupChoice() { return *m_group; }
     /** The unreadable lines and the sources that could not be read, as shown. */
     QString notes() const;
 
@@ -128,6 +165,12 @@ private:
      */
     bool runBesideTheWindow(const QString& label, std::size_t total,
                             const std::function<void(WorkProgress&)>& work);
+    /** The heading of the PDF and the print: the contest's title, the round's after it. */
+    QString pageTitle() const;
+    /** Sets the roster's group on the lines of the rounds whose rosters have been read. */
+    void applyRosterGroups();
+    const hall::ContestRound* chosenRound() const;
+    void chooseGroup();
     /** Joins the reading thread, its result dropped. */
     void stopReading();
     /** Shows what the reading thread read, once it is done. */
@@ -163,6 +206,18 @@ private:
     std::vector<std::string> m_hallNotes;    ///< how the hall stands now: replaced by each update
     std::vector<std::string> m_hallRowNotes; ///< rows of the hall that could not be read
     std::unique_ptr<hall::HallListener> m_hall;
+    RoundServices m_roundServices;
+    std::unique_ptr<RoundWorker> m_roundWorker;
+    QPointer<RoundsPanel> m_roundsPanel;
+    std::vector<QPointer<RaceView>> m_races;
+    std::vector<hall::ContestRound> m_rounds;
+    /** Each round's roster read so far, by seat. */
+    std::map<std::string, std::map<std::string, RosterLine>> m_rosters;
+    /** The rounds' samples and streamed progress, read by the hall's listener thread too. */
+    std::shared_ptr<RoundSamples> m_roundSamples = std::make_shared<RoundSamples>();
+    std::shared_ptr<StreamedProgress> m_streamed = std::make_shared<StreamedProgress>();
+    std::int64_t m_clockOffsetMs = 0;
+    std::string m_roundsProblem; ///< why the rounds could not be read, shown in the notes
     BoardModel* m_model;
     QTableView* m_table;
     QComboBox* m_view;
@@ -171,6 +226,9 @@ private:
     QComboBox* m_sample;
     QLineEdit* m_name;
     QLineEdit* m_title;
+    QComboBox* m_round;
+    QComboBox* m_group;
+    QPushButton* m_roundsButton;
     QPlainTextEdit* m_notes;
     QTimer* m_typingPause;
     QProgressBar* m_readProgress;

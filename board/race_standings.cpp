@@ -1,0 +1,131 @@
+// A report replaces its seat's figures; the places are one sort of the seats, made at most once
+// a second by the view, never once per report.
+#include "race_standings.h"
+
+#include "core/character_count.h"
+#include "core/keystroke_log_reader.h"
+
+#include <algorithm>
+#include <map>
+
+namespace quarvel::board {
+
+SeatMark markOf(const RaceSeat& seat, std::int64_t nowMs)
+{
+    if (seat.finished)
+        return SeatMark::Finished;
+    if (!seat.started)
+        return SeatMark::NotStarted;
+    return nowMs - seat.sentAtMs > kSilentAfterMs ? SeatMark::Silent : SeatMark::Typing;
+}
+
+SeatFigures figuresOf(const SeatReport& report, const core::AnsiString* sample)
+{
+    if (!sample || report.keystrokeLog.empty())
+        return {};
+    try {
+        const core::AnsiString text = core::replayKeystrokeLog(report.keystrokeLog);
+        return {core::countCharacters(*sample, text).correct};
+    } catch (const core::KeystrokeLogError&) {
+        return {};
+    }
+}
+
+RaceStandings::RaceStandings(const std::vector<RosterLine>& roster, int minutes)
+    : m_minutes(minutes)
+{
+    for (const RosterLine& line : roster) {
+        RaceSeat& seat = m_seats[seatAt(line.seat)];
+        seat.name = line.name;
+        seat.group = line.group;
+    }
+}
+
+std::size_t RaceStandings::seatAt(const std::string& seat)
+{
+    const auto [it, isNew] = m_index.try_emplace(seat, m_seats.size());
+    if (isNew) {
+        m_seats.emplace_back();
+        m_seats.back().seat = seat;
+    }
+    return it->second;
+}
+
+std::optional<std::size_t> RaceStandings::indexOf(const std::string& seat) const
+{
+    const auto it = m_index.find(seat);
+    return it == m_index.end() ? std::nullopt : std::optional(it->second);
+}
+
+std::optional<std::size_t> RaceStandings::take(const SeatReport& report, const SeatFigures& figures)
+{
+    const std::size_t at = seatAt(report.seat);
+    RaceSeat& seat = m_seats[at];
+    if (seat.finished || (seat.started && report.sentAtMs <= seat.sentAtMs))
+        return std::nullopt;
+    seat.started = report.startedAtMs > 0 || report.sentAtMs > 0;
+    seat.startedAtMs = report.startedAtMs;
+    seat.latenessMs = report.latenessMs;
+    seat.sentAtMs = report.sentAtMs;
+    seat.typed = report.typedBytes;
+    seat.correct = report.correctBytes;
+    seat.wrong = report.wrongBytes;
+    // Over the minutes run so far: a speed that the finish's full minutes then carry on.
+    const std::int64_t ranMs =
+        std::min(report.sentAtMs - report.startedAtMs, std::int64_t{m_minutes} * 60000);
+    seat.speed.reset();
+    if (figures.correctCharacters && ranMs > 0)
+        seat.speed =
+            static_cast<double>(*figures.correctCharacters) * 60000.0 / static_cast<double>(ranMs);
+    return at;
+}
+
+std::size_t RaceStandings::finish(const std::string& seat, const core::ReportedTest& result)
+{
+    const std::size_t at = seatAt(seat);
+    RaceSeat& line = m_seats[at];
+    if (line.name.empty())
+        line.name = result.name;
+    line.started = true;
+    line.finished = true;
+    line.correct = result.correct;
+    line.wrong = result.wrong;
+    line.typed = result.score + 5 * result.wrong; // the score is typed − 5 × wrong
+    line.speed = result.speed;
+    if (result.startLatenessMs > 0)
+        line.latenessMs = result.startLatenessMs;
+    return at;
+}
+
+void RaceStandings::rank()
+{
+    std::vector<std::size_t> order;
+    order.reserve(m_seats.size());
+    for (std::size_t i = 0; i < m_seats.size(); ++i) {
+        m_seats[i].place = m_seats[i].groupPlace = 0;
+        if (m_seats[i].started)
+            order.push_back(i);
+    }
+    const auto before = [this](std::size_t a, std::size_t b) {
+        const RaceSeat& x = m_seats[a];
+        const RaceSeat& y = m_seats[b];
+        if (x.score() != y.score())
+            return x.score() > y.score();
+        return x.correct > y.correct;
+    };
+    std::stable_sort(order.begin(), order.end(), before);
+    // Equal seats share a place, as the board's lines do: 1, 2, 2, 4.
+    std::map<std::string, std::pair<int, std::size_t>> groups; // counted, last seat ranked
+    for (std::size_t n = 0; n < order.size(); ++n) {
+        RaceSeat& seat = m_seats[order[n]];
+        seat.place = n > 0 && !before(order[n - 1], order[n]) ? m_seats[order[n - 1]].place
+                                                              : static_cast<int>(n + 1);
+        auto [it, isNew] = groups.try_emplace(seat.group, 0, order[n]);
+        auto& [counted, last] = it->second;
+        ++counted;
+        seat.groupPlace = !isNew && !before(last, order[n]) ? m_seats[last].groupPlace : counted;
+        last = order[n];
+    }
+}
+
+} // namespace quarvel::board

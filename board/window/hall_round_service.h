@@ -1,0 +1,43 @@
+// The round calls on the hall's server, over one connection of the organiser's login.
+#pragma once
+
+#include "round_service.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace quarvel::hall {
+class PgConnection;
+}
+
+namespace quarvel::board {
+
+/**
+ * Connects on the first call (on the worker's thread) and again after a call fails, so that a
+ * server restarted meanwhile costs one failed call, not the board.
+ */
+class HallRoundService : public RoundService
+{
+public:
+    explicit HallRoundService(std::string conninfo);
+    ~HallRoundService() override;
+
+    std::string createRound(hall::RoundPlan plan, const std::string& rosterCsv) override;
+    void endRound(const std::string& roundId) override;
+    void extendRound(const std::string& roundId, int extraMinutes) override;
+    std::vector<hall::ContestRound> readRounds() override;
+    std::vector<hall::RosterEntry> readRoster(const std::string& roundId) override;
+    std::vector<hall::SeatProgress> readProgress(const std::string& roundId) override;
+    std::int64_t clockOffsetMs() override;
+
+private:
+    hall::PgConnection& connection();
+    template <class Call> auto onConnection(Call call);
+
+    std::string m_conninfo;
+    std::unique_ptr<hall::PgConnection> m_connection;
+    std::optional<std::int64_t> m_offsetMs;
+};
+
+} // namespace quarvel::board

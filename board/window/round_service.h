@@ -1,0 +1,33 @@
+// What the board asks of the hall's server about contest rounds, behind an interface that a
+// window test feeds with its own answers.
+#pragma once
+
+#include "hall/contest_round.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quarvel::board {
+
+/**
+ * The organiser's round calls, each blocking until the server answers: they run on a
+ * RoundWorker's thread only, never the window's. Each throws std::exception with a message
+ * in the program's language (hall::HallError's).
+ */
+class RoundService
+{
+public:
+    virtual ~RoundService() = default;
+    /** Creates the round, its roster read from `rosterCsv` (empty: no roster); its id. */
+    virtual std::string createRound(hall::RoundPlan plan, const std::string& rosterCsv) = 0;
+    virtual void endRound(const std::string& roundId) = 0;
+    virtual void extendRound(const std::string& roundId, int extraMinutes) = 0;
+    virtual std::vector<hall::ContestRound> readRounds() = 0;
+    virtual std::vector<hall::RosterEntry> readRoster(const std::string& roundId) = 0;
+    virtual std::vector<hall::SeatProgress> readProgress(const std::string& roundId) = 0;
+    /** The server's clock minus this PC's, in milliseconds. */
+    virtual std::int64_t clockOffsetMs() = 0;
+};
+
+} // namespace quarvel::board
