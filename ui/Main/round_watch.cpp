@@ -3,6 +3,7 @@
 
 #include "hall/contest_settings.h"
 #include "hall/hall_error.h"
+#include "hall/round_watcher.h"
 
 #include <optional>
 #include <utility>
@@ -10,7 +11,6 @@
 namespace quarvel::ui {
 namespace {
 
-#ifdef QUARVEL_ROUND_WATCHER
 class WatchedRounds : public RoundPosts
 {
 public:
@@ -32,7 +32,6 @@ public:
 private:
     hall::RoundWatcher m_watcher;
 };
-#endif
 
 } // namespace
 
@@ -46,13 +45,7 @@ std::unique_ptr<RoundPosts> watchRounds(const std::string& folder, RoundLink& li
     }
     if (!settings)
         return nullptr;
-#ifdef QUARVEL_ROUND_WATCHER
     return std::make_unique<WatchedRounds>(std::move(*settings), link);
-#else
-    // A hall library without the watcher: results are sent, rounds are not followed.
-    (void)link;
-    return nullptr;
-#endif
 }
 
 } // namespace quarvel::ui
