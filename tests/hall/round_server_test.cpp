@@ -110,6 +110,13 @@ TEST(RoundRights, ASeatGetsTheTextOnlyOnceTheServersClockHasPassedTheStart)
     const PsqlRun early = psqlAs(pc, "SELECT count(*) FROM quarvel_hall.round_samples" + ofRound);
     EXPECT_EQ(early.exitCode, 0) << early.output;
     EXPECT_EQ(early.output, "0") << "the text reached a seat before the start";
+    // The program's own ask says "not yet" with the server's clock, to wait by.
+    PgConnection seat(pc.settings.server,
+                      {{"user", pc.settings.seat}, {"passfile", pc.settings.passwordFile}});
+    const hall::SampleAnswer notYet = hall::askRoundSample(seat, id);
+    EXPECT_FALSE(notYet.sampleBytes);
+    EXPECT_LT(notYet.serverNowMs, startsAt);
+    EXPECT_GT(notYet.serverNowMs, startsAt - 60'000);
     EXPECT_LT(serverNowMs(database), startsAt) << "the machine was too slow to tell";
 
     // After it, by the server's clock, the text is there, byte for byte.
@@ -117,6 +124,9 @@ TEST(RoundRights, ASeatGetsTheTextOnlyOnceTheServersClockHasPassedTheStart)
     const PsqlRun text = psqlAs(pc, "SELECT sample FROM quarvel_hall.round_samples" + ofRound);
     EXPECT_EQ(text.exitCode, 0) << text.output;
     EXPECT_EQ(text.output, hexOf(kSample));
+    const hall::SampleAnswer started = hall::askRoundSample(seat, id);
+    EXPECT_EQ(started.sampleBytes, kSample);
+    EXPECT_GE(started.serverNowMs, startsAt);
 
     // A round ended before its start never gives its text.
     const std::int64_t cancelledStart = serverNowMs(database) + 1000;
