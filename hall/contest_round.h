@@ -125,6 +125,18 @@ std::optional<SeatRound> currentRound(PgConnection& seat);
  */
 std::optional<std::string> roundSample(PgConnection& seat, const std::string& roundId);
 
+/** The server's answer to a seat asking for a round's text. */
+struct SampleAnswer
+{
+    std::optional<std::string> sampleBytes; ///< none: not yet (or no such round for the seat)
+    std::int64_t serverNowMs = 0;           ///< the server's clock as it answered
+};
+/**
+ * roundSample() with the server's clock in the same answer, so that a PC a little early
+ * knows how long to wait before it asks again.
+ */
+SampleAnswer askRoundSample(PgConnection& seat, const std::string& roundId);
+
 /** Records this seat's start of the round, on the server's clock. */
 void recordRoundStart(PgConnection& seat, const std::string& roundId, std::int64_t startedAtMs);
 

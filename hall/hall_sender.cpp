@@ -3,11 +3,11 @@
 // connection and try again after a growing pause.
 #include "hall_sender.h"
 
+#include "bytea_text.h"
 #include "core/ansi_text.h"
 #include "core/errors.h"
 #include "core/finished_test_fields.h"
 #include "core/utc_time.h"
-#include "bytea_text.h"
 #include "hall_error.h"
 #include "pg_connection.h"
 #include "seat_connection.h"

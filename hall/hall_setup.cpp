@@ -116,9 +116,9 @@ RoleOf roleOf(PgConnection& admin, const std::string& seat)
 /**
  * What one seat's login may take of the server. A PC holds two connections, the sender's and
  * the rounds' watch (a copy of the program started beside another, or one restarted before
- * the server has seen the old connections go, two more). A transaction of the sender is one insert: one left open, or
- * a statement that runs on, is a PC stuck or a login misused, and ends. (A login may change
- * both times for its own session; what the board reads holds whatever it does.)
+ * the server has seen the old connections go, two more). A transaction of the sender is one insert:
+ * one left open, or a statement that runs on, is a PC stuck or a login misused, and ends. (A login
+ * may change both times for its own session; what the board reads holds whatever it does.)
  */
 void limitSeatRole(PgConnection& admin, const std::string& role)
 {

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <deque>
 #include <mutex>
 #include <random>
 #include <set>
@@ -26,12 +27,20 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-/** How long the text is asked for again when the server says "not yet" at the start. */
-constexpr milliseconds kStartRetryPeriod{20};
-/** The PC's estimate of the server's clock is off by a few milliseconds at most. */
-constexpr milliseconds kStartRetryWindow{1500};
-/** After which the server's clock is measured again and the text asked for less often. */
-constexpr milliseconds kStartHeldAfterWindow{1000};
+/**
+ * The longest wait before the text is asked for again when the server says "not yet": the
+ * server's clock in its answer says how long, and a round that has started by it and still
+ * gives no text (a start moved, a race with its end) is asked for again at this pace.
+ */
+constexpr milliseconds kLongestStartRetry{1000};
+/** The pace of asking when the server's clock in its "not yet" is already past the start. */
+constexpr milliseconds kStartRetryAtTheStart{10};
+/**
+ * The clock measures kept: the one of the shortest round trip among them is the estimate, as
+ * a round trip slowed by a loaded server or network says least about when the server read its
+ * clock.
+ */
+constexpr std::size_t kClockMeasuresKept = 8;
 /** The longest pause between attempts while the server cannot be reached. */
 constexpr milliseconds kLongestPause{10000};
 
@@ -74,8 +83,8 @@ struct RoundWatcher::State
     std::set<std::string> startsReported; ///< rounds whose start went to the PC
     std::set<std::string> startsRecorded; ///< rounds whose start the server has
     Clock::time_point progressDue = Clock::time_point::min();
-    std::optional<Clock::time_point> startTriedSince; ///< asked for the text since, "not yet"
-    Clock::time_point startHeldUntil = Clock::time_point::min();
+    std::deque<ClockOffset> clockMeasures;                       ///< the latest first
+    Clock::time_point startHeldUntil = Clock::time_point::min(); ///< after a "not yet"
 
     std::thread thread;
 
@@ -108,7 +117,14 @@ struct RoundWatcher::State
     /** Asks the server what the round is now, and its clock; tells the PC what changed. */
     void ask(PgConnection& connection)
     {
-        const ClockOffset measured = measureClockOffset(connection);
+        clockMeasures.push_front(measureClockOffset(connection));
+        if (clockMeasures.size() > kClockMeasuresKept)
+            clockMeasures.pop_back();
+        const ClockOffset measured =
+            *std::min_element(clockMeasures.begin(), clockMeasures.end(),
+                              [](const ClockOffset& a, const ClockOffset& b) {
+                                  return a.roundTripMs < b.roundTripMs;
+                              });
         std::optional<SeatRound> now = currentRound(connection);
         const bool clockMoved = std::abs(measured.offsetMs - clock.offsetMs) > 50;
         clock = measured;
@@ -140,8 +156,6 @@ struct RoundWatcher::State
         const auto now = Clock::now();
         if (startHeldUntil > now)
             return startHeldUntil;
-        if (startTriedSince)
-            return now + kStartRetryPeriod;
         return now + milliseconds(*due - systemMs());
     }
 
@@ -151,23 +165,26 @@ struct RoundWatcher::State
         const std::optional<std::int64_t> due = startDueMs();
         if (!due || systemMs() < *due || Clock::now() < startHeldUntil)
             return;
-        if (!startTriedSince)
-            startTriedSince = Clock::now();
-        std::optional<std::string> sample = roundSample(connection, round->round.id);
-        if (!sample) {
-            // The estimate of the server's clock was early, or the start moved: asked again
-            // after a while, with the clock measured anew.
-            if (Clock::now() - *startTriedSince > kStartRetryWindow) {
-                startTriedSince.reset();
-                startHeldUntil = Clock::now() + kStartHeldAfterWindow;
+        hall::SampleAnswer answer = askRoundSample(connection, round->round.id);
+        if (!answer.sampleBytes) {
+            // This PC's estimate of the server's clock was early: the server's own says how
+            // much, and the text is asked for again then. Started by the server's clock and
+            // still no text: the round has changed, and is asked about again.
+            // (The server reads its clock for the text a moment before the one it sends.)
+            const std::int64_t early = round->round.startsAtMs - answer.serverNowMs;
+            if (early < -kLongestStartRetry.count()) {
+                startHeldUntil = Clock::now() + kLongestStartRetry;
                 ask(connection);
+                return;
             }
+            startHeldUntil =
+                Clock::now() + (early >= 0 ? std::min(milliseconds(early + 1), kLongestStartRetry)
+                                           : kStartRetryAtTheStart);
             return;
         }
-        startTriedSince.reset();
         RoundStart started;
         started.round = *round;
-        started.sampleBytes = std::move(*sample);
+        started.sampleBytes = std::move(*answer.sampleBytes);
         started.startedAtMs = systemMs() + clock.offsetMs;
         started.latenessMs =
             std::max<std::int64_t>(0, started.startedAtMs - round->round.startsAtMs);
@@ -309,7 +326,6 @@ struct RoundWatcher::State
             } catch (const std::exception& error) {
                 failure = std::string("比赛服务器的回答无法使用 (") + error.what() + ")";
             }
-            startTriedSince.reset();
             if (failure != problem || !reported) {
                 problem = failure;
                 report();

@@ -17,12 +17,22 @@ namespace quarvel::hall {
 /** What the PC knows of the rounds now. */
 struct RoundNews
 {
-    std::optional<SeatRound> round; ///< the round now or next; none between rounds
-    ClockOffset clock;              ///< the latest measure of the server's clock
-    std::string problem;            ///< why the server cannot be asked now; empty when it can
+    /**
+     * The round now or next (currentRound()); none between rounds. A round ended early is named
+     * with its endedAtMs for a minute, unless another runs or is to come: a PC whose running
+     * round is no longer the one named (another, or none, with no problem) stops its test.
+     * While the server cannot be asked, the round last known.
+     */
+    std::optional<SeatRound> round;
+    ClockOffset clock;   ///< the latest measure of the server's clock
+    std::string problem; ///< why the server cannot be asked now; empty when it can
 };
 
-/** The round's start has come and its text is here. */
+/**
+ * The round's start has come and its text is here. Reported once a round by each watcher (a PC
+ * started again in the middle of a round is told of it again, late; the server keeps the
+ * seat's first start).
+ */
 struct RoundStart
 {
     SeatRound round;

@@ -65,19 +65,30 @@ std::optional<SeatRound> currentRound(PgConnection& seat)
     return round;
 }
 
-std::optional<std::string> roundSample(PgConnection& seat, const std::string& roundId)
+SampleAnswer askRoundSample(PgConnection& seat, const std::string& roundId)
 {
     if (!isRoundId(roundId))
         throw HallError("比赛轮次编号无效: " + validUtf8(roundId, 80));
-    PgResult result = seat.exec("SELECT encode(sample, 'hex') FROM quarvel_hall.round_samples"
-                                " WHERE round_id = $1::uuid",
-                                PgParams{roundId});
-    if (result.rows() == 0)
-        return std::nullopt;
-    std::optional<std::string> bytes = bytesOfHex(result.text(0, 0));
-    if (!bytes)
+    // One row whatever the seat may see: the text, or none, beside the server's clock.
+    PgResult result =
+        seat.exec("SELECT s.sample IS NOT NULL, encode(s.sample, 'hex'), " +
+                      millisecondsOf("clock_timestamp()") +
+                      " FROM (VALUES (1)) AS one LEFT JOIN quarvel_hall.round_samples s"
+                      " ON s.round_id = $1::uuid",
+                  PgParams{roundId});
+    SampleAnswer answer;
+    answer.serverNowMs = integerOf(result.text(0, 2), "服务器时间");
+    if (result.text(0, 0) != "t")
+        return answer;
+    answer.sampleBytes = bytesOfHex(result.text(0, 1));
+    if (!answer.sampleBytes)
         throw HallError("比赛服务器发来的范文无法读取");
-    return bytes;
+    return answer;
+}
+
+std::optional<std::string> roundSample(PgConnection& seat, const std::string& roundId)
+{
+    return askRoundSample(seat, roundId).sampleBytes;
 }
 
 void recordRoundStart(PgConnection& seat, const std::string& roundId, std::int64_t startedAtMs)

@@ -99,7 +99,7 @@ TEST(RoundRights, ASeatGetsTheTextOnlyOnceTheServersClockHasPassedTheStart)
     const auto pcs = hallPcs(database, {"R01"});
     const HallPc& pc = *pcs[0];
     PgConnection organiser(cluster().admin(database));
-    const std::int64_t startsAt = serverNowMs(database) + 3000;
+    const std::int64_t startsAt = serverNowMs(database) + 6000;
     const std::string id = hall::createRound(organiser, planOf("第一轮", startsAt));
     const std::string ofRound = " WHERE round_id = '" + id + "'";
 
@@ -110,19 +110,30 @@ TEST(RoundRights, ASeatGetsTheTextOnlyOnceTheServersClockHasPassedTheStart)
     const PsqlRun early = psqlAs(pc, "SELECT count(*) FROM quarvel_hall.round_samples" + ofRound);
     EXPECT_EQ(early.exitCode, 0) << early.output;
     EXPECT_EQ(early.output, "0") << "the text reached a seat before the start";
+    // The program's own ask says "not yet" with the server's clock, to wait by.
+    PgConnection seat(pc.settings.server,
+                      {{"user", pc.settings.seat}, {"passfile", pc.settings.passwordFile}});
+    const hall::SampleAnswer notYet = hall::askRoundSample(seat, id);
+    EXPECT_FALSE(notYet.sampleBytes);
+    EXPECT_LT(notYet.serverNowMs, startsAt);
+    EXPECT_GT(notYet.serverNowMs, startsAt - 60'000);
     EXPECT_LT(serverNowMs(database), startsAt) << "the machine was too slow to tell";
 
     // After it, by the server's clock, the text is there, byte for byte.
-    ASSERT_TRUE(eventually([&] { return serverNowMs(database) > startsAt; }, 10));
+    ASSERT_TRUE(eventually([&] { return serverNowMs(database) > startsAt; }, 20));
     const PsqlRun text = psqlAs(pc, "SELECT sample FROM quarvel_hall.round_samples" + ofRound);
     EXPECT_EQ(text.exitCode, 0) << text.output;
     EXPECT_EQ(text.output, hexOf(kSample));
+    const hall::SampleAnswer started = hall::askRoundSample(seat, id);
+    EXPECT_EQ(started.sampleBytes, kSample);
+    EXPECT_GE(started.serverNowMs, startsAt);
 
     // A round ended before its start never gives its text.
+    const std::int64_t cancelledStart = serverNowMs(database) + 1000;
     const std::string cancelled =
-        hall::createRound(organiser, planOf("取消的一轮", serverNowMs(database) + 1000));
+        hall::createRound(organiser, planOf("取消的一轮", cancelledStart));
     hall::endRound(organiser, cancelled);
-    ASSERT_TRUE(eventually([&] { return serverNowMs(database) > startsAt + 1500; }, 10));
+    ASSERT_TRUE(eventually([&] { return serverNowMs(database) > cancelledStart; }, 10));
     EXPECT_EQ(psqlAs(pc, "SELECT count(*) FROM quarvel_hall.round_samples WHERE round_id = '" +
                              cancelled + "'")
                   .output,
