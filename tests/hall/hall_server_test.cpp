@@ -378,7 +378,7 @@ TEST(HallSender, EveryFieldTheHallKeepsArrivesAsItWasSent)
             std::string(field.column) + " IS NOT DISTINCT FROM $2";
         EXPECT_EQ(admin.exec(sql, PgParams{sent.id, text}).text(0, 0), "1") << field.column;
     }
-    EXPECT_EQ(checked, 19) << "the columns the seats may insert";
+    EXPECT_EQ(checked, 21) << "the columns the seats may insert";
 }
 
 struct Failure
