@@ -474,6 +474,18 @@ private slots:
         };
         line("A01", "张三", 300, "r1");
         line("A03", "王五", 200, "r1");
+        // No race view streamed A03's progress here: the server's latest is read for it.
+        Typing a3;
+        a3.type(A("床"));
+        a3.type(A("前"));
+        {
+            const std::lock_guard lock(hall->mutex);
+            hall->progress = {a3.progress("A03", 1'003'000)};
+        }
+        Typing a3Final;
+        a3Final.type(A("床"));
+        update.rows.back().row.keystrokeLog = a3Final.log.bytes();
+        update.rows.back().row.id = "test-a3";
         line("A09", "赵六", 900, "r0");
         line("A02", "李四", 250, "r1");
         Typing other;
@@ -482,6 +494,14 @@ private slots:
         update.rows.back().row.sampleSha256 = core::sha256Hex(kSampleFile);
         window.takeHallUpdate(update);
         QCOMPARE(window.model().rowCount(), 4);
+
+        const auto flagsOf = [&](const QString& name) {
+            for (int r = 0; r < window.model().rowCount(); ++r)
+                if (cell(window.model(), r, board::kNameColumn) == name)
+                    return cell(window.model(), r, board::kFlagsColumn);
+            return QString();
+        };
+        QTRY_VERIFY(flagsOf(QStringLiteral("王五")).contains(QStringLiteral("与进度不符")));
 
         // A plain export before any round is chosen: the file as it always was.
         QTemporaryDir out;
@@ -501,6 +521,9 @@ private slots:
             qPrintable(cell(window.model(), 2, board::kFlagsColumn)));
         QVERIFY(
             !cell(window.model(), 0, board::kFlagsColumn).contains(QStringLiteral("与进度不符")));
+        QTRY_VERIFY2(
+            cell(window.model(), 1, board::kFlagsColumn).contains(QStringLiteral("与进度不符")),
+            qPrintable(cell(window.model(), 1, board::kFlagsColumn)));
 
         window.groupChoice().setCurrentIndex(window.groupChoice().findText(QStringLiteral("一班")));
         QCOMPARE(window.model().rowCount(), 2);
