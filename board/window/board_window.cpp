@@ -770,8 +770,8 @@ RoundsPanel* BoardWindow::openRounds()
         return nullptr;
     }
     if (!m_roundsPanel) {
+        // Kept when closed, so that an answer still on its way finds it: it goes with the board.
         m_roundsPanel = new RoundsPanel(*m_roundWorker, this);
-        m_roundsPanel->setAttribute(Qt::WA_DeleteOnClose);
         m_roundsPanel->setClockOffset(m_clockOffsetMs);
         connect(m_roundsPanel, &RoundsPanel::roundsRead, this, &BoardWindow::takeRounds);
         connect(m_roundsPanel, &RoundsPanel::roundCreated, this,
