@@ -3,13 +3,16 @@
 #include "board/window/board_model.h"
 #include "board/window/board_window.h"
 #include "board/window/pdf_export.h"
+#include "board/window/race_model.h"
 #include "board/xlsx_export.h"
 #include "frame/application.h"
 #include "store/history_store.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QSortFilterProxyModel>
 #include <QTableView>
 
 #include <benchmark/benchmark.h>
@@ -142,11 +145,59 @@ void TypeInTheNameFilter(benchmark::State& state)
     }
 }
 
+/**
+ * A second of a round on the race view's screen: half the seats report (every 2 s), each
+ * into its row through the view's order, then the once-a-second places and marks, painted.
+ */
+void RaceSecondOnScreen(benchmark::State& state)
+{
+    const auto seats = static_cast<int>(state.range(0));
+    std::vector<board::RosterLine> roster;
+    for (int s = 0; s < seats; ++s)
+        roster.push_back({"S" + std::to_string(s), "考生", s % 2 ? "一班" : "二班"});
+    std::int64_t now = 1'000'000;
+    board::RaceModel model([&now] { return now; });
+    model.setRound(roster, 10);
+    model.setSampleBytes(6000);
+    QSortFilterProxyModel order;
+    order.setSourceModel(&model);
+    order.setSortRole(board::RaceModel::kSortRole);
+    QTableView view;
+    view.setModel(&order);
+    view.setSortingEnabled(true);
+    view.sortByColumn(board::RaceModel::kPlace, Qt::AscendingOrder);
+    view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view.resize(1280, 1024);
+    view.show();
+    QApplication::processEvents();
+    std::vector<std::pair<board::SeatReport, board::SeatFigures>> reports(
+        static_cast<std::size_t>(seats / 2));
+    std::int64_t typed = 0;
+    for (auto _ : state) {
+        now += 1000;
+        typed += 7;
+        for (std::size_t r = 0; r < reports.size(); ++r) {
+            board::SeatReport& report = reports[r].first;
+            report.seat =
+                roster[(r * 2 + static_cast<std::size_t>(now / 1000)) % roster.size()].seat;
+            report.startedAtMs = 1'000'000;
+            report.sentAtMs = now;
+            report.typedBytes = typed + static_cast<std::int64_t>(r % 50);
+            report.correctBytes = report.typedBytes;
+            reports[r].second.correctCharacters = report.typedBytes / 2;
+        }
+        model.takeReports(reports);
+        model.tick();
+        QApplication::processEvents();
+    }
+}
+
 BENCHMARK(OpenHistoryInTheBoard)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(TypeInTheNameFilter)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ScrollTheBoard)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ExportXlsx)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ExportPdf)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(RaceSecondOnScreen)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

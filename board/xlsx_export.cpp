@@ -40,6 +40,12 @@ std::string sheetNameOf(const std::string& title)
         name.pop_back();
     if (name.find_first_not_of(' ') == std::string::npos)
         return "成绩榜";
+    // A spreadsheet keeps "History" for a sheet of its own, in any case.
+    std::string lower = name;
+    for (char& c : lower)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (lower == "history")
+        name += "_";
     return name;
 }
 

@@ -20,7 +20,8 @@ void writeXlsx(const std::string& path, const BoardLines& lines, const std::vect
 
 /**
  * A sheet's name for `title`: what a workbook allows, at most 31 characters, none of : \ / ? * [ ]
- * and no apostrophe at either end; 成绩榜 for a title that leaves nothing.
+ * and no apostrophe at either end, never the reserved "History"; 成绩榜 for a title that leaves
+ * nothing.
  */
 std::string sheetNameOf(const std::string& title);
 

@@ -400,11 +400,18 @@ void BoardWindow::takeCheckedHallUpdate(const hall::HallUpdate& update, std::vec
     // Each unreadable row is told once, by the read that met it, so its note stays.
     m_hallRowNotes.insert(m_hallRowNotes.end(), update.notes.begin(), update.notes.end());
     // A round's result finishes its seat in the round's race at once.
-    for (const BoardRow& line : checked)
-        if (!line.roundId.empty())
-            for (const QPointer<RaceView>& race : m_races)
-                if (race && race->roundId() == line.roundId)
-                    race->takeResult(seatOf(line), line);
+    std::set<std::string> unmatched;
+    for (const BoardRow& line : checked) {
+        if (line.roundId.empty())
+            continue;
+        for (const QPointer<RaceView>& race : m_races)
+            if (race && race->roundId() == line.roundId)
+                race->takeResult(seatOf(line), line);
+        if (line.verdict.flags.progress == ProgressAgreement::NotChecked)
+            unmatched.insert(line.roundId);
+    }
+    for (const std::string& roundId : unmatched)
+        checkAgainstServerProgress(roundId);
     // The files are not read again for a new arrival: only what came is added.
     std::move(checked.begin(), checked.end(), std::back_inserter(m_data.rows));
     flagNamesInSeveralSources(m_data);
@@ -763,8 +770,8 @@ RoundsPanel* BoardWindow::openRounds()
         return nullptr;
     }
     if (!m_roundsPanel) {
+        // Kept when closed, so that an answer still on its way finds it: it goes with the board.
         m_roundsPanel = new RoundsPanel(*m_roundWorker, this);
-        m_roundsPanel->setAttribute(Qt::WA_DeleteOnClose);
         m_roundsPanel->setClockOffset(m_clockOffsetMs);
         connect(m_roundsPanel, &RoundsPanel::roundsRead, this, &BoardWindow::takeRounds);
         connect(m_roundsPanel, &RoundsPanel::roundCreated, this,
@@ -801,6 +808,64 @@ RaceView* BoardWindow::openRace(const hall::ContestRound& round)
             race->takeResult(seatOf(row), row);
     race->show();
     return race;
+}
+
+void BoardWindow::checkAgainstServerProgress(const std::string& roundId)
+{
+    // No race view streamed this round's progress here: the server keeps each seat's latest,
+    // which the results that came without a check are compared with once it is read.
+    if (!m_roundWorker)
+        return;
+    // One read of a round at a time: results coming meanwhile wait for one more, not one each.
+    const auto [pending, isNew] = m_progressReads.try_emplace(roundId, false);
+    if (!isNew) {
+        pending->second = true;
+        return;
+    }
+    m_roundWorker->ask(
+        [roundId, streamed = m_streamed](RoundService& s) {
+            for (hall::SeatProgress& progress : s.readProgress(roundId))
+                streamed->keep(roundId, seatReportOf(std::move(progress)));
+            return true;
+        },
+        [this, roundId](bool) {
+            const bool again = m_progressReads[roundId];
+            m_progressReads.erase(roundId);
+            takeServerProgress(roundId);
+            if (again)
+                checkAgainstServerProgress(roundId);
+        },
+        [this, roundId](const QString&) { m_progressReads.erase(roundId); });
+}
+
+void BoardWindow::takeServerProgress(const std::string& roundId)
+{
+    if (m_working) { // an export reads the lines: their flags wait until it is done
+        QTimer::singleShot(500, this, [this, roundId] { takeServerProgress(roundId); });
+        return;
+    }
+    const std::shared_ptr<const SampleFolders> samples = m_samples.load();
+    const SamplesInTurn known(*samples, *m_roundSamples);
+    std::map<std::string, const BoardRow*> logs; // the rows as they came, by their test's id
+    for (const BoardRow& raw : m_hallRows)
+        if (raw.roundId == roundId && !raw.id.empty())
+            logs.emplace(raw.id, &raw);
+    bool changed = false;
+    for (BoardRow& line : m_data.rows) {
+        if (line.roundId != roundId || line.verdict.flags.progress != ProgressAgreement::NotChecked)
+            continue;
+        const auto raw = logs.find(line.id);
+        const std::optional<SeatReport> last = m_streamed->latest(roundId, seatOf(line));
+        if (raw == logs.end() || !last)
+            continue;
+        const BoardRow& came = *raw->second;
+        line.verdict.flags.progress =
+            agreementOf(came.keystrokeLog, *last,
+                        came.sampleSha256.empty() ? nullptr : known.sampleOf(came.sampleSha256));
+        changed = true;
+    }
+    if (changed)
+        refresh();
 }
 
 const hall::ContestRound* BoardWindow::chosenRound() const

@@ -170,6 +170,9 @@ private:
     /** Sets the roster's group on the lines of the rounds whose rosters have been read. */
     void applyRosterGroups();
     const hall::ContestRound* chosenRound() const;
+    /** Reads the round's progress from the server, for its results that came unchecked. */
+    void checkAgainstServerProgress(const std::string& roundId);
+    void takeServerProgress(const std::string& roundId);
     void chooseGroup();
     /** Joins the reading thread, its result dropped. */
     void stopReading();
@@ -217,6 +220,8 @@ private:
     std::shared_ptr<RoundSamples> m_roundSamples = std::make_shared<RoundSamples>();
     std::shared_ptr<StreamedProgress> m_streamed = std::make_shared<StreamedProgress>();
     std::int64_t m_clockOffsetMs = 0;
+    /** The rounds whose progress is being read, and whether results came meanwhile. */
+    std::map<std::string, bool> m_progressReads;
     std::string m_roundsProblem; ///< why the rounds could not be read, shown in the notes
     BoardModel* m_model;
     QTableView* m_table;

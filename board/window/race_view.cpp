@@ -212,10 +212,14 @@ void RaceView::askProgress()
 
 void RaceView::tick()
 {
-    // The roster first, asked again each second while the server cannot give it.
-    if (m_worker->pending() == 0)
-        m_rosterRead ? askProgress() : askRoster();
-    if (++m_ticks % 5 == 0 && m_rosterRead)
+    // The roster first, asked again each second while the server cannot give it; then the
+    // progress once a seat's period: each read brings every seat's log so far.
+    ++m_ticks;
+    if (m_worker->pending() == 0 && !m_rosterRead)
+        askRoster();
+    else if (m_worker->pending() == 0 && m_ticks % (kProgressPeriodMs / 1000) == 0)
+        askProgress();
+    if (m_ticks % 5 == 0 && m_rosterRead)
         m_worker->ask([](RoundService& s) { return s.readRounds(); },
                       [this](const std::vector<hall::ContestRound>& rounds) {
                           for (const hall::ContestRound& round : rounds)

@@ -35,9 +35,9 @@ class RaceView : public QWidget
 public:
     /**
      * Follows `round` on a service of its own (its own connection): the roster once, then the
-     * progress each second. `sample` is the round's sample text, or none when the board does
-     * not have it (no speed then, and no bar). `streamed` keeps every report for the check of
-     * the final results; may be null.
+     * progress as often as the seats report it. `sample` is the round's sample text, or none when
+     * the board does not have it (no speed then, and no bar). `streamed` keeps every report for the
+     * check of the final results; may be null.
      */
     RaceView(const hall::ContestRound& round, std::unique_ptr<RoundService> service,
              std::shared_ptr<const core::AnsiString> sample,

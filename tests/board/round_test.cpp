@@ -13,9 +13,11 @@
 #include "core/live_scoring.h"
 #include "core/sha256.h"
 #include "core/text_file.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 #include <string>
@@ -429,9 +431,25 @@ TEST(RoundExports, SheetNameOfATitle)
          "一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一"},
         {"''", "成绩榜"},
         {"line\nend", "line end"},
+        {"HISTORY", "HISTORY_"},
     };
     for (const auto& [title, expected] : rows)
         EXPECT_EQ(board::sheetNameOf(title), expected) << title;
+}
+
+TEST(RoundExports, AWorkbookIsWrittenWhateverTheRoundIsCalled)
+{
+    std::vector<board::BoardRow> lines(1);
+    lines[0].name = "张三";
+    const std::vector<int> places = {1};
+    quarvel::testing::TempFolder folder;
+    for (const std::string& title :
+         std::vector<std::string>{"History", "第一轮: 初赛 [A/B]", "'", std::string(300, 'x')}) {
+        const std::string path = folder.path("round.xlsx");
+        EXPECT_NO_THROW(board::writeXlsx(path, lines, places, nullptr, title)) << title;
+        EXPECT_TRUE(std::filesystem::exists(path)) << title;
+        std::filesystem::remove(path);
+    }
 }
 
 } // namespace

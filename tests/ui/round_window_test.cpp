@@ -54,6 +54,13 @@ struct FakeHall
     std::vector<std::string> ended;
     std::vector<std::pair<std::string, int>> extended;
     int progressReads = 0;
+
+    /** What `read` gives, under the lock: the worker's thread writes meanwhile. */
+    template <class Read> auto with(Read read)
+    {
+        const std::lock_guard lock(mutex);
+        return read();
+    }
 };
 
 class FakeService : public board::RoundService
@@ -283,12 +290,13 @@ private slots:
         panel.endChosen();
         testing::presenter().answers = {0}; // 结束
         panel.endChosen();
-        QTRY_COMPARE(hall->ended, std::vector<std::string>{"r1"});
+        QTRY_COMPARE(hall->with([&] { return hall->ended; }), std::vector<std::string>{"r1"});
         QVERIFY(testing::presenter().questions.last().contains(QStringLiteral("初赛")));
         testing::presenter().answers = {0};
         panel.extendChosen(5);
-        QTRY_COMPARE(hall->extended.size(), std::size_t{1});
-        QCOMPARE(hall->extended[0], (std::pair<std::string, int>{"r1", 5}));
+        QTRY_COMPARE(hall->with([&] { return hall->extended.size(); }), std::size_t{1});
+        QCOMPARE(hall->with([&] { return hall->extended[0]; }),
+                 (std::pair<std::string, int>{"r1", 5}));
         QCOMPARE(panel.chosen()->id, std::string("r1")); // still chosen after the list again
 
         QSignalSpy created(&panel, &board::RoundsPanel::roundCreated);
@@ -300,12 +308,12 @@ private slots:
         panel.create(round);
         QTRY_COMPARE(created.size(), 1);
         QCOMPARE(created[0][1].value<std::string>(), kSampleFile);
-        QCOMPARE(hall->rosters, std::vector<std::string>{"A01,张三\n"});
+        QCOMPARE(hall->with([&] { return hall->rosters; }), std::vector<std::string>{"A01,张三\n"});
         QTRY_COMPARE(panel.list().rowCount(), 3);
 
         // The server's refusal, in its own words, in a message box.
         testing::presenter().clear();
-        hall->failure = "这一轮已经结束";
+        hall->with([&] { return hall->failure = "这一轮已经结束"; });
         testing::presenter().answers = {0};
         panel.extendChosen(5);
         QTRY_COMPARE(testing::presenter().messages.size(), 1);
@@ -368,8 +376,8 @@ private slots:
             const std::lock_guard lock(hall->mutex);
             hall->progress[0] = fast.progress("A01", 1'032'500);
         }
-        const int reads = hall->progressReads;
-        QTRY_VERIFY(hall->progressReads > reads);
+        const int reads = hall->with([&] { return hall->progressReads; });
+        QTRY_VERIFY(hall->with([&] { return hall->progressReads; }) > reads);
         race->tick();
         QTRY_COMPARE(cell(model, a1, board::RaceModel::kScore), QStringLiteral("12"));
         QCOMPARE(resets.size(), 0);
@@ -474,6 +482,18 @@ private slots:
         };
         line("A01", "张三", 300, "r1");
         line("A03", "王五", 200, "r1");
+        // No race view streamed A03's progress here: the server's latest is read for it.
+        Typing a3;
+        a3.type(A("床"));
+        a3.type(A("前"));
+        {
+            const std::lock_guard lock(hall->mutex);
+            hall->progress = {a3.progress("A03", 1'003'000)};
+        }
+        Typing a3Final;
+        a3Final.type(A("床"));
+        update.rows.back().row.keystrokeLog = a3Final.log.bytes();
+        update.rows.back().row.id = "test-a3";
         line("A09", "赵六", 900, "r0");
         line("A02", "李四", 250, "r1");
         Typing other;
@@ -482,6 +502,14 @@ private slots:
         update.rows.back().row.sampleSha256 = core::sha256Hex(kSampleFile);
         window.takeHallUpdate(update);
         QCOMPARE(window.model().rowCount(), 4);
+
+        const auto flagsOf = [&](const QString& name) {
+            for (int r = 0; r < window.model().rowCount(); ++r)
+                if (cell(window.model(), r, board::kNameColumn) == name)
+                    return cell(window.model(), r, board::kFlagsColumn);
+            return QString();
+        };
+        QTRY_VERIFY(flagsOf(QStringLiteral("王五")).contains(QStringLiteral("与进度不符")));
 
         // A plain export before any round is chosen: the file as it always was.
         QTemporaryDir out;
@@ -501,6 +529,9 @@ private slots:
             qPrintable(cell(window.model(), 2, board::kFlagsColumn)));
         QVERIFY(
             !cell(window.model(), 0, board::kFlagsColumn).contains(QStringLiteral("与进度不符")));
+        QTRY_VERIFY2(
+            cell(window.model(), 1, board::kFlagsColumn).contains(QStringLiteral("与进度不符")),
+            qPrintable(cell(window.model(), 1, board::kFlagsColumn)));
 
         window.groupChoice().setCurrentIndex(window.groupChoice().findText(QStringLiteral("一班")));
         QCOMPARE(window.model().rowCount(), 2);
@@ -529,6 +560,48 @@ private slots:
         QFile after(out.filePath(QStringLiteral("plain-again.csv")));
         QVERIFY(before.open(QIODevice::ReadOnly) && after.open(QIODevice::ReadOnly));
         QCOMPARE(after.readAll(), before.readAll());
+    }
+
+    void theBoardsPanelOpensARacesWindowWithTheResultsThatCame()
+    {
+        auto hall = std::make_shared<FakeHall>();
+        hall->rounds = {roundOf("r1", "初赛", false)};
+        board::BoardWindow window;
+        QVERIFY(!window.openRounds()); // no hall: said, nothing opened
+        QCOMPARE(testing::presenter().messages.size(), 1);
+        window.setRoundServices([hall] { return std::make_unique<FakeService>(hall); });
+        hall::HallUpdate update;
+        hall::HallRow row;
+        row.row.name = "张三";
+        row.row.score = 120;
+        row.row.correct = 120;
+        row.row.minutes = 10;
+        row.row.source = "大厅 A05";
+        row.row.roundId = "r1";
+        update.rows.push_back(row);
+        window.takeHallUpdate(update);
+
+        board::RoundsPanel* panel = window.openRounds();
+        QVERIFY(panel);
+        QTRY_COMPARE(panel->list().rowCount(), 1);
+        QCOMPARE(window.openRounds(), panel); // one panel, raised again
+        panel->choose(0);
+        emit panel->rankingAsked(*panel->chosen());
+        QCOMPARE(window.roundChoice().currentText(), QStringLiteral("初赛"));
+        QCOMPARE(window.model().rowCount(), 1);
+
+        board::RaceView* race = window.openRace(*panel->chosen());
+        QVERIFY(race);
+        QCOMPARE(race->model().rowCount(), 1);
+        QCOMPARE(cell(race->model(), 0, board::RaceModel::kSeat), QStringLiteral("A05"));
+        QCOMPARE(cell(race->model(), 0, board::RaceModel::kMark), QStringLiteral("已完成"));
+        // A result that comes later finishes its seat in the open race at once.
+        update.rows[0].row.source = "大厅 A06";
+        update.rows[0].row.name = "李四";
+        window.takeHallUpdate(update);
+        QCOMPARE(race->model().rowCount(), 2);
+        QCOMPARE(cell(race->model(), 1, board::RaceModel::kName), QStringLiteral("李四"));
+        race->close();
     }
 };
 
