@@ -30,6 +30,8 @@ BoardRow boardRowOf(core::FinishedTest&& test, const std::string& historyPath)
     row.startedUtc = std::move(test.startedUtc);
     row.status = std::move(test.status);
     row.refusedCommits = test.refusedCommits;
+    row.roundId = std::move(test.roundId);
+    row.startLatenessMs = test.startLatenessMs;
     row.id = std::move(test.id);
     row.source = historyPath;
     row.sourceKind = SourceKind::History;

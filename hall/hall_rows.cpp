@@ -3,6 +3,8 @@
 #include "hall_rows.h"
 
 #include "contest_settings.h"
+#include "round_rows.h"
+
 #include "core/curve_text.h"
 #include "core/keystroke_log.h"
 #include "core/typist_name.h"
@@ -21,7 +23,7 @@ const char* const kHallRowColumns =
     " wrong_bytes, speed, accuracy, status, to_char(arrived AT TIME ZONE 'UTC',"
     " 'YYYY-MM-DD HH24:MI:SS'), arrival, typed_every_10s, sample_sha256,"
     // In hex whatever the server's bytea_output: the form is the reader's, not the server's.
-    " encode(keystroke_log, 'hex')";
+    " encode(keystroke_log, 'hex'), round_id, start_lateness_ms";
 
 namespace {
 
@@ -45,6 +47,8 @@ enum HallRowField : std::size_t
     kCurve,
     kSampleSha256,
     kKeystrokeLog,
+    kRoundId,
+    kStartLateness,
     kHallRowFields ///< how many there are
 };
 
@@ -216,6 +220,14 @@ std::optional<HallRow> hallRowOf(const std::vector<std::optional<std::string>>& 
         return std::nullopt;
     }
     row.keystrokeLog = std::move(*log);
+    // A round's ranking takes only the rows of its id; one of no id's form belongs to none.
+    row.roundId = field(kRoundId).value_or("");
+    if (!row.roundId.empty() && !isRoundId(row.roundId)) {
+        why = "比赛轮次编号无效";
+        return std::nullopt;
+    }
+    if (!parsed(field(kStartLateness), row.startLatenessMs) || row.startLatenessMs < 0)
+        row.startLatenessMs = 0;
     return hall;
 }
 

@@ -197,7 +197,9 @@ Fields goodFields()
             "17",
             "100,200,300",
             std::string(64, 'c'),
-            "00d5c5ff"};
+            "00d5c5ff",
+            "",
+            "0"};
 }
 
 TEST(HallRows, AGoodRowIsTheBoardsLine)
@@ -213,6 +215,40 @@ TEST(HallRows, AGoodRowIsTheBoardsLine)
     EXPECT_EQ(row->row.source, "大厅 A01");
     EXPECT_EQ(row->row.arrivedUtc, "2026-12-16 09:10:01");
     EXPECT_EQ(row->row.typedEvery10s, (std::vector<std::int64_t>{100, 200, 300}));
+    EXPECT_EQ(row->row.roundId, "") << "a test outside any round";
+}
+
+TEST(HallRows, ARowBelongsToTheRoundItNamesInTheServersFormOrIsNoted)
+{
+    struct Case
+    {
+        const char* what;
+        std::optional<std::string> roundId;
+        std::optional<std::string> lateness;
+        bool kept;
+        std::int64_t latenessRead;
+    };
+    const Case cases[] = {
+        {"a round and its lateness", "6a1f3c2e-5b4d-4e8f-9a0b-1c2d3e4f5a6b", "1250", true, 1250},
+        {"no round", "", "0", true, 0},
+        {"a round id in capitals", "6A1F3C2E-5B4D-4E8F-9A0B-1C2D3E4F5A6B", "0", false, 0},
+        {"a round id that is no id", "round-1' OR true", "0", false, 0},
+        {"a lateness that is no number", "", "soon", true, 0},
+        {"a lateness below zero", "6a1f3c2e-5b4d-4e8f-9a0b-1c2d3e4f5a6b", "-5", true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fields fields = goodFields();
+        fields[17] = c.roundId;
+        fields[18] = c.lateness;
+        std::string why;
+        const auto row = hall::hallRowOf(fields, why);
+        ASSERT_EQ(row.has_value(), c.kept) << why;
+        if (row) {
+            EXPECT_EQ(row->row.roundId, c.roundId.value_or(""));
+            EXPECT_EQ(row->row.startLatenessMs, c.latenessRead);
+        }
+    }
 }
 
 TEST(HallRows, TheDigestAndTheLogAreReadAsTheProgramWroteThemOrTheRowIsNoted)
