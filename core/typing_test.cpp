@@ -168,9 +168,8 @@ void TypingTest::finish(DeferredErrors& errors)
     if (m_journal)
         errors.run([&] { m_journal->flush(); });
     const AnsiString name = e.text(TextElement::Edit1);
-    const AnsiString record = e.text(TextElement::szdf) + ";" + e.text(TextElement::jczs) +
-                              ";" + e.text(TextElement::cwzs) + ";" +
-                              e.text(TextElement::MaskEdit1);
+    const AnsiString record = e.text(TextElement::szdf) + ";" + e.text(TextElement::jczs) + ";" +
+                              e.text(TextElement::cwzs) + ";" + e.text(TextElement::MaskEdit1);
     // A record that cannot be stored is shown in full, so that it can be taken down by hand.
     errors.run([&] { m_files.storeRecord(name, record); }, name + "=" + record);
     // The history comes after the results file and never stands in the finish's way.

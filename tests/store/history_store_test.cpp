@@ -107,14 +107,15 @@ TEST(HistoryStore, AHistoryFromBeforeRefusedCommitsWereCountedIsReadAndMigrated)
     const std::string path = folder.path("History.db");
     HistoryStore(path).append(sampleTest("id-1", "张三"));
     // As the version before wrote it: no count of refused commits.
-    sql(path, "ALTER TABLE tests DROP COLUMN round_id; ALTER TABLE tests DROP COLUMN start_lateness_ms;"
-              "ALTER TABLE running_tests DROP COLUMN round_id;"
-              "ALTER TABLE running_tests DROP COLUMN start_lateness_ms;"
-              "ALTER TABLE tests DROP COLUMN refused_commits;"
-              "ALTER TABLE running_tests DROP COLUMN refused_commits; DROP TABLE hall_refused;"
-              "ALTER TABLE tests DROP COLUMN keystroke_log;"
-              "ALTER TABLE running_tests DROP COLUMN keystroke_log;"
-              "PRAGMA user_version = 3;");
+    sql(path,
+        "ALTER TABLE tests DROP COLUMN round_id; ALTER TABLE tests DROP COLUMN start_lateness_ms;"
+        "ALTER TABLE running_tests DROP COLUMN round_id;"
+        "ALTER TABLE running_tests DROP COLUMN start_lateness_ms;"
+        "ALTER TABLE tests DROP COLUMN refused_commits;"
+        "ALTER TABLE running_tests DROP COLUMN refused_commits; DROP TABLE hall_refused;"
+        "ALTER TABLE tests DROP COLUMN keystroke_log;"
+        "ALTER TABLE running_tests DROP COLUMN keystroke_log;"
+        "PRAGMA user_version = 3;");
     EXPECT_EQ(store::readHistory(path).at(0).refusedCommits, 0) << "read as it is, unchanged";
     EXPECT_EQ(pragma(path, "user_version"), "3");
     HistoryStore(path).append(sampleTest("id-2", "李四"));
@@ -135,11 +136,12 @@ TEST(HistoryStore, AHistoryFromBeforeKeystrokeLogsMigratesWithItsRowsWhole)
     running.typed = core::ansiFromUtf8("打字");
     HistoryStore(path).saveRunning(running);
     // As the fifth version wrote it: no keystroke logs.
-    sql(path, "ALTER TABLE tests DROP COLUMN round_id; ALTER TABLE tests DROP COLUMN start_lateness_ms;"
-              "ALTER TABLE running_tests DROP COLUMN round_id;"
-              "ALTER TABLE running_tests DROP COLUMN start_lateness_ms;"
-              "ALTER TABLE tests DROP COLUMN keystroke_log;"
-              "ALTER TABLE running_tests DROP COLUMN keystroke_log; PRAGMA user_version = 5;");
+    sql(path,
+        "ALTER TABLE tests DROP COLUMN round_id; ALTER TABLE tests DROP COLUMN start_lateness_ms;"
+        "ALTER TABLE running_tests DROP COLUMN round_id;"
+        "ALTER TABLE running_tests DROP COLUMN start_lateness_ms;"
+        "ALTER TABLE tests DROP COLUMN keystroke_log;"
+        "ALTER TABLE running_tests DROP COLUMN keystroke_log; PRAGMA user_version = 5;");
     const FinishedTest before = store::readHistory(path).at(0);
     EXPECT_EQ(before.keystrokeLog, "") << "read as it is: none kept";
     EXPECT_EQ(pragma(path, "user_version"), "5");

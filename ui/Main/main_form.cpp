@@ -132,8 +132,8 @@ TMainForm::TMainForm(const std::string& programFolder, MainFormServices services
 
 TMainForm::~TMainForm()
 {
-    // The rounds let go of the test before it goes; the test first; the hall it hands its results to, and the history beneath both, belong
-    // to the start-up and go after the window.
+    // The rounds let go of the test before it goes; the test first; the hall it hands its results
+    // to, and the history beneath both, belong to the start-up and go after the window.
     m_rounds.detach();
     m_test.reset();
     m_hall.detach();
