@@ -141,6 +141,10 @@ FileHandle openLocked(const std::wstring& target, std::chrono::milliseconds lock
             !::GetFileInformationByHandle(file.get(), &held) ||
             (held.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
             fail();
+        // The read-only mark holds for every user; the system may not have refused the open
+        // (Wine, run by root, does not).
+        if (held.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
+            fail();
         while (!tryLock(file.get())) {
             const DWORD error = ::GetLastError();
             if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING)
