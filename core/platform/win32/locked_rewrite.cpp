@@ -1,0 +1,289 @@
+// The locked rewrite through Win32: LockFileEx, and a flushed file put in the old one's place
+// by ReplaceFileW, which keeps the old file's rights, owner and attributes.
+#include "core/platform/locked_rewrite.h"
+
+#include "core/platform/win32/wide_text.h"
+#include "core/results_file.h"
+
+#include <windows.h>
+
+#include <random>
+#include <thread>
+#include <utility>
+
+namespace quarvel::core::platform {
+namespace {
+
+/** Why a rewrite stopped: the caller is told false. */
+struct RewriteFailed
+{
+};
+
+[[noreturn]] void fail()
+{
+    throw RewriteFailed{};
+}
+
+/** Owns a file handle and closes it on every way out. */
+class FileHandle
+{
+public:
+    explicit FileHandle(HANDLE handle) noexcept : m_handle(handle) {}
+    ~FileHandle()
+    {
+        if (isOpen())
+            ::CloseHandle(m_handle);
+    }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    FileHandle(FileHandle&& other) noexcept : m_handle(other.m_handle)
+    {
+        other.m_handle = INVALID_HANDLE_VALUE;
+    }
+    FileHandle& operator=(FileHandle&& other) noexcept
+    {
+        if (this != &other) {
+            close();
+            m_handle = std::exchange(other.m_handle, INVALID_HANDLE_VALUE);
+        }
+        return *this;
+    }
+
+    HANDLE get() const noexcept { return m_handle; }
+    bool isOpen() const noexcept { return m_handle != INVALID_HANDLE_VALUE; }
+    /** Closes now and says whether that went well. */
+    bool close() noexcept
+    {
+        const HANDLE handle = m_handle;
+        m_handle = INVALID_HANDLE_VALUE;
+        return handle == INVALID_HANDLE_VALUE || ::CloseHandle(handle);
+    }
+
+private:
+    HANDLE m_handle;
+};
+
+std::wstring folderOf(const std::wstring& path)
+{
+    const std::size_t slash = path.find_last_of(L"/\\");
+    return slash == std::wstring::npos ? L"./" : path.substr(0, slash + 1);
+}
+
+/**
+ * The lock lies far beyond any byte the file will hold: Windows locks are mandatory, and a
+ * lock on the content would fail every reader that is not a writer for as long as it lasts.
+ */
+constexpr DWORD kLockOffsetHigh = 0x7FFFFFFF;
+
+bool tryLock(HANDLE file)
+{
+    OVERLAPPED at{};
+    at.OffsetHigh = kLockOffsetHigh;
+    return ::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at);
+}
+
+bool sameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b)
+{
+    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+           a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+}
+
+/** The held file is still the one the path names: no writer replaced it while this one waited. */
+bool stillNamed(const std::wstring& target, HANDLE held, const BY_HANDLE_FILE_INFORMATION& info)
+{
+    FILE_STANDARD_INFO standard{};
+    if (::GetFileInformationByHandleEx(held, FileStandardInfo, &standard, sizeof standard) &&
+        standard.DeletePending)
+        return false;
+    const FileHandle current(::CreateFileW(target.c_str(), 0,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                           nullptr, OPEN_EXISTING, 0, nullptr));
+    BY_HANDLE_FILE_INFORMATION currentInfo{};
+    return current.isOpen() && ::GetFileInformationByHandle(current.get(), &currentInfo) &&
+           sameFile(currentInfo, info);
+}
+
+/**
+ * Opens the file for writing and locks it. A writer that replaced the file while this one
+ * waited leaves the lock on the old file behind: the new one is opened and locked in turn.
+ * `held` receives the locked file's information.
+ */
+FileHandle openLocked(const std::wstring& target, std::chrono::milliseconds lockWait,
+                      BY_HANDLE_FILE_INFORMATION& held)
+{
+    const auto deadline = std::chrono::steady_clock::now() + lockWait;
+    auto waitOrFail = [&] {
+        if (std::chrono::steady_clock::now() >= deadline)
+            fail();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+    for (;;) {
+        // Every writer lets the others rename and delete the file: that is how it is replaced.
+        FileHandle file(::CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file.isOpen()) {
+            // A replacement in its very moment may hold the name for an instant.
+            const DWORD error = ::GetLastError();
+            if (error != ERROR_SHARING_VIOLATION && error != ERROR_DELETE_PENDING &&
+                error != ERROR_ACCESS_DENIED)
+                fail();
+            if (error == ERROR_ACCESS_DENIED) {
+                const DWORD attributes = ::GetFileAttributesW(target.c_str());
+                if (attributes == INVALID_FILE_ATTRIBUTES ||
+                    (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
+                    fail();
+            }
+            waitOrFail();
+            continue;
+        }
+        if (::GetFileType(file.get()) != FILE_TYPE_DISK ||
+            !::GetFileInformationByHandle(file.get(), &held) ||
+            (held.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            fail();
+        // The read-only mark holds for every user; the system may not have refused the open
+        // (Wine, run by root, does not).
+        if (held.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
+            fail();
+        while (!tryLock(file.get())) {
+            const DWORD error = ::GetLastError();
+            if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING)
+                fail();
+            waitOrFail();
+        }
+        if (stillNamed(target, file.get(), held))
+            return file;
+    }
+}
+
+std::string readAll(HANDLE file)
+{
+    LARGE_INTEGER start{};
+    if (!::SetFilePointerEx(file, start, nullptr, FILE_BEGIN))
+        fail();
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        DWORD got = 0;
+        if (!::ReadFile(file, buffer, sizeof buffer, &got, nullptr))
+            fail();
+        if (got == 0)
+            return bytes;
+        bytes.append(buffer, got);
+    }
+}
+
+bool writeAll(HANDLE file, const std::string& bytes)
+{
+    for (std::size_t done = 0; done < bytes.size();) {
+        const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1 << 20));
+        DWORD wrote = 0;
+        if (!::WriteFile(file, bytes.data() + done, chunk, &wrote, nullptr) || wrote == 0)
+            return false;
+        done += wrote;
+    }
+    return true;
+}
+
+void writeInPlace(HANDLE file, const std::string& bytes)
+{
+    LARGE_INTEGER start{};
+    if (!::SetFilePointerEx(file, start, nullptr, FILE_BEGIN) || !writeAll(file, bytes) ||
+        !::SetEndOfFile(file) || !::FlushFileBuffers(file))
+        fail();
+}
+
+std::wstring scratchPrefixOf(const std::wstring& target)
+{
+    const std::size_t slash = target.find_last_of(L"/\\");
+    const std::wstring name = slash == std::wstring::npos ? target : target.substr(slash + 1);
+    return wideFromUtf8(scratchPrefix(utf8FromWide(name)));
+}
+
+void removeScratchFiles(const std::wstring& target)
+{
+    const std::wstring folder = folderOf(target);
+    const std::wstring prefix = scratchPrefixOf(target);
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = ::FindFirstFileW((folder + prefix + L"*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        const std::wstring_view name = found.cFileName;
+        if (name.size() == prefix.size() + 6 && name.starts_with(prefix))
+            ::DeleteFileW((folder + found.cFileName).c_str());
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+}
+
+std::wstring scratchName(const std::wstring& target)
+{
+    static const wchar_t kLetters[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937 random{std::random_device{}() ^ ::GetCurrentProcessId()};
+    std::wstring name = folderOf(target) + scratchPrefixOf(target);
+    for (int i = 0; i < 6; ++i)
+        name += kLetters[random() % (sizeof kLetters / sizeof kLetters[0] - 1)];
+    return name;
+}
+
+/**
+ * Puts a new file holding `bytes` in the place of the old one. Returns false, leaving the
+ * file untouched, where no scratch file can be made beside it (a folder that cannot be
+ * written) or neither way of replacing works: the caller then writes in place.
+ */
+bool replaceFile(const std::wstring& target, const std::string& bytes)
+{
+    std::wstring scratch;
+    FileHandle file(INVALID_HANDLE_VALUE);
+    for (int attempt = 0; attempt < 100 && !file.isOpen(); ++attempt) {
+        scratch = scratchName(target);
+        file = FileHandle(::CreateFileW(scratch.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file.isOpen() && ::GetLastError() != ERROR_FILE_EXISTS)
+            return false;
+    }
+    if (!file.isOpen())
+        return false;
+    const bool written = writeAll(file.get(), bytes) && ::FlushFileBuffers(file.get());
+    if (!file.close() || !written) {
+        ::DeleteFileW(scratch.c_str());
+        fail();
+    }
+    // ReplaceFileW keeps the old file's rights, owner and attributes; a plain rename keeps
+    // the new file's, which still beats a file the program could lose half of.
+    if (::ReplaceFileW(target.c_str(), scratch.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                       nullptr, nullptr) ||
+        ::MoveFileExW(scratch.c_str(), target.c_str(),
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    ::DeleteFileW(scratch.c_str());
+    return false;
+}
+
+void storeLocked(const std::wstring& target, std::chrono::milliseconds lockWait,
+                 const Rewrite& rewrite)
+{
+    BY_HANDLE_FILE_INFORMATION info{};
+    const FileHandle file(openLocked(target, lockWait, info));
+    const std::string updated = rewrite(readAll(file.get()));
+    removeScratchFiles(target); // under the lock no other writer has one open
+    // A file with other names would be split from them by a replacement.
+    const bool replaceable = info.nNumberOfLinks == 1;
+    if (!replaceable || !replaceFile(target, updated))
+        writeInPlace(file.get(), updated);
+}
+
+} // namespace
+
+bool rewriteLocked(const std::string& path, std::chrono::milliseconds lockWait,
+                   const Rewrite& rewrite)
+{
+    try {
+        storeLocked(wideFromUtf8(path), lockWait, rewrite);
+        return true;
+    } catch (const RewriteFailed&) {
+        return false;
+    }
+}
+
+} // namespace quarvel::core::platform
