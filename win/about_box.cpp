@@ -5,6 +5,9 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <cwchar>
+
 namespace quarvel::win {
 namespace {
 
@@ -62,12 +65,26 @@ void TAboutBox::createControls()
         make(WC_STATICW, nullptr, SS_ICON | SS_REALSIZECONTROL, left + 8, top + 8, 33, 33, 0);
     SendMessageW(icon, STM_SETICON,
                  reinterpret_cast<WPARAM>(LoadIconW(instance, MAKEINTRESOURCEW(kProgramIcon))), 0);
-    make(WC_STATICW, L"Zorvan\u6253\u5B57\u6BD4\u8D5B\u8F6F\u4EF6", SS_LEFT | SS_NOPREFIX,
-         left + 58, top + 18, 96, 12, 0); // ProductName: Zorvan打字比赛软件
-    make(WC_STATICW, L"\u4F5C\u8005\uFF1AQuarvel\u7EC4", SS_LEFT | SS_NOPREFIX, left + 160,
-         top + 18, 108, 12, 0); // 作者：Quarvel组
-    make(WC_STATICW, L"\u6280\u672F\u652F\u6301\u7535\u8BDD\uFF1A000-00000000 / 000-00000001",
-         SS_LEFT | SS_NOPREFIX, left + 8, top + 61, 222, 12, 0); // 技术支持电话：…
+    // The one-line labels size themselves to their text, so that a wider font cuts none of it.
+    const auto line = [&](const wchar_t* text, int x, int y) {
+        const HWND label = make(WC_STATICW, text, SS_LEFTNOWORDWRAP | SS_NOPREFIX, x, y, 0, 12, 0);
+        const HDC dc = GetDC(label);
+        const HGDIOBJ old = SelectObject(dc, m_font);
+        SIZE size{};
+        GetTextExtentPoint32W(dc, text, static_cast<int>(wcslen(text)), &size);
+        SelectObject(dc, old);
+        ReleaseDC(label, dc);
+        SetWindowPos(label, nullptr, 0, 0, size.cx, std::max<LONG>(size.cy, 12),
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return x + static_cast<int>(size.cx);
+    };
+    const int productEnd =
+        line(L"Zorvan\u6253\u5B57\u6BD4\u8D5B\u8F6F\u4EF6", left + 58, top + 18); // ProductName
+    // The author credit follows the product's name where a wide font pushes it on.
+    line(L"\u4F5C\u8005\uFF1AQuarvel\u7EC4", std::max(left + 160, productEnd + 6),
+         top + 18); // 作者：Quarvel组
+    line(L"\u6280\u672F\u652F\u6301\u7535\u8BDD\uFF1A000-00000000 / 000-00000001", left + 8,
+         top + 61); // 技术支持电话：…
     make(WC_STATICW, L"\u7248\u6743\u5F52Quarvel\u8F6F\u4EF6\u7EC4\u6240\u6709",
          SS_LEFT | SS_NOPREFIX, left + 8, top + 80, 156, 12, 0); // 版权归Quarvel软件组所有
     make(WC_BUTTONW, L"\u786E\u5B9A(&O)", WS_TABSTOP | BS_DEFPUSHBUTTON, 207, 172, 75, 25,

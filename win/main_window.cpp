@@ -246,6 +246,8 @@ void TMainForm::createControls()
 
 void TMainForm::layout()
 {
+    if (!m_controls.RichEdit2)
+        return; // a size message of the window's creation, before its controls exist
     RECT client{};
     GetClientRect(m_controls.window, &client);
     const int width = client.right;
