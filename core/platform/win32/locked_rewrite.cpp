@@ -127,17 +127,10 @@ FileHandle openLocked(const std::wstring& target, std::chrono::milliseconds lock
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file.isOpen()) {
-            // A replacement in its very moment may hold the name for an instant.
-            const DWORD error = ::GetLastError();
-            if (error != ERROR_SHARING_VIOLATION && error != ERROR_DELETE_PENDING &&
-                error != ERROR_ACCESS_DENIED)
+            // Another program holding the file without sharing it may let go of it soon:
+            // that is waited for as the lock is. Anything else will not change by waiting.
+            if (::GetLastError() != ERROR_SHARING_VIOLATION)
                 fail();
-            if (error == ERROR_ACCESS_DENIED) {
-                const DWORD attributes = ::GetFileAttributesW(target.c_str());
-                if (attributes == INVALID_FILE_ATTRIBUTES ||
-                    (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
-                    fail();
-            }
             waitOrFail();
             continue;
         }
