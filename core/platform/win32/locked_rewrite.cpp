@@ -1,5 +1,5 @@
-// The locked rewrite through Win32: LockFileEx, and a flushed file put in the old one's place
-// by ReplaceFileW, which keeps the old file's rights, owner and attributes.
+// The locked rewrite through Win32: LockFileEx, and a flushed file renamed over the old one
+// with its rights and attributes where the system can, written in place where it cannot.
 #include "core/platform/locked_rewrite.h"
 
 #include "core/platform/win32/wide_text.h"
@@ -7,9 +7,13 @@
 
 #include <windows.h>
 
+#include <aclapi.h>
+
+#include <algorithm>
 #include <random>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace quarvel::core::platform {
 namespace {
@@ -123,17 +127,10 @@ FileHandle openLocked(const std::wstring& target, std::chrono::milliseconds lock
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file.isOpen()) {
-            // A replacement in its very moment may hold the name for an instant.
-            const DWORD error = ::GetLastError();
-            if (error != ERROR_SHARING_VIOLATION && error != ERROR_DELETE_PENDING &&
-                error != ERROR_ACCESS_DENIED)
+            // Another program holding the file without sharing it may let go of it soon:
+            // that is waited for as the lock is. Anything else will not change by waiting.
+            if (::GetLastError() != ERROR_SHARING_VIOLATION)
                 fail();
-            if (error == ERROR_ACCESS_DENIED) {
-                const DWORD attributes = ::GetFileAttributesW(target.c_str());
-                if (attributes == INVALID_FILE_ATTRIBUTES ||
-                    (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
-                    fail();
-            }
             waitOrFail();
             continue;
         }
@@ -226,38 +223,129 @@ std::wstring scratchName(const std::wstring& target)
     return name;
 }
 
-/**
- * Puts a new file holding `bytes` in the place of the old one. Returns false, leaving the
- * file untouched, where no scratch file can be made beside it (a folder that cannot be
- * written) or neither way of replacing works: the caller then writes in place.
- */
-bool replaceFile(const std::wstring& target, const std::string& bytes)
+/** The old file's owner is this process's user: a new file, made by this user, keeps it. */
+bool ownedByThisUser(HANDLE old)
 {
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (::GetSecurityInfo(old, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
+                          nullptr, &descriptor) != ERROR_SUCCESS)
+        return false;
+    bool same = false;
+    HANDLE token = nullptr;
+    if (::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) {
+        alignas(TOKEN_USER) unsigned char buffer[256];
+        DWORD length = 0;
+        if (::GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &length))
+            same = ::EqualSid(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, owner);
+        ::CloseHandle(token);
+    }
+    ::LocalFree(descriptor);
+    return same;
+}
+
+/** Gives the new file the old one's access rights, inherited from the folder or its own. */
+bool copyRights(HANDLE old, HANDLE scratch)
+{
+    PACL rights = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (::GetSecurityInfo(old, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &rights,
+                          nullptr, &descriptor) != ERROR_SUCCESS)
+        return false;
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    ::GetSecurityDescriptorControl(descriptor, &control, &revision);
+    const SECURITY_INFORMATION which =
+        DACL_SECURITY_INFORMATION |
+        ((control & SE_DACL_PROTECTED) ? PROTECTED_DACL_SECURITY_INFORMATION
+                                       : UNPROTECTED_DACL_SECURITY_INFORMATION);
+    const bool copied = ::SetSecurityInfo(scratch, SE_FILE_OBJECT, which, nullptr, nullptr, rights,
+                                          nullptr) == ERROR_SUCCESS;
+    ::LocalFree(descriptor);
+    return copied;
+}
+
+/**
+ * Renames the open scratch file over the target with POSIX semantics (Windows 10 and later):
+ * the one rename that succeeds while other programs hold the target open, as every waiting
+ * writer does, and in which the name never goes missing. Older systems refuse it.
+ */
+bool renameOver(HANDLE scratch, const std::wstring& target)
+{
+    // FILE_RENAME_INFO with its Flags member, which headers for older systems lack.
+    struct RenameInfo
+    {
+        DWORD flags;
+        HANDLE rootDirectory;
+        DWORD fileNameLength;
+        WCHAR fileName[1];
+    };
+    constexpr DWORD kReplaceIfExists = 0x1;
+    constexpr DWORD kPosixSemantics = 0x2;
+    constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+    std::wstring full(MAX_PATH, L'\0');
+    const DWORD length =
+        ::GetFullPathNameW(target.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length == 0 || length >= full.size())
+        return false;
+    full.resize(length);
+    std::vector<unsigned char> buffer(sizeof(RenameInfo) + full.size() * sizeof(WCHAR));
+    auto* info = reinterpret_cast<RenameInfo*>(buffer.data());
+    info->flags = kReplaceIfExists | kPosixSemantics;
+    info->rootDirectory = nullptr;
+    info->fileNameLength = static_cast<DWORD>(full.size() * sizeof(WCHAR));
+    std::copy(full.begin(), full.end(), info->fileName);
+    return ::SetFileInformationByHandle(scratch, kFileRenameInfoEx, info,
+                                        static_cast<DWORD>(buffer.size()));
+}
+
+/**
+ * Puts a new file holding `bytes` in the place of the old one, renamed over it so that the
+ * name never goes missing. (ReplaceFileW would keep the rights by itself, but it moves the old
+ * file away before the new one comes: another copy of the program finding no file would start
+ * an empty one, and every record would be lost. Seen under Wine.) The new file takes the old
+ * one's rights and attributes. Returns false, leaving the file untouched, where its owner or
+ * rights cannot be kept, no scratch file can be made beside it (a folder that cannot be
+ * written) or the system refuses the rename (Windows before 10; Wine): the caller then writes
+ * in place, as Windows' own profile functions always do.
+ */
+bool replaceFile(const std::wstring& target, HANDLE old, DWORD attributes, const std::string& bytes)
+{
+    if (!ownedByThisUser(old))
+        return false;
     std::wstring scratch;
     FileHandle file(INVALID_HANDLE_VALUE);
     for (int attempt = 0; attempt < 100 && !file.isOpen(); ++attempt) {
         scratch = scratchName(target);
-        file = FileHandle(::CreateFileW(scratch.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+        file = FileHandle(::CreateFileW(scratch.c_str(), GENERIC_WRITE | WRITE_DAC | DELETE, 0,
+                                        nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file.isOpen() && ::GetLastError() != ERROR_FILE_EXISTS)
             return false;
     }
     if (!file.isOpen())
         return false;
-    const bool written = writeAll(file.get(), bytes) && ::FlushFileBuffers(file.get());
-    if (!file.close() || !written) {
+    auto discard = [&] {
+        file.close();
         ::DeleteFileW(scratch.c_str());
+    };
+    constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                            FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    FILE_BASIC_INFO basic{};
+    basic.FileAttributes = (attributes & kKept) ? attributes & kKept : FILE_ATTRIBUTE_NORMAL;
+    if (!copyRights(old, file.get()) ||
+        !::SetFileInformationByHandle(file.get(), FileBasicInfo, &basic, sizeof basic)) {
+        discard();
+        return false;
+    }
+    if (!writeAll(file.get(), bytes) || !::FlushFileBuffers(file.get())) {
+        discard();
         fail();
     }
-    // ReplaceFileW keeps the old file's rights, owner and attributes; a plain rename keeps
-    // the new file's, which still beats a file the program could lose half of.
-    if (::ReplaceFileW(target.c_str(), scratch.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                       nullptr, nullptr) ||
-        ::MoveFileExW(scratch.c_str(), target.c_str(),
-                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return true;
-    ::DeleteFileW(scratch.c_str());
-    return false;
+    if (!renameOver(file.get(), target)) {
+        discard();
+        return false;
+    }
+    return file.close();
 }
 
 void storeLocked(const std::wstring& target, std::chrono::milliseconds lockWait,
@@ -269,7 +357,7 @@ void storeLocked(const std::wstring& target, std::chrono::milliseconds lockWait,
     removeScratchFiles(target); // under the lock no other writer has one open
     // A file with other names would be split from them by a replacement.
     const bool replaceable = info.nNumberOfLinks == 1;
-    if (!replaceable || !replaceFile(target, updated))
+    if (!replaceable || !replaceFile(target, file.get(), info.dwFileAttributes, updated))
         writeInPlace(file.get(), updated);
 }
 
