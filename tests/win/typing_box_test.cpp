@@ -2,6 +2,8 @@
 #include "box_window.h"
 #include "win/typing_box.h"
 
+#include <imm.h>
+
 #include <gtest/gtest.h>
 
 namespace quarvel::win {
@@ -108,6 +110,42 @@ TEST_F(TypingBoxTest, anInputMethodsCharactersAreItsCommitsAndALockedBoxTakesNon
     SendMessageW(box.handle(), WM_IME_CHAR, 0x4E60, 1);
     EXPECT_EQ(box.text(), "\xC1\xB7"
                           "a");
+}
+
+/** Commits text through the box's input context, as an input method does when a word is chosen. */
+bool commitThroughInputContext(HWND box, std::wstring text)
+{
+    const HIMC context = ImmGetContext(box);
+    if (!context)
+        return false;
+    const bool set = ImmSetCompositionStringW(context, SCS_SETSTR, text.data(),
+                                              static_cast<DWORD>(text.size() * sizeof(wchar_t)),
+                                              nullptr, 0) != 0;
+    const bool done = set && ImmNotifyIME(context, NI_COMPOSITIONSTR, CPS_COMPLETE, 0) != 0;
+    ImmReleaseContext(box, context);
+    return done;
+}
+
+TEST_F(TypingBoxTest, aCommitLongerThanATypistCommitsIsRefusedWhole)
+{
+    std::size_t refusedAt = 0;
+    core::AnsiString refused;
+    box.OnCommitRefused = [&](std::size_t at, const core::AnsiString& start) {
+        refusedAt = at;
+        refused = start;
+    };
+    type(L"ab");
+    box.takeChange();
+    if (!commitThroughInputContext(box.handle(), L"\u7EC3\u4E60"))
+        GTEST_SKIP()
+            << "this system's input method manager commits nothing without an input method";
+    EXPECT_EQ(box.text(), "ab\xC1\xB7\xCF\xB0");
+    EXPECT_EQ(box.takeChange().route, core::EditRoute::InputMethodCommit);
+    const std::wstring prepared(65, L'\u7EC3');
+    ASSERT_TRUE(commitThroughInputContext(box.handle(), prepared));
+    EXPECT_EQ(box.text(), "ab\xC1\xB7\xCF\xB0") << "none of it came in";
+    EXPECT_EQ(refusedAt, 6u);
+    EXPECT_EQ(refused.size(), 130u);
 }
 
 } // namespace
