@@ -26,13 +26,35 @@ std::optional<std::string> utf8FromCodePage(std::string_view bytes, int codePage
 {
     if (codePage <= 0 || !::IsValidCodePage(static_cast<UINT>(codePage)))
         return std::nullopt;
-    if (bytes.empty())
-        return std::string();
     const auto page = static_cast<UINT>(codePage);
-    const int length = static_cast<int>(bytes.size());
-    const int units = ::MultiByteToWideChar(page, 0, bytes.data(), length, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(units), L'\0');
-    ::MultiByteToWideChar(page, 0, bytes.data(), length, wide.data(), units);
+    // Strictly, so that a byte the code page leaves undefined is caught rather than mapped to
+    // a control character: it becomes U+FFFD, one byte given up, as the POSIX side does.
+    const auto convert = [&](std::string_view part, std::wstring& wide) {
+        const int length = static_cast<int>(part.size());
+        const int units =
+            ::MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, part.data(), length, nullptr, 0);
+        if (units <= 0)
+            return false;
+        const std::size_t at = wide.size();
+        wide.resize(at + static_cast<std::size_t>(units));
+        ::MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, part.data(), length, wide.data() + at,
+                              units);
+        return true;
+    };
+    std::wstring wide;
+    if (bytes.empty() || convert(bytes, wide))
+        return utf8FromWide(wide);
+    wide.clear();
+    for (std::size_t i = 0; i < bytes.size();) {
+        const bool lead = ::IsDBCSLeadByteEx(page, static_cast<BYTE>(bytes[i]));
+        const std::size_t length = lead && i + 1 < bytes.size() ? 2 : 1;
+        if (convert(bytes.substr(i, length), wide)) {
+            i += length;
+        } else {
+            wide += L'\xFFFD';
+            ++i;
+        }
+    }
     return utf8FromWide(wide);
 }
 
