@@ -1,15 +1,13 @@
 // Fixed file names below the program folder.
 #include "program_files.h"
 
+#include "core/platform/file_reading.h"
 #include "file_bytes.h"
 #include "file_descriptor.h"
 #include "messages.h"
 #include "results_file.h"
 #include "sha256.h"
 #include "text_file.h"
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace quarvel::core {
 
@@ -42,7 +40,7 @@ std::string ProgramFiles::historyPath() const
 
 std::string ProgramFiles::sampleDigest(int number) const
 {
-    const FileDescriptor file(::open(samplePath(number).c_str(), O_RDONLY | O_CLOEXEC));
+    const FileDescriptor file(platform::openToRead(samplePath(number)));
     if (!file.isOpen())
         return {};
     std::string bytes;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
@@ -179,14 +180,15 @@ private:
         while (m_pos < m_in.size() && isLetter(m_in[m_pos]) && m_pos - wordStart < 32)
             ++m_pos;
         const std::string_view word = m_in.substr(wordStart, m_pos - wordStart);
-        std::optional<long> parameter;
+        // Up to eleven digits, beyond the 32-bit long of Windows: 64 bits on every system.
+        std::optional<std::int64_t> parameter;
         const std::size_t numberStart = m_pos;
         if (m_pos < m_in.size() && m_in[m_pos] == '-')
             ++m_pos;
         while (m_pos < m_in.size() && isDigit(m_in[m_pos]) && m_pos - numberStart < 11)
             ++m_pos;
         if (m_pos > numberStart && (m_pos - numberStart > 1 || m_in[numberStart] != '-')) {
-            long value = 0;
+            std::int64_t value = 0;
             std::from_chars(m_in.data() + numberStart, m_in.data() + m_pos, value);
             parameter = value;
         } else {
@@ -235,14 +237,16 @@ private:
         }
     }
 
-    void controlWord(std::string_view word, std::optional<long> parameter, bool atGroupStart)
+    void controlWord(std::string_view word, std::optional<std::int64_t> parameter,
+                     bool atGroupStart)
     {
-        const long value = parameter.value_or(1);
+        const std::int64_t value = parameter.value_or(1);
         const bool ignorable = std::exchange(m_ignorableNext, false);
 
         if (word == "bin") {
             flushBytes();
-            const auto count = static_cast<std::size_t>(std::max(0L, parameter.value_or(0)));
+            const auto count =
+                static_cast<std::size_t>(std::max<std::int64_t>(0, parameter.value_or(0)));
             m_pos += std::min(count, m_in.size() - m_pos);
             return;
         }
@@ -276,7 +280,7 @@ private:
         textWord(word, parameter, value);
     }
 
-    void fontTableWord(std::string_view word, long value)
+    void fontTableWord(std::string_view word, std::int64_t value)
     {
         if (word == "f") {
             if (m_pendingFont >= 0)
@@ -290,9 +294,9 @@ private:
         }
     }
 
-    void colourTableWord(std::string_view word, long value)
+    void colourTableWord(std::string_view word, std::int64_t value)
     {
-        const auto channel = static_cast<std::uint8_t>(std::clamp(value, 0L, 255L));
+        const auto channel = static_cast<std::uint8_t>(std::clamp<std::int64_t>(value, 0, 255));
         if (word == "red")
             m_colourInProgress.red = channel;
         else if (word == "green")
@@ -301,7 +305,7 @@ private:
             m_colourInProgress.blue = channel;
     }
 
-    void textWord(std::string_view word, std::optional<long> parameter, long value)
+    void textWord(std::string_view word, std::optional<std::int64_t> parameter, std::int64_t value)
     {
         CharFormat& f = state().format;
         if (word == "par" || word == "line" || word == "row" || word == "sect" || word == "page") {
@@ -314,7 +318,7 @@ private:
             putUnicode(*parameter);
             m_fallbackLeft = state().unicodeSkip;
         } else if (word == "uc") {
-            state().unicodeSkip = static_cast<int>(std::clamp(value, 0L, 16L));
+            state().unicodeSkip = static_cast<int>(std::clamp<std::int64_t>(value, 0, 16));
         } else if (word == "plain") {
             flushBytes();
             f = CharFormat{};
@@ -326,7 +330,7 @@ private:
             f.fontName = font != m_fonts.end() ? font->second.name : AnsiString();
         } else if (word == "fs") {
             flushBytes();
-            f.halfPoints = static_cast<int>(std::clamp(value, 0L, 3276L));
+            f.halfPoints = static_cast<int>(std::clamp<std::int64_t>(value, 0, 3276));
         } else if (word == "cf") {
             flushBytes();
             if (value > 0 && static_cast<std::size_t>(value) < m_colours.size())
@@ -365,7 +369,7 @@ private:
     }
 
     /** One UTF-16 unit; a surrogate pair is joined before it becomes text. */
-    void putUnicode(long parameter)
+    void putUnicode(std::int64_t parameter)
     {
         if (parameter < -32768 || parameter > 65535)
             return;

@@ -1,6 +1,7 @@
 // Text files are read whole: samples are small, and the box takes them whole anyway.
 #include "text_file.h"
 
+#include "core/platform/file_reading.h"
 #include "errors.h"
 #include "file_bytes.h"
 #include "file_descriptor.h"
@@ -16,9 +17,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace quarvel::core {
 namespace {
@@ -32,30 +30,28 @@ namespace {
 std::string readWholeFile(const std::string& path)
 {
     // Opened without blocking, so that a named pipe in place of a sample cannot hang the start.
-    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    const FileDescriptor file(platform::openToRead(path, true));
     if (file.get() < 0)
         throwOpenError(path, errno);
-    struct stat info
-    {
-    };
-    if (::fstat(file.get(), &info) != 0)
+    platform::OpenFileInfo info;
+    if (!platform::describeOpenFile(file.get(), info))
         throwOpenError(path, errno);
-    if (S_ISDIR(info.st_mode))
+    if (info.kind == platform::FileKind::Folder)
         throwOpenError(path, EISDIR);
-    if (!S_ISREG(info.st_mode))
+    if (info.kind != platform::FileKind::Regular)
         throw EFOpenError("Cannot open file \"" + ansiFromUtf8(path) + "\". Not a regular file");
-    ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
+    platform::readsWait(file.get());
 
     auto refuseAboveTheCap = [&](std::uint64_t size) {
         if (size > kLargestTextFile)
             throw EFOpenError(
                 messages::textFileTooLarge(ansiFromUtf8(path), kLargestTextFile >> 20));
     };
-    refuseAboveTheCap(static_cast<std::uint64_t>(info.st_size));
+    refuseAboveTheCap(info.size);
 
     std::string bytes;
     try {
-        bytes.reserve(static_cast<std::size_t>(info.st_size));
+        bytes.reserve(static_cast<std::size_t>(info.size));
         if (readAllBytes(file.get(), bytes) != 0)
             throw EStreamError("Failed to Load Stream");
     } catch (const std::bad_alloc&) {

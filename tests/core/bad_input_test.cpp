@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 using namespace quarvel::core;
 using quarvel::testing::TempFolder;
@@ -85,8 +87,10 @@ TEST(BadInput, SamplePathsThatAreNoFile)
 {
     TempFolder folder;
     std::filesystem::create_directory(folder.path("dir.txt"));
+#ifndef _WIN32 // symbolic links and named pipes in a folder are POSIX's
     std::filesystem::create_symlink(folder.path("nowhere"), folder.path("dangling.txt"));
     ASSERT_EQ(::mkfifo(folder.path("pipe.txt").c_str(), 0644), 0);
+#endif
     const struct
     {
         const char* name;
@@ -94,8 +98,10 @@ TEST(BadInput, SamplePathsThatAreNoFile)
     } cases[] = {
         {"missing.txt", "No such file or directory"},
         {"dir.txt", "Is a directory"},
+#ifndef _WIN32
         {"dangling.txt", "No such file or directory"},
         {"pipe.txt", "Not a regular file"}, // a named pipe would otherwise block the start
+#endif
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,5 +1,5 @@
 // Sixteen bytes from the kernel's random source, with the version and variant bits set.
-#include "random_uuid.h"
+#include "core/random_uuid.h"
 
 #include <sys/random.h>
 

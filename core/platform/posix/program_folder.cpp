@@ -1,5 +1,5 @@
 // The executable's folder, from the kernel's link to the running image.
-#include "program_folder.h"
+#include "core/program_folder.h"
 
 #include <climits>
 #include <unistd.h>

@@ -1,5 +1,5 @@
 // Upper case through the C library's Unicode tables, independent of the user's locale.
-#include "text_case.h"
+#include "core/text_case.h"
 
 #include <clocale>
 #include <cwctype>

@@ -1,5 +1,5 @@
 // gethostname, its result always terminated.
-#include "host_name.h"
+#include "core/host_name.h"
 
 #include <unistd.h>
 

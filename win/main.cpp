@@ -1,0 +1,36 @@
+// Start-up: the common controls, the main window, the hidden About box, then the event loop.
+#include "about_box.h"
+#include "core/program_folder.h"
+#include "dialogs.h"
+#include "main_window.h"
+
+#include <commctrl.h>
+#include <windows.h>
+
+#include <exception>
+
+int WINAPI wWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, PWSTR /*commandLine*/, int show)
+{
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_UPDOWN_CLASS |
+                                                       ICC_BAR_CLASSES | ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&controls);
+    try {
+        quarvel::win::TMainForm MainForm(quarvel::core::programFolder());
+        quarvel::win::TAboutBox AboutBox;
+        MainForm.setAboutBox(&AboutBox);
+        MainForm.show(show);
+
+        // Closing the main window ends the program, whatever else is open.
+        MSG message;
+        while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+            if (AboutBox.navigate(message) || MainForm.navigate(message))
+                continue;
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        return 0;
+    } catch (const std::exception& error) {
+        quarvel::win::reportError(error);
+        return 1;
+    }
+}

@@ -1,0 +1,149 @@
+// The main window: its Win32 controls, its element adapter and the binding of its events.
+#pragma once
+
+#include "core/ansi_text.h"
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quarvel::core {
+class Clock;
+class ProgramFiles;
+class TypingTest;
+} // namespace quarvel::core
+
+namespace quarvel::win {
+
+class LockedEdit;
+class SampleBox;
+class TAboutBox;
+class TypingBox;
+class WinElements;
+
+/** The controls of the main window, under the names of its design. */
+struct MainControls
+{
+    HWND window = nullptr;
+    HMENU MainMenu1 = nullptr;
+    HMENU N1 = nullptr;
+    HWND Edit1 = nullptr, Button1 = nullptr, CheckBox1 = nullptr, MaskEdit3 = nullptr,
+         UpDown3 = nullptr;
+    HWND MaskEdit2 = nullptr, UpDown2 = nullptr, MaskEdit1 = nullptr, UpDown1 = nullptr;
+    HWND srzs = nullptr, jczs = nullptr, cwzs = nullptr, szdf = nullptr, SetTime = nullptr,
+         UsedTime = nullptr;
+    std::unique_ptr<SampleBox> RichEdit1;
+    std::unique_ptr<TypingBox> RichEdit2;
+    std::unique_ptr<LockedEdit> Edit1Lock;
+    std::unique_ptr<LockedEdit> MaskEdit1Lock;
+    bool timerActive = false;
+};
+
+/** Menu commands and control identifiers of the main window. */
+enum MainCommand : int
+{
+    kN2 = 101,
+    kN5,
+    kN3,
+    kN7,
+    kEdit1 = 201,
+    kButton1,
+    kCheckBox1,
+    kMaskEdit3,
+    kUpDown3,
+    kRichEdit1,
+    kMaskEdit2,
+    kUpDown2,
+    kMaskEdit1,
+    kUpDown1,
+    kRichEdit2,
+    kTimer1 = 1
+};
+
+/** The program's working window. */
+class TMainForm
+{
+public:
+    /**
+     * `programFolder` ends with the path separator and holds the sample texts, the notice text
+     * and the results file; `clock` draws the random sample (the system clock when none is given).
+     */
+    explicit TMainForm(const std::string& programFolder, const core::Clock* clock = nullptr);
+    ~TMainForm();
+    TMainForm(const TMainForm&) = delete;
+    TMainForm& operator=(const TMainForm&) = delete;
+
+    HWND handle() const { return m_controls.window; }
+    /** Shows the window centred on the screen; its show event follows from the event loop. */
+    void show(int how);
+    /** The box that N6Click shows; the start-up owns it. */
+    void setAboutBox(TAboutBox* aboutBox) { m_aboutBox = aboutBox; }
+    /** The window's keyboard navigation (Tab between the controls); true when it took the message.
+     */
+    bool navigate(MSG& message);
+
+    // Event handlers, named after the element and the event.
+    void FormShow();
+    void Button1Click();
+    void RichEdit1KeyPress(char& key);
+    void RichEdit2Change();
+    /** An input-method commit too long to be typing was kept out of the typing box. */
+    void RichEdit2CommitRefused(std::size_t byte, const core::AnsiString& commit);
+    void MaskEdit1Change();
+    void UpDown2Changing(HWND sender, int newPosition);
+    void Timer1Timer();
+    void N2Click();
+    void N5Click();
+    void N3Click();
+    void N6Click();
+
+    MainControls& controls() { return m_controls; }
+    core::TypingTest& typingTest() { return *m_test; }
+    /** Sets a label's text and sizes the label to it, as the design's labels size themselves. */
+    void setLabelText(HWND label, const std::wstring& text);
+
+private:
+    static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+    void createControls();
+    HWND child(const wchar_t* className, const std::wstring& text, DWORD style, int x, int y,
+               int width, int height, int id, bool inPanel2 = false);
+    HWND label(const std::wstring& text, int x, int y, int width, int height, bool inPanel2);
+    void layout();
+    void paintPanels();
+    void command(int id, int code);
+    LRESULT notify(const NMHDR& header);
+    LRESULT labelColours(HDC dc, HWND label);
+    /** Closing asks first during a test; true when the window may close. */
+    bool mayClose();
+    // The splitter between the two boxes.
+    bool onSplitter(int y) const;
+    void dragSplitter(int y);
+    void snapSplitter();
+
+    MainControls m_controls;
+    std::unique_ptr<core::Clock> m_systemClock;
+    std::unique_ptr<core::ProgramFiles> m_files;
+    std::unique_ptr<WinElements> m_elements;
+    std::unique_ptr<core::TypingTest> m_test;
+    TAboutBox* m_aboutBox = nullptr;
+    HFONT m_windowFont = nullptr;
+    HBRUSH m_scrollBarBrush = nullptr;
+    HBRUSH m_silverBrush = nullptr;
+    HWND m_tooltips = nullptr;
+    HWND m_focus = nullptr; ///< the control that had the focus when the window was left
+    /** Panel2's controls and their places in the panel: they move with its bottom edge. */
+    struct PanelPlace
+    {
+        HWND control;
+        int x, y;
+    };
+    std::vector<PanelPlace> m_panel2;
+    int m_sampleHeight = 181; ///< RichEdit1's height, which the splitter changes
+    int m_dragOffset = -1;    ///< where on the splitter it was taken; -1: not dragged
+    bool m_shown = false;
+};
+
+} // namespace quarvel::win

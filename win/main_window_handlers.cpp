@@ -1,0 +1,102 @@
+// The main window's own commands, each named after its element and event.
+#include "main_window.h"
+
+#include "about_box.h"
+#include "core/errors.h"
+#include "core/integer_text.h"
+#include "core/messages.h"
+#include "core/program_files.h"
+#include "core/typing_test.h"
+#include "dialogs.h"
+#include "sample_box.h"
+#include "typing_box.h"
+#include "wide_text.h"
+#include "win_elements.h"
+#include "window_text.h"
+
+#include <shellapi.h>
+
+#ifndef QUARVEL_WEBSITE_URL
+#define QUARVEL_WEBSITE_URL "https://example.invalid/quarvel/download"
+#endif
+
+namespace quarvel::win {
+void TMainForm::FormShow()
+{
+    m_elements->loadSample(m_files->loadNotice());
+    m_test->offerUnfinished();
+}
+
+void TMainForm::Button1Click()
+{
+    m_test->Button1Click();
+}
+
+void TMainForm::RichEdit1KeyPress(char& key)
+{
+    if (key == 3 || key == 22 || key == 24)
+        showMessage(core::messages::contestGuard());
+    core::Abort();
+}
+
+void TMainForm::RichEdit2CommitRefused(std::size_t byte, const core::AnsiString& commit)
+{
+    if (!m_test->running())
+        return;
+    m_test->refuseCommit(byte, commit);
+    MessageBeep(MB_OK);
+}
+
+void TMainForm::RichEdit2Change()
+{
+    m_test->RichEdit2Change();
+}
+
+void TMainForm::MaskEdit1Change()
+{
+    const core::AnsiString seconds =
+        core::IntToStr(std::int64_t{core::StrToInt(windowText(m_controls.MaskEdit1))} * 60);
+    m_elements->setText(core::TextElement::SetTime, seconds);
+    m_elements->setText(core::TextElement::UsedTime, seconds);
+}
+
+void TMainForm::UpDown2Changing(HWND sender, int newPosition)
+{
+    // The size applied is the one the size box shows once the step is done.
+    const int points = sender == m_controls.UpDown2
+                           ? newPosition
+                           : core::StrToInt(windowText(m_controls.MaskEdit2));
+    m_controls.RichEdit1->setFontPoints(points);
+    m_controls.RichEdit2->setFontPoints(points);
+}
+
+void TMainForm::Timer1Timer()
+{
+    m_test->Timer1Timer();
+}
+
+void TMainForm::N2Click()
+{
+    Button1Click();
+}
+
+void TMainForm::N5Click()
+{
+    PostMessageW(m_controls.window, WM_CLOSE, 0, 0);
+}
+
+void TMainForm::N3Click()
+{
+    // The explorer hands the address to the web browser; the shell's answer is not reported.
+    const std::wstring address = wideFromAnsi(QUARVEL_WEBSITE_URL);
+    ShellExecuteW(m_controls.window, L"open", L"Explorer.exe", address.c_str(), nullptr,
+                  SW_SHOWNORMAL);
+}
+
+void TMainForm::N6Click()
+{
+    if (m_aboutBox)
+        m_aboutBox->show();
+}
+
+} // namespace quarvel::win

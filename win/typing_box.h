@@ -1,0 +1,72 @@
+// RichEdit2, the typing box: its text in code page 936 change by change, and its locks.
+#pragma once
+
+#include "core/ansi_text.h"
+#include "core/typed_change.h"
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+namespace quarvel::win {
+
+/**
+ * The typing box over its plain-text rich edit control. Each change raises OnChange once.
+ * While paste is not allowed, nothing comes in from a clipboard (Ctrl+V, Shift+Insert, the
+ * paste message) or a drop; read-only, no input method writes into it. An input method's
+ * commit is typed text, one change; one longer than a typist commits is refused whole.
+ */
+class TypingBox
+{
+public:
+    TypingBox(HWND parent, int id);
+    TypingBox(const TypingBox&) = delete;
+    TypingBox& operator=(const TypingBox&) = delete;
+
+    HWND handle() const { return m_box; }
+
+    /** The box's text changed (RichEdit2's OnChange). */
+    std::function<void()> OnChange;
+    /** A commit too long to be typing was kept out, at byte `position`; its start is given. */
+    std::function<void(std::size_t position, const core::AnsiString& commit)> OnCommitRefused;
+
+    /** The parent heard the control's change notice. */
+    void changed();
+
+    const core::AnsiString& text() const;
+    std::size_t takeUnchanged();
+    core::TypedChange takeChange();
+    /** Replaces the whole text, the caret at its end; raises OnChange. */
+    void setText(const core::AnsiString& text);
+
+    bool readOnly() const;
+    /** Read-only also cancels an input method's open text, so that nothing arrives afterwards. */
+    void setReadOnly(bool readOnly);
+    void setPasteAllowed(bool allowed) { m_pasteAllowed = allowed; }
+    void setFontPoints(int points);
+
+private:
+    static LRESULT CALLBACK boxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam,
+                                    UINT_PTR id, DWORD_PTR self);
+    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT composition(WPARAM wParam, LPARAM lParam);
+    /** Puts committed text in at the caret as one change, or refuses it when it is too long. */
+    void commit(const std::wstring& text);
+    /** Reads the control's text again when it changed since the last read. */
+    void refresh() const;
+    bool pasteRefused() const { return !m_pasteAllowed || readOnly(); }
+
+    HWND m_box = nullptr;
+    bool m_pasteAllowed = true;
+    bool m_quiet = false;                ///< setting the text: its own notices are not changes
+    bool m_commitPending = false;        ///< the next change is an input method's commit
+    bool m_changeNoticed = false;        ///< the control's notice came during an insertion
+    wchar_t m_highSurrogate = 0;         ///< the first half of a character committed in halves
+    mutable bool m_stale = true;         ///< the control changed since m_text was read
+    mutable core::AnsiString m_text;     ///< the text as last read
+    mutable std::size_t m_unchanged = 0; ///< first bytes unchanged since takeUnchanged
+    core::AnsiString m_textAtTake;       ///< the text at the previous takeChange
+};
+
+} // namespace quarvel::win
