@@ -105,6 +105,8 @@ drive() {
 }
 
 start_xvfb
+# Every Chinese character the test types has a key of its own before the program starts.
+bind_characters '考生A01练习打字的第一天'
 
 LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb "$work/linux/quarvel-typing" >"$out/linux.log" 2>&1 &
 app=$!

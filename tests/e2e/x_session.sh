@@ -34,6 +34,19 @@ start_xvfb() {
   xkeeper=$!
 }
 
+# bind_characters TEXT: each character of TEXT beyond ASCII gets a key of its own in the X
+# server's keyboard map. Without it xdotool binds a spare key for each such character and unbinds
+# it right after the keystroke; a busy program reads the new map only when it comes to the map's
+# change, by then often unbound or bound to the next character, and takes the keystroke for no
+# character or for another. Called before the program starts, which then reads the map once.
+bind_characters() {
+  local code
+  for code in $(printf '%s' "$1" | iconv -f UTF-8 -t UTF-32BE | xxd -p -c 4 | sort -u); do
+    [ $((16#$code)) -lt 128 ] && continue
+    xmodmap -e "keycode any = U$(printf '%04X' $((16#$code)))"
+  done
+}
+
 # Stops the X server and waits until it is gone, so that it frees its display number whole.
 stop_xvfb() {
   [ -n "${xkeeper:-}" ] && kill "$xkeeper" 2>/dev/null || true
