@@ -73,7 +73,7 @@ PgCluster::PgCluster()
         << "listen_addresses = '127.0.0.1'\n"
         << "port = " << m_port << "\n"
         << "unix_socket_directories = '" << m_folder << "'\n"
-        << "max_connections = 700\n"
+        << "max_connections = 1200\n"
         << "shared_buffers = 64MB\n"
         << "dynamic_shared_memory_type = mmap\n"
         << "fsync = off\n"

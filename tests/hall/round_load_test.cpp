@@ -52,10 +52,12 @@ TEST(RoundLoad, FiveHundredPcsStartTogetherAndTheirProgressOutlivesAKilledServer
     for (int i = 1; i <= kPcs; ++i)
         seats.push_back("R" + std::to_string(i));
     const auto pcs = hallPcs(database, seats);
-    std::vector<std::unique_ptr<PcSeen>> seen;
-    std::vector<std::unique_ptr<hall::RoundWatcher>> watchers;
+    // What the watchers report into outlives them: a failed assertion leaves the test with
+    // every watcher still reporting until it is destroyed.
     std::mutex problemsMutex;
     std::set<std::string> problems;
+    std::vector<std::unique_ptr<PcSeen>> seen;
+    std::vector<std::unique_ptr<hall::RoundWatcher>> watchers;
     for (const auto& pc : pcs) {
         seen.push_back(std::make_unique<PcSeen>());
         PcSeen* mine = seen.back().get();
