@@ -147,13 +147,17 @@ click_in() {
   xdotool mousemove --sync $((wx[$1] + $2)) $((wy[$1] + menu[$1] + $3)) click "${4:-1}"
   sleep 0.3
 }
-# texts SEAT: everything the seat's window shows in text, over AT-SPI (atspi_texts.py).
-texts() { /usr/bin/python3 "$here/atspi_texts.py" "${app[$1]}" 2>>"$out/atspi.log" || true; }
-# sample_box / typing_box / name_box SEAT: one box's text; counter SEAT LABEL: the number after it.
-sample_box() { texts "$1" | awk -F'\t' '$2 == "范文框" { print $3; exit }'; }
-typing_box() { texts "$1" | awk -F'\t' '$2 == "打字框" { print $3; exit }'; }
-name_box() { texts "$1" | awk -F'\t' '$3 == "请输入姓名:" { getline; print $3; exit }'; }
-counter() { texts "$1" | awk -F'\t' -v label="$2" '$3 == label { getline; print $3; exit }'; }
+# read_window SEAT: everything the seat's window shows in text now, over AT-SPI
+# (atspi_texts.py), kept for the readers below: one walk of the window serves them all.
+read_window() {
+  /usr/bin/python3 "$here/atspi_texts.py" "${app[$1]}" >"$work/$1.texts" 2>>"$out/atspi.log" || true
+}
+# sample_box / typing_box / name_box SEAT: one box's text as last read; counter SEAT LABEL: the
+# number shown after the label.
+sample_box() { awk -F'\t' '$2 == "范文框" { print $3; exit }' "$work/$1.texts"; }
+typing_box() { awk -F'\t' '$2 == "打字框" { print $3; exit }' "$work/$1.texts"; }
+name_box() { awk -F'\t' '$3 == "请输入姓名:" { getline; print $3; exit }' "$work/$1.texts"; }
+counter() { awk -F'\t' -v label="$2" '$3 == label { getline; print $3; exit }' "$work/$1.texts"; }
 
 left=0
 for seat in A01 A02 A03; do
@@ -167,7 +171,8 @@ for seat in A01 A02 A03; do
   wy[$seat]=$Y
   menu[$seat]=$((HEIGHT - 438))
 done
-texts A01 >"$out/texts-at-start.txt"
+read_window A01
+cp "$work/A01.texts" "$out/texts-at-start.txt"
 grep -q '打字框' "$out/texts-at-start.txt" || stop "the window cannot be read over AT-SPI: $(cat "$out/atspi.log")"
 
 # The round: one minute, starting 15 s ahead on the server's clock (this machine's).
@@ -177,35 +182,42 @@ starts_at=$(($(date +%s) + 15))
   --hall "$organiser" >"$out/round-create.log" 2>&1 || { cat "$out/round-create.log"; exit 1; }
 round=$(head -1 "$out/round-create.log")
 [[ $round =~ ^[0-9a-f-]{36}$ ]] || stop "round create gave no id: $(cat "$out/round-create.log")"
+# Before the start the seat's login reads no text of the round; the server's own clock says
+# in the same statement that the start was still to come.
+text_rows="SELECT (SELECT count(*) FROM quarvel_hall.round_samples) || ' ' ||
+  (clock_timestamp() < (SELECT starts_at FROM quarvel_hall.rounds))"
+[ "$(as_seat A01 "$text_rows")" = "0 true" ] || fail "before the start the seat reads: $(as_seat A01 "$text_rows")"
+[ "$(as_seat A03 'SELECT count(*) FROM quarvel_hall.rounds')" = 0 ] ||
+  fail "the seat off the roster sees the round"
 
 # Within a few seconds: the countdown in each rostered window's sample box, the roster's name in
 # its name box; nothing of the round on the third seat.
 announced() { [[ $(sample_box "$1") == *'比赛: 第一轮'*'距开始还有 00:'* ]]; }
 for _ in $(seq 20); do
+  read_window A01
+  read_window A02
   announced A01 && announced A02 && break
-  sleep 0.5
+  sleep 0.3
 done
-sleep 0.3
 import -window root "$out/round-countdown.png"
+read_window A03
 for seat in A01 A02; do
   announced "$seat" || fail "$seat's sample box shows no countdown: $(sample_box "$seat")"
 done
-# seconds_to_start SEAT: what the countdown says.
+# seconds_to_start SEAT: what the countdown said.
 seconds_to_start() { sample_box "$1" | sed -n 's/.*距开始还有 00:\([0-9][0-9]\).*/\1/p'; }
 first_count=$(seconds_to_start A01)
 [ "$(name_box A01)" = 张三 ] || fail "A01's name box holds '$(name_box A01)', not the roster's 张三"
 [ "$(name_box A02)" = 李四 ] || fail "A02's name box holds '$(name_box A02)', not the roster's 李四"
 [[ $(sample_box A03) != *比赛* ]] || fail "the seat off the roster is shown the round: $(sample_box A03)"
 [ -z "$(name_box A03)" ] || fail "the seat off the roster was given a name: $(name_box A03)"
-[ "$(as_seat A03 'SELECT count(*) FROM quarvel_hall.rounds')" = 0 ] ||
-  fail "the seat off the roster sees the round"
 
-# The locked name box takes no key; 开始 starts no test of the typist's own but says why.
+# The locked name box takes no key; 开始 starts no test of the typist's own but says why. Both
+# only mean something before the start.
+[ "$(date +%s)" -lt $((starts_at - 3)) ] || fail "the round was announced too late to try 开始 before it"
 click_in A01 140 20
 xdotool key End BackSpace
 xdotool type --delay 60 'x'
-sleep 0.3
-[ "$(name_box A01)" = 张三 ] || fail "the roster's name was changed by keys to '$(name_box A01)'"
 click_in A01 252 20 # Button1 "开始"
 box=""
 for _ in $(seq 30); do
@@ -221,12 +233,13 @@ else
   fail "开始 during the countdown said nothing"
 fi
 [[ $(title_of A01) != *正在测试* ]] || fail "开始 during the countdown started a test: $(title_of A01)"
-[ "$(seconds_to_start A01)" -lt "${first_count:-0}" ] ||
-  fail "the countdown stands still: $first_count, then $(seconds_to_start A01)"
-# Before the start the seat's login reads no text of the round.
-[ "$(as_seat A01 'SELECT count(*) FROM quarvel_hall.round_samples')" = 0 ] ||
-  fail "a seat read the round's text before its start"
-[ $(($(date +%s) < starts_at - 1)) = 1 ] || fail "the checks before the start took too long"
+read_window A01
+[ "$(name_box A01)" = 张三 ] || fail "the roster's name was changed by keys to '$(name_box A01)'"
+if [ "$(date +%s)" -lt $((starts_at - 1)) ]; then
+  [ "$(seconds_to_start A01)" -lt "${first_count:-0}" ] 2>/dev/null ||
+    fail "the countdown stands still: $first_count, then $(seconds_to_start A01)"
+fi
+echo "the countdown read $first_count s, then $(seconds_to_start A01) s" >"$out/round-countdown.txt"
 
 # 3. The start: both rostered windows begin by themselves, the third does not.
 started() { [[ $(title_of "$1") == *"$2--正在测试"* ]]; }
@@ -238,8 +251,8 @@ import -window root "$out/round-started.png"
 started A01 张三 || stop "A01's test did not start with the round: $(title_of A01)"
 started A02 李四 || stop "A02's test did not start with the round: $(title_of A02)"
 [[ $(title_of A03) != *正在测试* ]] || fail "the seat off the roster began the round"
-[ "$(as_seat A01 'SELECT count(*) FROM quarvel_hall.round_samples')" = 1 ] ||
-  fail "the seat cannot read the round's text after its start"
+[ "$(as_seat A01 "$text_rows")" = "1 false" ] || fail "after the start the seat reads: $(as_seat A01 "$text_rows")"
+read_window A01
 [[ $(sample_box A01) == 'ni hao shi jie'* ]] || fail "A01's sample box holds '$(sample_box A01 | head -c 80)'"
 
 # Each typist types, one window at a time, into the typing box.
@@ -248,37 +261,80 @@ xdotool type --delay 70 'ni hao shi jie'
 click_in A02 300 300
 xdotool type --delay 70 'ni hao'
 sleep 0.5
+read_window A01
+read_window A02
 [ "$(typing_box A01)" = 'ni hao shi jie' ] || fail "A01's typing box holds '$(typing_box A01)'"
 [ "$(typing_box A02)" = 'ni hao' ] || fail "A02's typing box holds '$(typing_box A02)'"
 import -window root "$out/round-typed.png"
 
-# 5. As a hostile typist: the sample pasted from the clipboard and from the primary selection,
-# each owned by another client just before its key (the program empties both every second).
-# paste_with KEYS...: the sample on both selections, then the keys at once.
-paste_with() {
-  local selection held=""
-  for selection in clipboard primary; do
-    printf '%s' "$sample_text" | xclip -quiet -selection "$selection" >/dev/null 2>&1 &
-    owners+=($!)
-  done
-  for _ in $(seq 20); do
-    [[ $(xclip -o -selection clipboard 2>/dev/null) == 'ni hao shi jie'* ]] &&
-      [[ $(xclip -o -selection primary 2>/dev/null) == 'ni hao shi jie'* ]] && held=yes && break
-    sleep 0.05
-  done
-  [ -n "$held" ] || fail "the sample could not be put on the X selections"
-  xdotool "$@"
+# 4. Extended by a minute while it runs: the remaining time of both windows goes up.
+# The counter is read at a time within each window's walk: the time between the first reading
+# and the last is what the countdown may have lost meanwhile.
+read_at=$(date +%s)
+read_window A01
+read_window A02
+before_a01=$(counter A01 倒计时间:)
+before_a02=$(counter A02 倒计时间:)
+"$board" round extend "$round" --minutes 1 --hall "$organiser" >"$out/round-extend.log" 2>&1 ||
+  fail "round extend failed: $(cat "$out/round-extend.log")"
+for _ in $(seq 20); do
+  read_window A01
+  read_window A02
+  [ "$(counter A01 倒计时间:)" -gt "$before_a01" ] && [ "$(counter A02 倒计时间:)" -gt "$before_a02" ] && break
   sleep 0.3
+done
+after_a01=$(counter A01 倒计时间:)
+after_a02=$(counter A02 倒计时间:)
+lost=$(($(date +%s) - read_at + 1))
+for pair in "A01 $before_a01 $after_a01" "A02 $before_a02 $after_a02"; do
+  read -r seat before after <<<"$pair"
+  [ "$after" -gt "$before" ] && [ "$after" -ge $((before + 60 - lost)) ] ||
+    fail "$seat's remaining time went from $before to $after within $lost s of the extension"
+done
+import -window root "$out/round-extended.png"
+echo "remaining seconds at the extension: A01 $before_a01 -> $after_a01, A02 $before_a02 -> $after_a02 ($lost s)" \
+  >"$out/round-extension.txt"
+
+# 5. Then, as a hostile typist: the sample pasted from the clipboard and from the primary
+# selection, each owned by another client just before its key (the program empties both every
+# second).
+# paste_with KEYS...: the sample on both selections, then the keys at once; again, when a
+# program emptied a selection before it was seen held.
+paste_with() {
+  local selection
+  for _ in $(seq 10); do
+    for selection in clipboard primary; do
+      printf '%s' "$sample_text" | xclip -quiet -selection "$selection" >/dev/null 2>&1 &
+      owners+=($!)
+    done
+    for _ in $(seq 10); do
+      if [[ $(xclip -o -selection clipboard 2>/dev/null) == 'ni hao shi jie'* &&
+        $(xclip -o -selection primary 2>/dev/null) == 'ni hao shi jie'* ]]; then
+        xdotool "$@"
+        sleep 0.3
+        return 0
+      fi
+      sleep 0.03
+    done
+  done
+  fail "the sample could not be put on the X selections"
 }
 # The same paste into the idle third window takes the text: the route is open outside a test.
-click_in A03 300 300
-paste_with key ctrl+v
+for _ in $(seq 5); do
+  click_in A03 300 300
+  paste_with key ctrl+v
+  read_window A03
+  [[ $(typing_box A03) == 'ni hao shi jie'* ]] && break
+done
 [[ $(typing_box A03) == 'ni hao shi jie'* ]] || fail "a paste outside a test did not come in: '$(typing_box A03)'"
 xdotool key ctrl+a Delete
 click_in A01 300 300
-paste_with key ctrl+v
-paste_with key shift+Insert
-paste_with click 2 # the pointer rests on the typing box
+for _ in 1 2 3; do
+  paste_with key ctrl+v
+  paste_with key shift+Insert
+  paste_with click 2 # the pointer rests on the typing box
+done
+read_window A01
 [ "$(typing_box A01)" = 'ni hao shi jie' ] || fail "a paste reached the round's test: '$(typing_box A01 | head -c 80)'"
 # A second copy of the program on A01's folder: the window's test keeps its own text, and the
 # copy types nothing into it.
@@ -296,28 +352,12 @@ sleep 3
 import -window root "$out/round-second-copy.png"
 echo "the second copy: $(xdotool getwindowname "$second_window" 2>/dev/null || echo no window)" \
   >"$out/second-copy.txt"
-texts A01 >>"$out/second-copy.txt"
+read_window A01
+cat "$work/A01.texts" >>"$out/second-copy.txt"
 [ "$(typing_box A01)" = 'ni hao shi jie' ] || fail "the second copy changed the test's text: '$(typing_box A01)'"
 [ "$(counter A01 输入字数:)" = 14 ] || fail "A01 counts $(counter A01 输入字数:) typed bytes after the second copy, not 14"
 kill -TERM "$second" 2>/dev/null || true
 wait "$second" 2>/dev/null || true
-
-# 4. Extended by a minute while it runs: the remaining time of both windows goes up.
-before_a01=$(counter A01 倒计时间:)
-before_a02=$(counter A02 倒计时间:)
-"$board" round extend "$round" --minutes 1 --hall "$organiser" >"$out/round-extend.log" 2>&1 ||
-  fail "round extend failed: $(cat "$out/round-extend.log")"
-for _ in $(seq 20); do
-  [ "$(counter A01 倒计时间:)" -gt "$before_a01" ] && [ "$(counter A02 倒计时间:)" -gt "$before_a02" ] && break
-  sleep 0.3
-done
-after_a01=$(counter A01 倒计时间:)
-after_a02=$(counter A02 倒计时间:)
-import -window root "$out/round-extended.png"
-echo "remaining seconds at the extension: A01 $before_a01 -> $after_a01, A02 $before_a02 -> $after_a02" \
-  >"$out/round-extension.txt"
-[ "$after_a01" -ge $((before_a01 + 50)) ] || fail "A01's remaining time went from $before_a01 to $after_a01"
-[ "$after_a02" -ge $((before_a02 + 50)) ] || fail "A02's remaining time went from $before_a02 to $after_a02"
 
 # Then ended early: both tests finish within moments, their boxes closed with Enter.
 "$board" round end "$round" --hall "$organiser" >"$out/round-end.log" 2>&1 ||
