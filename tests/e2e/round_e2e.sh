@@ -421,5 +421,8 @@ done
 for seat in A01 A02 A03; do
   kill -0 "${app[$seat]}" 2>/dev/null || fail "$seat's program died"
 done
+# What the second copy, ended by SIGTERM in its own test of the round, left in the folder's journal.
+sqlite3 "$work/A01/History.db" "SELECT 'journal: ' || name || ' ' || round_id || ' ' || start_lateness_ms
+  FROM running_tests" 2>&1 | iconv -f GBK -t UTF-8 >>"$out/second-copy.txt" || true
 report_failures
 echo "round end-to-end test passed; screenshots in $out"
