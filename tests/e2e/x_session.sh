@@ -23,9 +23,10 @@ report_failures() {
 # Xvfb picks a free display itself and writes its number once it accepts connections. One
 # client stays connected for the whole test: an X server resets when its last client leaves,
 # and refuses a program started during the reset (as the tests do right after a kill).
+#   start_xvfb [SCREEN]   SCREEN as Xvfb takes it (WIDTHxHEIGHTxDEPTH), for several windows side by side
 start_xvfb() {
   rm -f "$out/display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$out/display" 2>"$out/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 "${1:-1024x768x24}" -nolisten tcp 3>"$out/display" 2>"$out/xvfb.log" &
   xvfb=$!
   for _ in $(seq 300); do [ -s "$out/display" ] && break; sleep 0.1; done
   [ -s "$out/display" ] || { echo "Xvfb did not start"; cat "$out/xvfb.log"; exit 1; }
