@@ -358,6 +358,10 @@ cat "$work/A01.texts" >>"$out/second-copy.txt"
 [ "$(counter A01 输入字数:)" = 14 ] || fail "A01 counts $(counter A01 输入字数:) typed bytes after the second copy, not 14"
 kill -TERM "$second" 2>/dev/null || true
 wait "$second" 2>/dev/null || true
+# The seat's round is typed once: the copy followed no round, so the folder's journal holds the
+# one running test of the window's.
+round_tests=$(sqlite3 "$work/A01/History.db" "SELECT count(*) FROM running_tests WHERE round_id = '$round'")
+[ "$round_tests" = 1 ] || fail "the folder holds $round_tests running tests of the round, not the window's one"
 
 # Then ended early: both tests finish within moments, their boxes closed with Enter.
 "$board" round end "$round" --hall "$organiser" >"$out/round-end.log" 2>&1 ||
@@ -421,7 +425,7 @@ done
 for seat in A01 A02 A03; do
   kill -0 "${app[$seat]}" 2>/dev/null || fail "$seat's program died"
 done
-# What the second copy, ended by SIGTERM in its own test of the round, left in the folder's journal.
+# What the folder's journal holds after the round (nothing: the window's test finished).
 sqlite3 "$work/A01/History.db" "SELECT 'journal: ' || name || ' ' || round_id || ' ' || start_lateness_ms
   FROM running_tests" 2>&1 | iconv -f GBK -t UTF-8 >>"$out/second-copy.txt" || true
 report_failures

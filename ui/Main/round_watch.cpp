@@ -3,6 +3,7 @@
 
 #include "hall/contest_settings.h"
 #include "hall/hall_error.h"
+#include "hall/round_watch_lock.h"
 #include "hall/round_watcher.h"
 
 #include <optional>
@@ -14,8 +15,10 @@ namespace {
 class WatchedRounds : public RoundPosts
 {
 public:
-    WatchedRounds(hall::ContestSettings settings, RoundLink& link)
-        : m_watcher(
+    WatchedRounds(std::unique_ptr<hall::RoundWatchLock> lock, hall::ContestSettings settings,
+                  RoundLink& link)
+        : m_lock(std::move(lock)),
+          m_watcher(
               std::move(settings), [&link](const hall::RoundNews& news) { link.reportNews(news); },
               [&link](const hall::RoundStart& start) { link.reportStart(start); })
     {
@@ -30,6 +33,7 @@ public:
     }
 
 private:
+    std::unique_ptr<hall::RoundWatchLock> m_lock; ///< held for as long as the watcher runs
     hall::RoundWatcher m_watcher;
 };
 
@@ -45,7 +49,11 @@ std::unique_ptr<RoundPosts> watchRounds(const std::string& folder, RoundLink& li
     }
     if (!settings)
         return nullptr;
-    return std::make_unique<WatchedRounds>(std::move(*settings), link);
+    // A second copy on the folder is a PC of its own between rounds: it follows none.
+    std::unique_ptr<hall::RoundWatchLock> lock = hall::RoundWatchLock::take(folder);
+    if (!lock)
+        return nullptr;
+    return std::make_unique<WatchedRounds>(std::move(lock), std::move(*settings), link);
 }
 
 } // namespace quarvel::ui

@@ -10,7 +10,8 @@ namespace quarvel::ui {
 
 /**
  * Watches the rounds of the hall that `folder`'s Contest.ini names, reporting to `link`; none
- * without a Contest.ini or with one that cannot be used (the hall link says why at the start).
+ * without a Contest.ini or with one that cannot be used (the hall link says why at the start),
+ * and none while another copy of the program on the folder follows them.
  */
 std::unique_ptr<RoundPosts> watchRounds(const std::string& folder, RoundLink& link);
 
