@@ -138,9 +138,26 @@ guide_step() {
   line="\"\$board\"${line#quarvel-board}"
   (cd "$work" && eval "$line")
 }
-# The hall: the set-up again, the seats, their passwords and their PCs as they were.
+# The hall as a program without rounds left it (what hall_fixture.cpp's withoutRounds does):
+# the round commands send the organiser to the set-up, and the set-up again migrates it, the
+# seats, their passwords and their results kept.
+runuser -u postgres -- psql -p "$port" -d contest -qv ON_ERROR_STOP=1 <<'SQL'
+DROP TABLE quarvel_hall.round_progress, quarvel_hall.round_starts, quarvel_hall.round_roster,
+  quarvel_hall.round_samples, quarvel_hall.rounds;
+DROP FUNCTION quarvel_hall.judge_start, quarvel_hall.stamp_progress, quarvel_hall.announce_round,
+  quarvel_hall.announce_progress;
+ALTER TABLE quarvel_hall.results DROP COLUMN round_id, DROP COLUMN start_lateness_ms;
+UPDATE quarvel_hall.schema_version SET version = 4;
+SQL
+if guide_step "quarvel-board round list" >"$work/old-hall.log" 2>&1 ||
+  ! grep -q "请组织者先用 quarvel-board --hall-setup 更新比赛" "$work/old-hall.log"; then
+  cat "$work/old-hall.log"
+  fail "round list on an older hall does not send the organiser to the set-up"
+fi
 guide_step "quarvel-board --hall-setup" >"$work/setup2.log" 2>&1 ||
   { cat "$work/setup2.log"; fail "the set-up again failed"; }
+grep -q "0 个新密码, 3 个沿用原密码" "$work/setup2.log" ||
+  { cat "$work/setup2.log"; fail "the set-up again did not keep the seats' passwords"; }
 # The roster, as the guide writes it.
 printf '%s\r\n' "${guide_lines[@]}" | grep -E '^(座位,|[A-Z][0-9]+,)' >"$work/roster.csv" ||
   fail "the guide has no roster"
