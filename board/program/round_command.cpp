@@ -58,12 +58,7 @@ void create(hall::PgConnection& organiser, const RoundOptions& options)
         const std::string roster = fileBytes(options.roster, kLargestRoster);
         if (roster.size() > kLargestRoster)
             throw hall::HallError("名单 " + options.roster + " 太大: 最多 16 MB");
-        plan.roster = hall::rosterFromCsv(roster);
-        // A roster that names no one would open the round to every seat of the hall: the
-        // organiser who gave one meant the seats in it.
-        if (plan.roster.empty())
-            throw hall::HallError("名单 " + options.roster +
-                                  " 里没有座位: 每行应是 座位,姓名,组别 (组别可以不写)");
+        plan.roster = hall::rosterOfGivenFile(roster);
     }
     const std::string id = hall::createRound(organiser, plan);
     const auto rounds = hall::readRounds(organiser);
