@@ -93,6 +93,12 @@ std::vector<SeatProgress> readProgress(PgConnection& organiser, const std::strin
  * that is no roster line: no seat, no name, more than three fields, a seat twice.
  */
 std::vector<RosterEntry> rosterFromCsv(const std::string& text);
+/**
+ * The roster of the file an organiser gave for a round: rosterFromCsv(), and refused as well
+ * when it names no seat (an empty file, a header alone), which would open the round to every
+ * seat of the hall.
+ */
+std::vector<RosterEntry> rosterOfGivenFile(const std::string& text);
 
 // A seat's side, on a connection of the seat's own login.
 

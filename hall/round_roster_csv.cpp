@@ -119,4 +119,12 @@ std::vector<RosterEntry> rosterFromCsv(const std::string& file)
     return roster;
 }
 
+std::vector<RosterEntry> rosterOfGivenFile(const std::string& text)
+{
+    std::vector<RosterEntry> roster = rosterFromCsv(text);
+    if (roster.empty())
+        throw HallError("名单里没有座位: 每行应是 座位,姓名,组别 (组别可以不写)");
+    return roster;
+}
+
 } // namespace quarvel::hall

@@ -356,7 +356,7 @@ std::string boardHelp()
                   "           --start now (默认) 或 UTC 时间, --roster 名单 CSV (座位,姓名,组别)\n"
                   "  end      立即结束轮次 (未开始的轮次就此取消)\n"
                   "  extend   给进行中或未开始的轮次加 --minutes 分钟\n"
-                  "  list     列出所有轮次: 编号, 开始时间, 分钟, 状态, 标题\n";
+                  "  list     列出所有轮次: 编号, 开始时间 (UTC), 分钟, 状态, 有无名单, 标题\n";
 }
 
 std::string boardVersion()

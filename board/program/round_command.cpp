@@ -53,8 +53,13 @@ void create(hall::PgConnection& organiser, const RoundOptions& options)
     plan.sampleBytes = fileBytes(options.sample, core::kLargestTextFile);
     plan.minutes = options.minutes;
     plan.startsAtMs = options.startsAtMs;
-    if (!options.roster.empty())
-        plan.roster = hall::rosterFromCsv(fileBytes(options.roster, 16 << 20));
+    if (!options.roster.empty()) {
+        constexpr std::size_t kLargestRoster = 16 << 20;
+        const std::string roster = fileBytes(options.roster, kLargestRoster);
+        if (roster.size() > kLargestRoster)
+            throw hall::HallError("名单 " + options.roster + " 太大: 最多 16 MB");
+        plan.roster = hall::rosterOfGivenFile(roster);
+    }
     const std::string id = hall::createRound(organiser, plan);
     const auto rounds = hall::readRounds(organiser);
     std::int64_t startsAt = 0;

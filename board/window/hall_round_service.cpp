@@ -46,7 +46,7 @@ template <class Call> auto HallRoundService::onConnection(Call call)
 std::string HallRoundService::createRound(hall::RoundPlan plan, const std::string& rosterCsv)
 {
     if (!rosterCsv.empty())
-        plan.roster = hall::rosterFromCsv(rosterCsv); // names the line that is no roster line
+        plan.roster = hall::rosterOfGivenFile(rosterCsv); // names the line at fault, or no seat
     return onConnection([&](hall::PgConnection& c) { return hall::createRound(c, plan); });
 }
 

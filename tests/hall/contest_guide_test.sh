@@ -2,7 +2,10 @@
 # The organiser's guide (docs/contest.md) followed step by step on a Debian cluster of its own,
 # made and dropped with Debian's tools: the server's settings and certificate, the organiser
 # and the database, the set-up from a seat list, one PC sending a test over an encrypted
-# connection, and the board's export of it. The room's network is the loopback address here,
+# connection, the board's export of it, and a contest round run with the commands of the guide's
+# "Running a round" as they are written there (read out of the guide, so that the two cannot
+# part): a roster, two PCs, one of them late, an extension, the list, an early end, the round's
+# results on the board and on the server. The room's network is the loopback address here,
 # the server listens there only, on a free port (-p), with connections for a test's few seats.
 # Only as root on Debian's PostgreSQL 15 (pg_createcluster); skipped elsewhere.
 #   contest_guide_test.sh <quarvel-board> <hall_simulated_pc>
@@ -16,10 +19,13 @@ if [ "$(id -u)" != 0 ] || ! command -v pg_createcluster >/dev/null; then
 fi
 cluster="quarvelguide$$"
 work=$(mktemp -d)
+guide="$(dirname "$(readlink -f "$0")")/../../docs/contest.md"
 pc=""
+round_pcs=()
 made_certificate=""
 cleanup() {
   if [ -n "$pc" ]; then kill -9 "$pc" 2>/dev/null; wait "$pc" 2>/dev/null; fi || true
+  for p in "${round_pcs[@]}"; do kill -9 "$p" 2>/dev/null; wait "$p" 2>/dev/null || true; done
   pg_dropcluster --stop 15 "$cluster" >/dev/null 2>&1 || true
   # The machine is left as it was found: a certificate made here goes again.
   if [ -n "$made_certificate" ]; then
@@ -105,4 +111,121 @@ echo "127.0.0.1:$port:contest:board2:board2-pass" >>~/.pgpass
 "$board" --hall "host=127.0.0.1 port=$port dbname=contest user=board2" --export "$work/board2.csv" \
   >"$work/board2.log" 2>&1 || { cat "$work/board2.log"; fail "the second board account cannot read"; }
 grep -q "大厅 A01" "$work/board2.csv" || fail "the second board account sees no results"
+kill -9 "$pc"
+wait "$pc" 2>/dev/null || true
+pc=""
+
+# 5. Running a round. The section's code blocks, a line each (a command's continued lines
+# joined): the set-up, the roster's lines and the round commands, as an organiser types them.
+mapfile -t guide_lines < <(awk '/^## 5\. Running a round/ { on = 1; next } /^## / { on = 0 }
+  on && /^    / { sub(/^    /, ""); line = joined ? line " " $0 : $0
+    if (line ~ /\\$/) { sub(/ *\\$/, "", line); joined = 1; next }
+    joined = 0; gsub(/  +/, " ", line); print line }' "$guide")
+# The guide's example values, and what stands for them here.
+round_start=$(date -u -d "@$(($(date +%s) + 6))" +%Y-%m-%dT%H:%M:%SZ)
+round_id=""
+# The guide's line that starts with $1, run in the organiser's folder on this hall.
+guide_step() {
+  local line="" candidate
+  for candidate in "${guide_lines[@]}"; do
+    if [[ "$candidate" == "$1"* ]]; then line=$candidate; break; fi
+  done
+  [ -n "$line" ] || fail "the guide has no \"$1\" in Running a round"
+  line=${line//host=10.0.0.5 dbname=contest user=organiser/$organiser}
+  line=${line//2026-12-17T09:00:00Z/$round_start}
+  line=${line//--minutes 10/--minutes 1} # a round as short as a test can be
+  line=${line//b3f1c2d4-5e6f-4a7b-8c9d-0e1f2a3b4c5d/$round_id}
+  line="\"\$board\"${line#quarvel-board}"
+  (cd "$work" && eval "$line")
+}
+# The hall as a program without rounds left it (what hall_fixture.cpp's withoutRounds does):
+# the round commands send the organiser to the set-up, and the set-up again migrates it, the
+# seats, their passwords and their results kept.
+runuser -u postgres -- psql -p "$port" -d contest -qv ON_ERROR_STOP=1 <<'SQL'
+DROP TABLE quarvel_hall.round_progress, quarvel_hall.round_starts, quarvel_hall.round_roster,
+  quarvel_hall.round_samples, quarvel_hall.rounds;
+DROP FUNCTION quarvel_hall.judge_start, quarvel_hall.stamp_progress, quarvel_hall.announce_round,
+  quarvel_hall.announce_progress;
+ALTER TABLE quarvel_hall.results DROP COLUMN round_id, DROP COLUMN start_lateness_ms;
+UPDATE quarvel_hall.schema_version SET version = 4;
+SQL
+if guide_step "quarvel-board round list" >"$work/old-hall.log" 2>&1 ||
+  ! grep -q "请组织者先用 quarvel-board --hall-setup 更新比赛" "$work/old-hall.log"; then
+  cat "$work/old-hall.log"
+  fail "round list on an older hall does not send the organiser to the set-up"
+fi
+guide_step "quarvel-board --hall-setup" >"$work/setup2.log" 2>&1 ||
+  { cat "$work/setup2.log"; fail "the set-up again failed"; }
+grep -q "0 个新密码, 3 个沿用原密码" "$work/setup2.log" ||
+  { cat "$work/setup2.log"; fail "the set-up again did not keep the seats' passwords"; }
+# The roster, as the guide writes it.
+printf '%s\r\n' "${guide_lines[@]}" | grep -E '^(座位,|[A-Z][0-9]+,)' >"$work/roster.csv" ||
+  fail "the guide has no roster"
+grep -q '^A02,' "$work/roster.csv" || fail "the guide's roster has no A02"
+# The sample, code page 936 as a Chinese editor saves it, and beside it for the export's check.
+printf '%s%s\r\n' '春眠不觉晓，处处闻啼鸟。夜来风雨声，花落知多少。床前明月光，疑是地上霜。举头望明月，低头思故乡。' \
+  '白日依山尽，黄河入海流。欲穷千里目，更上一层楼。红豆生南国，春来发几枝。愿君多采撷，此物最相思。' |
+  iconv -f UTF-8 -t CP936 >"$work/round1.txt"
+mkdir -p "$work/round-samples"
+cp "$work/round1.txt" "$work/round-samples/"
+mkdir -p "$work/pc2"
+cp "$work/hall-files/A02/Contest.ini" "$work/hall-files/A02/Contest.pgpass" "$work/pc2/"
+chmod 600 "$work/pc2/Contest.pgpass"
+# A01 waits for the round before it is made; A02 comes three seconds after its start.
+"$pc_program" "$work/pc/" round >"$work/pc-round.log" 2>&1 &
+round_pcs+=($!)
+guide_step "quarvel-board round create" >"$work/create.log" 2>&1 ||
+  { cat "$work/create.log"; fail "the round was not created"; }
+round_id=$(head -n 1 "$work/create.log")
+[[ "$round_id" =~ ^[0-9a-f-]{36}$ ]] || { cat "$work/create.log"; fail "round create printed no id first"; }
+grep -q "名单上 2 个座位参加" "$work/create.log" || { cat "$work/create.log"; fail "the roster was not taken"; }
+wait_s=$(($(date -u -d "$round_start" +%s) + 3 - $(date +%s)))
+[ "$wait_s" -le 0 ] || sleep "$wait_s"
+"$pc_program" "$work/pc2/" round >"$work/pc2-round.log" 2>&1 &
+round_pcs+=($!)
+guide_step "quarvel-board round extend" >"$work/extend.log" 2>&1 ||
+  { cat "$work/extend.log"; fail "the round was not extended"; }
+guide_step "quarvel-board round list" >"$work/list.log" 2>&1 || { cat "$work/list.log"; fail "round list failed"; }
+grep -qP "^$round_id\t${round_start%Z}\\.000Z\t6\t进行中\t有\t初赛 第一轮$" "$work/list.log" ||
+  { cat "$work/list.log"; fail "round list does not show the round running with its 6 minutes"; }
+# Both seats stream their progress while they type; then the round ends early.
+organiser_sql() { psql "$organiser" -Atc "$1"; }
+for _ in $(seq 1 40); do
+  [ "$(organiser_sql "SELECT count(*) FROM quarvel_hall.round_progress
+        WHERE round_id = '$round_id' AND typed_bytes > 10")" = 2 ] && break
+  sleep 0.5
+done
+[ "$(organiser_sql "SELECT count(*) FROM quarvel_hall.round_progress WHERE round_id = '$round_id'")" = 2 ] ||
+  fail "the seats' progress did not reach the server"
+# The server goes down mid-round and comes back: the PCs type on and report again.
+typed_before=$(organiser_sql "SELECT sum(typed_bytes) FROM quarvel_hall.round_progress
+    WHERE round_id = '$round_id'")
+pg_ctlcluster 15 "$cluster" stop -m immediate
+sleep 3
+pg_ctlcluster 15 "$cluster" start
+for _ in $(seq 1 60); do
+  typed_now=$(organiser_sql "SELECT sum(typed_bytes) FROM quarvel_hall.round_progress
+      WHERE round_id = '$round_id'" 2>/dev/null || echo 0)
+  [ "${typed_now:-0}" -gt $((typed_before + 20)) ] && break
+  sleep 0.5
+done
+[ "${typed_now:-0}" -gt $((typed_before + 20)) ] || fail "the PCs did not report again after the restart"
+guide_step "quarvel-board round end" >"$work/end.log" 2>&1 || { cat "$work/end.log"; fail "the round did not end"; }
+guide_step "quarvel-board round list" >"$work/list.log" 2>&1 || fail "round list failed"
+grep -qP "^$round_id\t.*\t提前结束\t有\t" "$work/list.log" ||
+  { cat "$work/list.log"; fail "round list does not show the round ended early"; }
+# The round's results: each seat's test under the roster's name, checked against the sample.
+for _ in $(seq 1 40); do
+  guide_step "quarvel-board --hall \"" >"$work/round-export.log" 2>&1 || true
+  grep -q "王小明" "$work/round1.csv" 2>/dev/null && grep -q "李晓红" "$work/round1.csv" && break
+  sleep 0.5
+done
+for typist in "王小明.*大厅 A01" "李晓红.*大厅 A02"; do
+  grep -q "$typist.*已核对" "$work/round1.csv" ||
+    { cat "$work/round-export.log" "$work/round1.csv"; fail "no checked result of $typist on the board"; }
+done
+organiser_sql "SELECT seat, name, start_lateness_ms >= 3000 FROM quarvel_hall.results
+    WHERE round_id = '$round_id' ORDER BY seat" >"$work/round-results.txt"
+printf 'A01|王小明|f\nA02|李晓红|t\n' | cmp -s - "$work/round-results.txt" ||
+  { cat "$work/round-results.txt"; fail "the server's results of the round are not each seat's once, A02 late"; }
 echo "the guide's steps hold"

@@ -96,4 +96,20 @@ TEST(RoundRosterCsv, EachLineThatIsNoRosterLineIsNamed)
     }
 }
 
+TEST(RoundRosterCsv, AFileGivenForARoundThatNamesNoSeatIsRefused)
+{
+    for (const std::string csv : {"", "\xEF\xBB\xBF座位,姓名,组别\r\n", "\r\n\r\n"}) {
+        SCOPED_TRACE(csv);
+        try {
+            quarvel::hall::rosterOfGivenFile(csv);
+            ADD_FAILURE() << "taken";
+        } catch (const HallError& error) {
+            EXPECT_NE(std::string(error.what()).find("没有座位"), std::string::npos)
+                << error.what();
+        }
+    }
+    EXPECT_EQ(quarvel::hall::rosterOfGivenFile("A01,张三\n"),
+              (std::vector<RosterEntry>{{"A01", "张三", ""}}));
+}
+
 } // namespace

@@ -506,4 +506,25 @@ TEST(RoundCommandLine, TheBoardCreatesListsExtendsAndEndsARound)
     EXPECT_EQ(hall::readRounds(organiser).size(), 1u);
 }
 
+TEST(RoundCommandLine, ARosterThatNamesNoSeatIsRefusedAndNoRoundIsMade)
+{
+    if (boardProgramPath().empty())
+        GTEST_SKIP() << "quarvel-board is not given";
+    const std::string database = freshHallDatabase();
+    const auto pcs = hallPcs(database, {"C01"});
+    TempFolder work;
+    work.write("秋风.txt", kSample);
+    const std::string hall = " --hall '" + cluster().admin(database) + "'";
+    // An empty file, and a spreadsheet's header line with nothing under it.
+    for (const char* roster : {"", "\xEF\xBB\xBF座位,姓名,组别\r\n"}) {
+        work.write("roster.csv", roster);
+        const PsqlRun created = board("round create --title x --sample '" + work.path("秋风.txt") +
+                                      "' --minutes 1 --roster " + work.path("roster.csv") + hall);
+        EXPECT_EQ(created.exitCode, 1) << created.output;
+        EXPECT_NE(created.output.find("里没有座位"), std::string::npos) << created.output;
+    }
+    PgConnection organiser(cluster().admin(database));
+    EXPECT_TRUE(hall::readRounds(organiser).empty());
+}
+
 } // namespace

@@ -1,10 +1,13 @@
 // A typist's PC for the hall's tests, as a process of its own so that it can be killed: it
-// stores tests in its history and sends them, until it is killed.
+// stores tests in its history and sends them, until it is killed. With `round` it takes part
+// in the hall's next contest round instead, typing at a typist's pace, and sends that test.
 //   hall_simulated_pc <program folder> <tests> [--store-only]
+//   hall_simulated_pc <program folder> round
 #include "hall/contest_settings.h"
 #include "hall/hall_sender.h"
 #include "store/history_store.h"
 #include "tests/hall/hall_fixture.h"
+#include "tests/hall/simulated_round.h"
 
 #include <cstdio>
 #include <string>
@@ -20,6 +23,16 @@ int main(int argc, char** argv)
     const auto settings = hall::readContestSettings(folder);
     if (!settings)
         return 2;
+    if (std::string(argv[2]) == "round") {
+        hall::HallSender sender(*settings, folder + "History.db", [](const hall::HallStatus&) {});
+        store::HistoryStore(folder + "History.db")
+            .append(testing::typeRound(*settings, std::chrono::milliseconds(250)));
+        std::printf("round test kept\n");
+        std::fflush(stdout);
+        sender.wake();
+        for (;;)
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
     const bool storeOnly = argc > 3 && std::string(argv[3]) == "--store-only";
     store::HistoryStore history(folder + "History.db");
     std::unique_ptr<hall::HallSender> sender;

@@ -242,6 +242,48 @@ private slots:
         QCOMPARE(store::readHistory(folder->path("History.db")).size(), std::size_t{1});
     }
 
+    void aRoundNoLongerNamedBeforeItsEndStopsItsTest()
+    {
+        // Ended early while this PC could not hear of it: when it can again, the server names
+        // no round, or the next one; its test stops then.
+        for (const bool next : {false, true}) {
+            hall::SeatRound typed = seatRound(5, 0);
+            typed.round.id = next ? "round-2" : "round-1";
+            rounds().start(startOf(typed, 0));
+            QVERIFY(form->typingTest().running());
+            tick(30);
+            hall::RoundNews news;
+            if (next) {
+                news = newsOf(seatRound(5, 600'000));
+                news.round->round.id = "round-3";
+            }
+            rounds().news(news);
+            QVERIFY(!form->typingTest().running());
+        }
+        QCOMPARE(store::readHistory(folder->path("History.db")).size(), std::size_t{2});
+    }
+
+    void aLateTestTypesOnPastItsRoundsEndAndWhileTheServerCannotBeAsked()
+    {
+        // Begun 50 s into a 1-minute round, it keeps its minute when the round, over by its
+        // length, is named no more.
+        now = kNow + 50'000;
+        rounds().start(startOf(seatRound(1, -50'000), 50'000));
+        now = kNow + 75'000;
+        rounds().news(hall::RoundNews{});
+        QVERIFY(form->typingTest().running());
+        // A round still running while the server cannot be asked: the test goes on.
+        form->typingTest().endRunningNow();
+        hall::SeatRound running = seatRound(5, 0);
+        running.round.id = "round-2";
+        rounds().start(startOf(running, 0));
+        QVERIFY(form->typingTest().running());
+        hall::RoundNews unreachable;
+        unreachable.problem = "未连上比赛服务器";
+        rounds().news(unreachable);
+        QVERIFY(form->typingTest().running());
+    }
+
     void aRoundWithdrawnBeforeItsStartLeavesTheWindowAsItWas()
     {
         auto& f = form->form();

@@ -116,6 +116,13 @@ bool RoundLink::roundTestRunning() const
 void RoundLink::news(const hall::RoundNews& news)
 {
     m_clock = news.clock;
+    // The server answers and no longer names the round this PC types, though the round is not
+    // over by its length: it was ended early while this PC could not hear of it, more than the
+    // minute ago that an ended round stays named. A late test past the round's own end types on.
+    if (roundTestRunning() && news.problem.empty() &&
+        (!news.round || news.round->round.id != m_typedRoundId) &&
+        serverNow() < m_typedRoundStartsAtMs + std::int64_t{m_typedMinutes} * 60'000)
+        endNow();
     if (!news.round) {
         withdraw();
         return;
@@ -179,6 +186,7 @@ void RoundLink::beginRound(const hall::RoundStart& start, std::int64_t delayMs)
 
     m_typedRoundId = seat.round.id;
     m_typedMinutes = seat.round.minutes;
+    m_typedRoundStartsAtMs = seat.round.startsAtMs;
     m_startedAtMs = start.startedAtMs + delayMs;
     m_latenessMs = test.latenessMs;
     m_round.reset();

@@ -118,7 +118,8 @@ private:
 
     std::string m_typedRoundId; ///< the round whose test this PC began
     std::int32_t m_typedMinutes = 0;
-    std::int64_t m_startedAtMs = 0; ///< that test's start on the server's clock
+    std::int64_t m_typedRoundStartsAtMs = 0; ///< that round's start on the server's clock
+    std::int64_t m_startedAtMs = 0;          ///< that test's start on the server's clock
     std::int64_t m_latenessMs = 0;
     QTimer m_countdown;
     QTimer m_progress;
