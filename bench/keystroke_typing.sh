@@ -37,3 +37,19 @@ type_chars() {
     if [ "$chunk" = "${#text}" ]; then xdotool key --delay "$2" Return; fi
   done
 }
+
+# measure_burst LENGTH LINE BURST: types the line on up to LENGTH characters, then $burst keys
+# of BURST at 1 ms a key; sets $at, the characters typed before the burst, and $per_key, the
+# CPU ms the burst cost a key.
+measure_burst() {
+  local start end
+  [ "$1" -gt "$typed" ] && type_chars $(($1 - typed)) 0 "$2"
+  settle
+  start=$(cpu_ticks)
+  at=$typed
+  type_chars "$burst" 1 "$3"
+  settle
+  end=$(cpu_ticks)
+  per_key=$(awk -v k="$burst" -v c=$((end - start)) -v hz="$(getconf CLK_TCK)" \
+    'BEGIN { printf "%.2f", c * 1000 / hz / k }')
+}

@@ -79,7 +79,6 @@ cpu_ticks() {
   echo "$sum"
 }
 
-hz=$(getconf CLK_TCK)
 declare -A perkey startup
 for kind in linux windows; do
   startup[$kind]=$(for _ in 1 2 3 4 5; do first_window_ms "$kind"; done | median)
@@ -89,15 +88,8 @@ for kind in linux windows; do
   click 300 300
   typed=0
   for length in "${lengths[@]}"; do
-    [ "$length" -gt "$typed" ] && type_chars $((length - typed)) 0 "$line"
-    settle
-    start=$(cpu_ticks)
-    at=$typed
-    type_chars "$burst" 1 "$line"
-    settle
-    end=$(cpu_ticks)
-    perkey[$kind,$length]=$(awk -v k="$burst" -v c=$((end - start)) -v hz="$hz" \
-      'BEGIN { printf "%.2f", c * 1000 / hz / k }')
+    measure_burst "$length" "$line" "$line"
+    perkey[$kind,$length]=$per_key
   done
   stop
 done

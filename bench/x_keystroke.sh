@@ -47,15 +47,7 @@ click 300 300 # the typing box
 
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$app/stat"; }
 
-hz=$(getconf CLK_TCK)
 for length in "${lengths[@]}"; do
-  [ "$length" -gt "$typed" ] && type_chars $((length - typed)) 0 "$line"
-  settle
-  start=$(cpu_ticks)
-  at=$typed
-  type_chars "$burst" 1 "${X_KEYSTROKE_BURST:-$line}"
-  settle
-  end=$(cpu_ticks)
-  awk -v t="$at" -v k="$burst" -v c=$((end - start)) -v hz="$hz" \
-    'BEGIN { printf "typed %6d  keys %d  cpu per key %.2f ms\n", t, k, c * 1000 / hz / k }'
+  measure_burst "$length" "$line" "${X_KEYSTROKE_BURST:-$line}"
+  printf 'typed %6d  keys %d  cpu per key %s ms\n' "$at" "$burst" "$per_key"
 done
