@@ -1,4 +1,5 @@
 // The results board at contest scale: 100,000 history rows ranked and exported.
+#include "bench/history_copies.h"
 #include "board/csv_export.h"
 #include "board/ranking.h"
 #include "board/sources.h"
@@ -143,16 +144,7 @@ const std::string& historyOf(long count)
     store::HistoryStore(path).append(test);
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);
-    const std::string copy =
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-        std::to_string(count - 1) +
-        ") INSERT INTO tests (id, name, started_utc, finished_utc, minutes, sample_digit,"
-        " sample_sha256, typed_bytes, correct_bytes, wrong_bytes, score, chars_typed,"
-        " chars_correct, speed, accuracy, host, typed_every_10s, status) SELECT 'id-' || i,"
-        " name || (i % 20000), started_utc, finished_utc, minutes, i % 10, sample_sha256,"
-        " typed_bytes, correct_bytes, wrong_bytes, i % 3000, chars_typed, chars_correct, speed,"
-        " accuracy, 'pc' || (i % 100), typed_every_10s, status FROM tests, n WHERE id = 'seed'";
-    sqlite3_exec(db, copy.c_str(), nullptr, nullptr, nullptr);
+    bench::copySeedTest(db, count);
     sqlite3_close(db);
     std::atexit([] { std::filesystem::remove(path); });
     return path;

@@ -18,25 +18,16 @@ lengths=("$@")
 burst=400
 here=$(cd "$(dirname "$0")" && pwd)
 
-"$here/../tools/wine-prefix" "$prefix_folder"
-WINEPREFIX=$(cd "$prefix_folder" && pwd)
-export WINEPREFIX WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-wine=/usr/lib/wine/wine64
-[ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
-wineserver=/usr/lib/wine/wineserver64
-[ -x "$wineserver" ] || wineserver=$(command -v wineserver)
+. "$here/../tests/e2e/wine_session.sh"
+. "$here/keystroke_typing.sh"
+use_wine_prefix "$prefix_folder"
 
 out=$(mktemp -d)
 line="The quick brown fox jumps over the lazy dog while the typist keeps a steady pace"
 for kind in linux windows; do
   mkdir -p "$out/$kind/Text"
   cp "$(dirname "$linux")/zvNote.txt" "$out/$kind/"
-  python3 - "$out/$kind/Text/Text0.txt" "$line" <<'PY'
-import sys
-path, line = sys.argv[1], sys.argv[2]
-with open(path, "wb") as f:
-    f.write(((line + "\r\n") * 2000).encode("gb18030"))
-PY
+  write_sample "$out/$kind/Text/Text0.txt" "$line"
 done
 cp "$linux" "$out/linux/"
 cp "$windows" "$out/windows/"
@@ -81,35 +72,13 @@ first_window_ms() {
 }
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
-ticks() {
+cpu_ticks() {
   local sum
   sum=$(awk '{print $14 + $15}' "/proc/$app/stat")
   [ "$kind" = windows ] && [ -n "$server" ] && sum=$((sum + $(awk '{print $14 + $15}' "/proc/$server/stat")))
   echo "$sum"
 }
-settle() {
-  local before after
-  after=$(ticks)
-  while :; do
-    sleep 0.5
-    before=$after
-    after=$(ticks)
-    [ "$before" = "$after" ] && break
-  done
-}
-typed=0
-type_chars() {
-  local n=$1 chunk text=$3
-  while [ "$n" -gt 0 ]; do
-    chunk=$(( n < ${#text} ? n : ${#text} ))
-    xdotool type --delay "$2" -- "${text:0:$chunk}"
-    n=$((n - chunk))
-    typed=$((typed + chunk))
-    if [ "$chunk" = "${#text}" ]; then xdotool key --delay "$2" Return; fi
-  done
-}
 
-hz=$(getconf CLK_TCK)
 declare -A perkey startup
 for kind in linux windows; do
   startup[$kind]=$(for _ in 1 2 3 4 5; do first_window_ms "$kind"; done | median)
@@ -119,15 +88,8 @@ for kind in linux windows; do
   click 300 300
   typed=0
   for length in "${lengths[@]}"; do
-    [ "$length" -gt "$typed" ] && type_chars $((length - typed)) 0 "$line"
-    settle
-    start=$(ticks)
-    at=$typed
-    type_chars "$burst" 1 "$line"
-    settle
-    end=$(ticks)
-    perkey[$kind,$length]=$(awk -v k="$burst" -v c=$((end - start)) -v hz="$hz" \
-      'BEGIN { printf "%.2f", c * 1000 / hz / k }')
+    measure_burst "$length" "$line" "$line"
+    perkey[$kind,$length]=$per_key
   done
   stop
 done

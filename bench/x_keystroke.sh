@@ -17,6 +17,8 @@ shift
 lengths=("$@")
 burst=400
 
+. "$(dirname "$0")/keystroke_typing.sh"
+
 out=$(mktemp -d)
 folder=$out/program
 mkdir -p "$folder/Text"
@@ -26,12 +28,7 @@ cp "$(dirname "$program")/zvNote.txt" "$folder/"
 # The sample: one line of prose repeated, long enough for every length; English unless
 # X_KEYSTROKE_LINE gives another (xdotool types Chinese characters as keys of their own).
 line=${X_KEYSTROKE_LINE:-"The quick brown fox jumps over the lazy dog while the typist keeps a steady pace"}
-python3 - "$folder/Text/Text1.txt" "$line" <<'EOF'
-import sys
-path, line = sys.argv[1], sys.argv[2]
-with open(path, "wb") as f:
-    f.write(((line + "\r\n") * 2000).encode("gb18030"))
-EOF
+write_sample "$folder/Text/Text1.txt" "$line"
 
 cleanup() {
   if [ -n "${app:-}" ]; then kill -9 "$app" 2>/dev/null; wait "$app" 2>/dev/null; fi || true
@@ -49,39 +46,8 @@ start_test bench 600
 click 300 300 # the typing box
 
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$app/stat"; }
-# Waits until the program has handled every key sent: its CPU time stops moving.
-settle() {
-  local before after
-  after=$(cpu_ticks)
-  while :; do
-    sleep 0.5
-    before=$after
-    after=$(cpu_ticks)
-    [ "$before" = "$after" ] && break
-  done
-}
-# type_chars N DELAY TEXT: N characters of the text, a Return after each whole line of it.
-typed=0
-type_chars() {
-  local n=$1 chunk text=$3
-  while [ "$n" -gt 0 ]; do
-    chunk=$(( n < ${#text} ? n : ${#text} ))
-    xdotool type --delay "$2" -- "${text:0:$chunk}"
-    n=$((n - chunk))
-    typed=$((typed + chunk))
-    if [ "$chunk" = "${#text}" ]; then xdotool key --delay "$2" Return; fi
-  done
-}
 
-hz=$(getconf CLK_TCK)
 for length in "${lengths[@]}"; do
-  [ "$length" -gt "$typed" ] && type_chars $((length - typed)) 0 "$line"
-  settle
-  start=$(cpu_ticks)
-  at=$typed
-  type_chars "$burst" 1 "${X_KEYSTROKE_BURST:-$line}"
-  settle
-  end=$(cpu_ticks)
-  awk -v t="$at" -v k="$burst" -v c=$((end - start)) -v hz="$hz" \
-    'BEGIN { printf "typed %6d  keys %d  cpu per key %.2f ms\n", t, k, c * 1000 / hz / k }'
+  measure_burst "$length" "$line" "${X_KEYSTROKE_BURST:-$line}"
+  printf 'typed %6d  keys %d  cpu per key %s ms\n' "$at" "$burst" "$per_key"
 done

@@ -1,6 +1,8 @@
 // A small RTF reader: enough of the format for sample texts to show as they were written.
 #include "rtf_reader.h"
 
+#include "hex_digit.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
@@ -207,8 +209,8 @@ private:
         case '\'': {
             int value = 0;
             int digits = 0;
-            while (digits < 2 && m_pos < m_in.size() && hexValue(m_in[m_pos]) >= 0) {
-                value = value * 16 + hexValue(m_in[m_pos++]);
+            while (digits < 2 && m_pos < m_in.size() && hexDigitValue(m_in[m_pos]) >= 0) {
+                value = value * 16 + hexDigitValue(m_in[m_pos++]);
                 ++digits;
             }
             if (digits == 2 && !skipFallback())
@@ -480,16 +482,6 @@ private:
 
     static bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
     static bool isDigit(char c) { return c >= '0' && c <= '9'; }
-    static int hexValue(char c)
-    {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    }
 
     std::string_view m_in;
     std::size_t m_pos = 0;

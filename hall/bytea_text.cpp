@@ -1,6 +1,8 @@
 // The hex form both ways; the server's bytea_output setting plays no part.
 #include "bytea_text.h"
 
+#include "core/hex_digit.h"
+
 namespace quarvel::hall {
 
 std::string byteaHex(const std::string& bytes)
@@ -16,18 +18,14 @@ std::string byteaHex(const std::string& bytes)
     return hex;
 }
 
-std::optional<std::string> bytesOfHex(const std::string& hex)
+std::optional<std::string> bytesOfHex(const std::string& hex, HexDigits digits)
 {
     if (hex.size() % 2 != 0)
         return std::nullopt;
-    const auto digit = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
+    const auto digit = [digits](char c) -> int {
+        if (digits == HexDigits::lowercase && c >= 'A' && c <= 'F')
+            return -1;
+        return core::hexDigitValue(c);
     };
     std::string bytes;
     bytes.reserve(hex.size() / 2);

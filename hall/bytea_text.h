@@ -12,7 +12,18 @@ namespace quarvel::hall {
  */
 std::string byteaHex(const std::string& bytes);
 
-/** The bytes of hexadecimal digits (as encode(..., 'hex') gives them); none if they are not. */
-std::optional<std::string> bytesOfHex(const std::string& hex);
+/** Which digits a hex text may hold: encode() writes lowercase; a strict reader takes no other. */
+enum class HexDigits
+{
+    anyCase,
+    lowercase
+};
+
+/**
+ * The bytes of hexadecimal digits (as encode(..., 'hex') gives them); none for an odd length or
+ * a byte that is no digit of `digits`.
+ */
+std::optional<std::string> bytesOfHex(const std::string& hex,
+                                      HexDigits digits = HexDigits::anyCase);
 
 } // namespace quarvel::hall

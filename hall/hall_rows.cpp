@@ -2,6 +2,7 @@
 // rather than shown.
 #include "hall_rows.h"
 
+#include "bytea_text.h"
 #include "contest_settings.h"
 #include "round_rows.h"
 
@@ -91,34 +92,16 @@ bool isDigest(const std::string& text)
     return text.empty() || (text.size() == 64 && std::all_of(text.begin(), text.end(), isLowerHex));
 }
 
-/** The value of a lowercase hex digit, or -1 for any other byte. */
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 /**
  * The bytes of the hex text encode() gives, no more than kLongestKeystrokeLog of them; nullopt
  * for anything else: an odd length, a byte that is no lowercase digit, a log over the bound.
  */
 std::optional<std::string> logOfHex(const std::string& hex)
 {
-    if (hex.size() % 2 != 0 || hex.size() / 2 > core::kLongestKeystrokeLog)
+    // The bound first: a log far over it is refused before a byte of it is decoded.
+    if (hex.size() / 2 > core::kLongestKeystrokeLog)
         return std::nullopt;
-    std::string bytes;
-    bytes.reserve(hex.size() / 2);
-    for (std::size_t i = 0; i < hex.size(); i += 2) {
-        const int high = hexDigit(hex[i]);
-        const int low = hexDigit(hex[i + 1]);
-        if (high < 0 || low < 0)
-            return std::nullopt;
-        bytes += static_cast<char>(high << 4 | low);
-    }
-    return bytes;
+    return bytesOfHex(hex, HexDigits::lowercase);
 }
 
 /** Far above any speed a typist reaches, far below what prints as a row of digits. */

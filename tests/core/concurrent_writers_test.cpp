@@ -1,6 +1,7 @@
 // Several copies of the program storing records into one results file at the same moment.
 #include "core/ansi_text.h"
 #include "core/results_file.h"
+#include "tests/support/results_writers.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include <sys/wait.h>
 
 using namespace quarvel::core;
+using quarvel::testing::crowdedResults;
+using quarvel::testing::expectEveryEntryOnce;
 using quarvel::testing::TempFolder;
 
 extern char** environ;
@@ -22,11 +25,7 @@ TEST(ConcurrentWriters, NoEntryIsEverLost)
     constexpr int kNames = 20;
     TempFolder folder;
     const std::string path = folder.path("Note.ini");
-    const std::string section = ansiFromUtf8("成绩记录");
-    // A file large enough that a read-modify-write takes a while.
-    std::string base = "[" + section + "]\r\n";
-    for (int n = 0; n < 20000; ++n)
-        base += "OLD" + std::to_string(n) + "=1;1;0;1\r\n";
+    const std::string base = crowdedResults();
 
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
@@ -51,26 +50,9 @@ TEST(ConcurrentWriters, NoEntryIsEverLost)
             ::waitpid(child, &status, 0);
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         }
-        const std::string content = folder.read("Note.ini");
-        ASSERT_TRUE(content.starts_with(base)) << "the old entries are whole and in place";
-        for (int w = 0; w < kWriters; ++w)
-            for (int n = 0; n < kNames; ++n) {
-                const std::string line = "\r\nW" + std::to_string(w) + "N" + std::to_string(n) +
-                                         "=" + std::to_string(n) + ";1;0;1\r\n";
-                const std::size_t at = content.find(line);
-                ASSERT_NE(at, std::string::npos) << line;
-                EXPECT_EQ(content.find(line, at + 1), std::string::npos) << "twice: " << line;
-            }
-        EXPECT_EQ(
-            content.size(), base.size() + [&] {
-                std::size_t added = 0;
-                for (int w = 0; w < kWriters; ++w)
-                    for (int n = 0; n < kNames; ++n)
-                        added += ("W" + std::to_string(w) + "N" + std::to_string(n) + "=" +
-                                  std::to_string(n) + ";1;0;1\r\n")
-                                     .size();
-                return added;
-            }());
+        expectEveryEntryOnce(folder.read("Note.ini"), base, kWriters, kNames);
+        if (::testing::Test::HasFatalFailure())
+            return;
         std::size_t files = 0;
         for ([[maybe_unused]] const auto& entry :
              std::filesystem::directory_iterator(folder.folder()))

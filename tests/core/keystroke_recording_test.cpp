@@ -8,19 +8,20 @@
 #include "core/typing_test.h"
 #include "tests/support/element_model.h"
 #include "tests/support/fake_clocks.h"
+#include "tests/support/kept_records.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <random>
-#include <utility>
 #include <vector>
 
 using namespace quarvel::core;
 using quarvel::testing::ElementModel;
 using quarvel::testing::FakeTicks;
 using quarvel::testing::FixedClock;
+using quarvel::testing::KeptHistory;
+using quarvel::testing::KeptJournal;
 using quarvel::testing::TempFolder;
 
 namespace {
@@ -29,23 +30,6 @@ AnsiString A(const char* utf8)
 {
     return ansiFromUtf8(utf8);
 }
-
-class KeptHistory : public TestHistory
-{
-public:
-    void append(const FinishedTest& test) override { rows.push_back(test); }
-    std::vector<FinishedTest> rows;
-};
-
-class KeptJournal : public TestJournal
-{
-public:
-    void save(const RunningTest& test) override { saves.push_back(test); }
-    void flush() override {}
-    std::optional<RunningTest> unfinished() override { return std::exchange(left, {}); }
-    std::vector<RunningTest> saves;
-    std::optional<RunningTest> left; ///< what the program ended in, offered at the next start
-};
 
 /** The sample the tests type: Chinese and ASCII, with line ends. */
 const AnsiString kSample =

@@ -7,17 +7,18 @@
 #include "core/typing_test.h"
 #include "tests/support/element_model.h"
 #include "tests/support/fake_clocks.h"
+#include "tests/support/kept_records.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
-
-#include <optional>
 
 using namespace quarvel::core;
 using quarvel::testing::ElementModel;
 using quarvel::testing::FakeTicks;
 using quarvel::testing::FakeUtc;
 using quarvel::testing::FixedClock;
+using quarvel::testing::KeptHistory;
+using quarvel::testing::KeptJournal;
 using quarvel::testing::TempFolder;
 
 namespace {
@@ -26,22 +27,6 @@ AnsiString A(const char* utf8)
 {
     return ansiFromUtf8(utf8);
 }
-
-class KeptHistory : public TestHistory
-{
-public:
-    void append(const FinishedTest& test) override { rows.push_back(test); }
-    std::vector<FinishedTest> rows;
-};
-
-class KeptJournal : public TestJournal
-{
-public:
-    void save(const RunningTest& test) override { saves.push_back(test); }
-    void flush() override {}
-    std::optional<RunningTest> unfinished() override { return std::nullopt; }
-    std::vector<RunningTest> saves;
-};
 
 /** The round's sample file: plain text in code page 936, as an organiser would hand it out. */
 const std::string kRoundSample = ansiFromUtf8("比赛的文章");

@@ -5,6 +5,7 @@
 #include "core/typing_test.h"
 #include "core/typist_name.h"
 #include "tests/support/element_model.h"
+#include "tests/support/fake_clocks.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 
 using namespace quarvel::core;
 using quarvel::testing::ElementModel;
+using quarvel::testing::FixedClock;
 using quarvel::testing::TempFolder;
 
 namespace {
@@ -21,13 +23,6 @@ AnsiString A(const char* utf8)
 {
     return ansiFromUtf8(utf8);
 }
-
-class FixedClock : public Clock
-{
-public:
-    ClockReading now() const override { return reading; }
-    ClockReading reading{"13:45:27", 27};
-};
 
 class TimedTest : public ::testing::Test
 {

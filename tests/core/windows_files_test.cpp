@@ -7,6 +7,7 @@
 #include "core/program_files.h"
 #include "core/program_folder.h"
 #include "core/results_file.h"
+#include "tests/support/results_writers.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,8 @@
 
 using namespace quarvel::core;
 using quarvel::core::platform::wideFromUtf8;
+using quarvel::testing::crowdedResults;
+using quarvel::testing::expectEveryEntryOnce;
 using quarvel::testing::TempFolder;
 
 namespace {
@@ -91,11 +94,7 @@ TEST(WindowsFiles, WritersInSeveralProcessesLoseNoEntry)
     constexpr int kNames = 10;
     TempFolder folder;
     const std::string path = folder.path("Note.ini");
-    const std::string section = ansiFromUtf8("成绩记录");
-    // A file large enough that a read-modify-write takes a while.
-    std::string base = "[" + section + "]\r\n";
-    for (int n = 0; n < 20000; ++n)
-        base += "OLD" + std::to_string(n) + "=1;1;0;1\r\n";
+    const std::string base = crowdedResults();
     folder.write("Note.ini", base);
 
     std::vector<HANDLE> writers;
@@ -108,20 +107,9 @@ TEST(WindowsFiles, WritersInSeveralProcessesLoseNoEntry)
     for (const HANDLE writer : writers)
         EXPECT_EQ(finish(writer), 0u);
 
-    const std::string content = folder.read("Note.ini");
-    ASSERT_TRUE(content.starts_with(base)) << "the old entries are whole and in place";
-    std::size_t added = 0;
-    for (int w = 0; w < kWriters; ++w)
-        for (int n = 0; n < kNames; ++n) {
-            const std::string entry = "W" + std::to_string(w) + "N" + std::to_string(n) + "=" +
-                                      std::to_string(n) + ";1;0;1\r\n";
-            const std::size_t at = content.find("\r\n" + entry);
-            ASSERT_NE(at, std::string::npos) << entry;
-            EXPECT_EQ(content.find("\r\n" + entry, at + 1), std::string::npos)
-                << "twice: " << entry;
-            added += entry.size();
-        }
-    EXPECT_EQ(content.size(), base.size() + added);
+    expectEveryEntryOnce(folder.read("Note.ini"), base, kWriters, kNames);
+    if (::testing::Test::HasFatalFailure())
+        return;
     EXPECT_EQ(filesIn(folder.folder()), 1u) << "no scratch file is left";
 }
 

@@ -11,6 +11,7 @@ out=$3
 mkdir -p "$out"
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/x_session.sh"
+. "$here/wine_session.sh"
 
 owners=()
 app=""
@@ -25,14 +26,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The prefix is made once (a CJK font standing in for SimSun) and kept for the next run.
-"$here/../../tools/wine-prefix" "$4"
-WINEPREFIX=$(cd "$4" && pwd)
-export WINEPREFIX WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-wine=/usr/lib/wine/wine64
-[ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
-wineserver=/usr/lib/wine/wineserver64
-[ -x "$wineserver" ] || wineserver=$(command -v wineserver)
+use_wine_prefix "$4"
 
 # Folders of their own, without results of an earlier run.
 work=$(mktemp -d)

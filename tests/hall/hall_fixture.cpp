@@ -95,4 +95,33 @@ long long count(const std::string& database, const std::string& sql)
     return std::stoll(admin.exec(sql).text(0, 0));
 }
 
+std::int64_t systemMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+std::int64_t serverNowMs(const std::string& database)
+{
+    return count(database, "SELECT (extract(epoch FROM clock_timestamp()) * 1000)::bigint");
+}
+
+hall::PgConnection seatLogin(const HallPc& pc)
+{
+    return hall::PgConnection(pc.settings.server,
+                              {{"user", pc.settings.seat}, {"passfile", pc.settings.passwordFile}});
+}
+
+std::string byteaLiteral(const std::string& bytes)
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex = "\\x";
+    for (const char byte : bytes) {
+        hex += kDigits[static_cast<unsigned char>(byte) >> 4];
+        hex += kDigits[static_cast<unsigned char>(byte) & 0xF];
+    }
+    return hex;
+}
+
 } // namespace quarvel::testing

@@ -10,6 +10,7 @@
 #include "tests/support/temp_folder.h"
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -52,5 +53,20 @@ std::string& boardProgramPath();
 
 /** One number the superuser reads from `database`. */
 long long count(const std::string& database, const std::string& sql);
+
+/** This machine's clock, in milliseconds since 1970, to set beside the server's. */
+std::int64_t systemMs();
+
+/** The server's clock, in milliseconds since 1970: what a round's start is measured by. */
+std::int64_t serverNowMs(const std::string& database);
+
+/** A connection as the PC's seat, with the password file its Contest.ini names. */
+hall::PgConnection seatLogin(const HallPc& pc);
+
+/**
+ * The bytes in bytea's hex form, written here rather than taken from the program, for the
+ * server and psql to compare with what they hold.
+ */
+std::string byteaLiteral(const std::string& bytes);
 
 } // namespace quarvel::testing

@@ -12,6 +12,7 @@
 #include "hall/hall_sender.h"
 #include "store/history_store.h"
 #include "tests/hall/hall_fixture.h"
+#include "tests/hall/plausible_row.h"
 #include "tests/hall/status_log.h"
 
 #include <gtest/gtest.h>
@@ -27,51 +28,6 @@ using hall::HallSender;
 using hall::PgConnection;
 
 namespace {
-
-PgConnection seatLogin(const HallPc& pc)
-{
-    return PgConnection(pc.settings.server,
-                        {{"user", pc.settings.seat}, {"passfile", pc.settings.passwordFile}});
-}
-
-/** A seat's INSERT of a row the server's checks take, with `extra` columns and values. */
-std::string plausibleInsert(const std::vector<std::pair<std::string, std::string>>& extra = {})
-{
-    std::vector<std::pair<std::string, std::string>> row = {
-        {"id", "gen_random_uuid()"},
-        {"name", "'张三'"},
-        {"started_utc", "now() - interval '10 minutes'"},
-        {"finished_utc", "now()"},
-        {"minutes", "10"},
-        {"sample_digit", "3"},
-        {"sample_sha256", "repeat('a', 64)"},
-        {"typed_bytes", "1200"},
-        {"correct_bytes", "1150"},
-        {"wrong_bytes", "50"},
-        {"score", "950"},
-        {"chars_typed", "610"},
-        {"chars_correct", "580"},
-        {"speed", "58"},
-        {"accuracy", "580.0 / 610"},
-        {"host", "'pc-07'"},
-        {"typed_every_10s", "'20,41,63'"},
-        {"status", "'finished'"}};
-    for (const auto& [column, value] : extra) {
-        const auto same = std::find_if(row.begin(), row.end(),
-                                       [&](const auto& field) { return field.first == column; });
-        if (same != row.end())
-            same->second = value;
-        else
-            row.emplace_back(column, value);
-    }
-    std::string columns;
-    std::string values;
-    for (const auto& [column, value] : row) {
-        columns += (columns.empty() ? "" : ", ") + column;
-        values += (values.empty() ? "" : ", ") + value;
-    }
-    return "INSERT INTO quarvel_hall.results (" + columns + ") VALUES (" + values + ")";
-}
 
 /** A log of a few keys, a correction and a commit, in code page 936: bytes that are no UTF-8. */
 std::string typedLog()
@@ -91,18 +47,6 @@ std::string everyByte(std::size_t size)
     for (std::size_t i = 0; i < size; ++i)
         bytes[i] = static_cast<char>((i * 7 + i / 256) & 0xFF);
     return bytes;
-}
-
-/** The bytes in bytea's hex form, for the server to compare with what it holds. */
-std::string byteaLiteral(const std::string& bytes)
-{
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string hex = "\\x";
-    for (const char byte : bytes) {
-        hex += kDigits[static_cast<unsigned char>(byte) >> 4];
-        hex += kDigits[static_cast<unsigned char>(byte) & 0xF];
-    }
-    return hex;
 }
 
 /** Sends what waits in the PC's history, until nothing does. */

@@ -5,8 +5,7 @@
 #include "hall/hall_sender.h"
 #include "store/history_store.h"
 #include "tests/hall/hall_fixture.h"
-
-#include <sys/resource.h>
+#include "tests/hall/load_hall.h"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +25,6 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-/** 500 PCs; QUARVEL_HALL_PCS sets another number, to see how the figures grow. */
-const int kPcs = std::getenv("QUARVEL_HALL_PCS") ? std::atoi(std::getenv("QUARVEL_HALL_PCS")) : 500;
 constexpr int kTestsEach = 4;
 constexpr auto kWithin = std::chrono::seconds(10);
 
@@ -183,16 +180,8 @@ void runHall(const char* title, const std::string& database,
 // One hall for both runs: its 500 logins are made once.
 TEST(HallLoad, FiveHundredPcsFourTestsEachAllOnTheBoardOnceAlsoWithTheServerKilledMidway)
 {
-    rlimit files{};
-    getrlimit(RLIMIT_NOFILE, &files);
-    files.rlim_cur = files.rlim_max;
-    setrlimit(RLIMIT_NOFILE, &files);
-
     const std::string database = freshHallDatabase();
-    std::vector<std::string> seats;
-    for (int i = 1; i <= kPcs; ++i)
-        seats.push_back("P" + std::to_string(i));
-    const auto pcs = hallPcs(database, seats);
+    const auto pcs = loadHallPcs(database, "P");
     BoardSeen board;
     hall::HallListener listener(cluster().admin(database),
                                 [&](hall::HallUpdate update) { board.take(update); });

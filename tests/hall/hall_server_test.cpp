@@ -12,6 +12,7 @@
 #include "store/history_reader.h"
 #include "store/history_store.h"
 #include "tests/hall/hall_fixture.h"
+#include "tests/hall/plausible_row.h"
 #include "tests/hall/status_log.h"
 
 #include <signal.h>
@@ -43,12 +44,6 @@ namespace {
 
 std::string simulatedPc;  ///< the helper program that plays a PC which gets killed
 std::string boardProgram; ///< quarvel-board, for its command line
-
-PgConnection seatConnection(const HallPc& pc)
-{
-    return PgConnection(pc.settings.server,
-                        {{"user", pc.settings.seat}, {"passfile", pc.settings.passwordFile}});
-}
 
 void forgetMarks(const std::string& history)
 {
@@ -131,7 +126,7 @@ TEST(HallSetUp, ASecondSetUpKeepsEverySeatsPasswordUnlessAskedForANewOne)
     EXPECT_EQ(verifier("K02"), k02);
     EXPECT_FALSE(std::filesystem::exists(out.path("K01/Contest.pgpass")));
     EXPECT_NE(out.read("K01/Contest.ini").find("Since=2026-12-16T08:00:00Z"), std::string::npos);
-    EXPECT_NO_THROW(seatConnection(*pcs[0]));
+    EXPECT_NO_THROW(seatLogin(*pcs[0]));
     EXPECT_EQ(count(database, "SELECT count(*) FROM quarvel_hall.seats"), 3);
 
     // Asked for: that seat alone gets a new password, and its new file.
@@ -139,7 +134,7 @@ TEST(HallSetUp, ASecondSetUpKeepsEverySeatsPasswordUnlessAskedForANewOne)
     hall::setUpHall(admin, plan);
     EXPECT_EQ(verifier("K01"), k01);
     EXPECT_NE(verifier("K02"), k02);
-    EXPECT_THROW(seatConnection(*pcs[1]), hall::HallError);
+    EXPECT_THROW(seatLogin(*pcs[1]), hall::HallError);
     EXPECT_TRUE(std::filesystem::exists(out.path("K02/Contest.pgpass")));
 
     // Files that cannot be written: nothing changes on the server. (A file stands where the
@@ -195,7 +190,7 @@ TEST(HallRights, ASeatInsertsItsOwnRowsAndNothingElse)
         HallSender sender(pcs[1]->settings, pcs[1]->history(), log.report());
         ASSERT_TRUE(eventually([&] { return log.last().waiting == 0; }));
     }
-    PgConnection a01 = seatConnection(*pcs[0]);
+    PgConnection a01 = seatLogin(*pcs[0]);
     const auto insert = [](bool withSeat) {
         return std::string("INSERT INTO quarvel_hall.results (") + (withSeat ? "seat, " : "") +
                "id, name, started_utc, finished_utc, minutes, sample_digit, sample_sha256,"
@@ -656,11 +651,11 @@ TEST(HallFaults, ASeatsLoginCannotFillTheServerNorHoldUpTheBoard)
             << error.what();
     }
     EXPECT_EQ(held.size(), 4u);
-    EXPECT_NO_THROW(seatConnection(*pcs[1]));
+    EXPECT_NO_THROW(seatLogin(*pcs[1]));
     EXPECT_NO_THROW(PgConnection(cluster().admin(database)));
     held.clear();
 
-    PgConnection hostile = seatConnection(*pcs[0]);
+    PgConnection hostile = seatLogin(*pcs[0]);
     EXPECT_THROW(hostile.exec("CREATE TEMP TABLE mine (x int)"), hall::HallError);
     EXPECT_THROW(PgConnection(cluster().server("postgres"),
                               {{"user", "F01"}, {"passfile", pcs[0]->settings.passwordFile}}),
@@ -704,34 +699,11 @@ TEST(HallFaults, ASeatsLoginCannotFillTheServerNorHoldUpTheBoard)
     EXPECT_EQ(fetched, 22u) << "rows read again and again";
 }
 
-/** The values of a row a seat inserts, as SQL, by column: a ten-minute test as ours makes. */
-std::vector<std::pair<std::string, std::string>> plausibleRow()
-{
-    return {{"id", "gen_random_uuid()"},
-            {"name", "'张三'"},
-            {"started_utc", "now() - interval '10 minutes'"},
-            {"finished_utc", "now()"},
-            {"minutes", "10"},
-            {"sample_digit", "3"},
-            {"sample_sha256", "repeat('a', 64)"},
-            {"typed_bytes", "1200"},
-            {"correct_bytes", "1150"},
-            {"wrong_bytes", "50"},
-            {"score", "950"},
-            {"chars_typed", "610"},
-            {"chars_correct", "580"},
-            {"speed", "58"},
-            {"accuracy", "580.0 / 610"},
-            {"host", "'pc-07'"},
-            {"typed_every_10s", "'20,41,63'"},
-            {"status", "'finished'"}};
-}
-
 TEST(HallRights, ARowNoProgramOfOursMakesIsRefused)
 {
     const std::string database = freshHallDatabase();
     const auto pcs = hallPcs(database, {"H01"});
-    PgConnection seat = seatConnection(*pcs[0]);
+    PgConnection seat = seatLogin(*pcs[0]);
     struct Case
     {
         const char* what;
@@ -758,16 +730,8 @@ TEST(HallRights, ARowNoProgramOfOursMakesIsRefused)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string columns;
-        std::string values;
-        for (auto [column, value] : plausibleRow()) {
-            if (c.value && column == c.column)
-                value = c.value;
-            columns += (columns.empty() ? "" : ", ") + column;
-            values += (values.empty() ? "" : ", ") + value;
-        }
         const std::string insert =
-            "INSERT INTO quarvel_hall.results (" + columns + ") VALUES (" + values + ")";
+            c.value ? plausibleInsert({{c.column, c.value}}) : plausibleInsert();
         if (c.value == nullptr) {
             EXPECT_NO_THROW(seat.exec(insert));
             continue;
@@ -792,18 +756,8 @@ TEST(HallSetUp, AHallOfTheFirstVersionMigratesForwardKeepingItsRows)
                " DROP COLUMN keystroke_log");
     admin.exec("GRANT CONNECT, TEMPORARY ON DATABASE " + database + " TO PUBLIC");
     admin.exec("UPDATE quarvel_hall.schema_version SET version = 1");
-    PgConnection seat = seatConnection(*pcs[0]);
-    const auto absurd = [] {
-        std::string columns;
-        std::string values;
-        for (auto [column, value] : plausibleRow()) {
-            if (column == "score")
-                value = "99999";
-            columns += (columns.empty() ? "" : ", ") + column;
-            values += (values.empty() ? "" : ", ") + value;
-        }
-        return "INSERT INTO quarvel_hall.results (" + columns + ") VALUES (" + values + ")";
-    };
+    PgConnection seat = seatLogin(*pcs[0]);
+    const auto absurd = [] { return plausibleInsert({{"score", "99999"}}); };
     seat.exec(absurd());
 
     hall::migrateHall(admin);
@@ -818,7 +772,7 @@ TEST(HallFaults, ATransactionASeatLeavesOpenEnds)
 {
     const std::string database = freshHallDatabase();
     const auto pcs = hallPcs(database, {"F03"});
-    PgConnection seat = seatConnection(*pcs[0]);
+    PgConnection seat = seatLogin(*pcs[0]);
     seat.exec("BEGIN");
     seat.exec(ownRow(1, "5"));
     std::this_thread::sleep_for(std::chrono::seconds(6));

@@ -4,8 +4,7 @@
 #include "hall/contest_round.h"
 #include "hall/round_watcher.h"
 #include "tests/hall/hall_fixture.h"
-
-#include <sys/resource.h>
+#include "tests/hall/load_hall.h"
 
 #include <gtest/gtest.h>
 
@@ -22,15 +21,6 @@ using namespace quarvel::testing;
 
 namespace {
 
-const int kPcs = std::getenv("QUARVEL_HALL_PCS") ? std::atoi(std::getenv("QUARVEL_HALL_PCS")) : 500;
-
-std::int64_t systemMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
 /** What one PC's watcher has told it. */
 struct PcSeen
 {
@@ -42,16 +32,8 @@ struct PcSeen
 
 TEST(RoundLoad, FiveHundredPcsStartTogetherAndTheirProgressOutlivesAKilledServer)
 {
-    rlimit files{};
-    getrlimit(RLIMIT_NOFILE, &files);
-    files.rlim_cur = files.rlim_max;
-    setrlimit(RLIMIT_NOFILE, &files);
-
     const std::string database = freshHallDatabase();
-    std::vector<std::string> seats;
-    for (int i = 1; i <= kPcs; ++i)
-        seats.push_back("R" + std::to_string(i));
-    const auto pcs = hallPcs(database, seats);
+    const auto pcs = loadHallPcs(database, "R");
     // What the watchers report into outlives them: a failed assertion leaves the test with
     // every watcher still reporting until it is destroyed.
     std::mutex problemsMutex;

@@ -31,11 +31,6 @@ namespace {
 const std::string kSample = "\xC7\xEF\xB7\xE7\xC7\xE5\xA3\xAC\xC7\xEF\xD4\xC2\xC3\xF7\xA1\xA3"
                             "The quick brown fox jumps over the lazy dog.\r\n";
 
-std::int64_t serverNowMs(const std::string& database)
-{
-    return count(database, "SELECT (extract(epoch FROM clock_timestamp()) * 1000)::bigint");
-}
-
 hall::RoundPlan planOf(const std::string& title, std::optional<std::int64_t> startsAtMs,
                        std::vector<hall::RosterEntry> roster = {})
 {
@@ -81,18 +76,6 @@ PsqlRun psqlAs(const HallPc& pc, const std::string& sql)
     return run;
 }
 
-/** The text in bytea's hex output form, as psql shows a bytea. */
-std::string hexOf(const std::string& bytes)
-{
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string hex = "\\x";
-    for (const char byte : bytes) {
-        hex += kDigits[static_cast<unsigned char>(byte) >> 4];
-        hex += kDigits[static_cast<unsigned char>(byte) & 0xF];
-    }
-    return hex;
-}
-
 TEST(RoundRights, ASeatGetsTheTextOnlyOnceTheServersClockHasPassedTheStart)
 {
     const std::string database = freshHallDatabase();
@@ -111,8 +94,7 @@ TEST(RoundRights, ASeatGetsTheTextOnlyOnceTheServersClockHasPassedTheStart)
     EXPECT_EQ(early.exitCode, 0) << early.output;
     EXPECT_EQ(early.output, "0") << "the text reached a seat before the start";
     // The program's own ask says "not yet" with the server's clock, to wait by.
-    PgConnection seat(pc.settings.server,
-                      {{"user", pc.settings.seat}, {"passfile", pc.settings.passwordFile}});
+    PgConnection seat = seatLogin(pc);
     const hall::SampleAnswer notYet = hall::askRoundSample(seat, id);
     EXPECT_FALSE(notYet.sampleBytes);
     EXPECT_LT(notYet.serverNowMs, startsAt);
@@ -123,7 +105,7 @@ TEST(RoundRights, ASeatGetsTheTextOnlyOnceTheServersClockHasPassedTheStart)
     ASSERT_TRUE(eventually([&] { return serverNowMs(database) > startsAt; }, 20));
     const PsqlRun text = psqlAs(pc, "SELECT sample FROM quarvel_hall.round_samples" + ofRound);
     EXPECT_EQ(text.exitCode, 0) << text.output;
-    EXPECT_EQ(text.output, hexOf(kSample));
+    EXPECT_EQ(text.output, byteaLiteral(kSample));
     const hall::SampleAnswer started = hall::askRoundSample(seat, id);
     EXPECT_EQ(started.sampleBytes, kSample);
     EXPECT_GE(started.serverNowMs, startsAt);

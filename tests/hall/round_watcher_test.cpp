@@ -25,18 +25,6 @@ namespace {
 const std::string kSample = "\xB4\xBA\xC3\xDF\xB2\xBB\xBE\xF5\xCF\xFE\xA3\xAC"
                             "Spring sleep knows no dawn.\r\n";
 
-std::int64_t serverNowMs(const std::string& database)
-{
-    return count(database, "SELECT (extract(epoch FROM clock_timestamp()) * 1000)::bigint");
-}
-
-std::int64_t systemMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
 hall::RoundPlan planOf(const std::string& title, std::optional<std::int64_t> startsAtMs,
                        std::vector<hall::RosterEntry> roster = {})
 {
