@@ -3,6 +3,7 @@
 #include "board_command_line.h"
 
 #include "hall/contest_settings.h"
+#include "hall/round_rows.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -32,6 +33,9 @@ constexpr OptionText kOptions[] = {
     {"gbk", nullptr, nullptr, "CSV 用代码页 936 (GBK), 而不是带 BOM 的 UTF-8"},
     {"title", nullptr, "标题", "PDF 每页上方的标题"},
     {"hall", nullptr, "连接串", "加上比赛大厅服务器上的成绩 (以组织者登录)"},
+    {"round", nullptr, "编号",
+     "导出时只取大厅这一比赛轮次的成绩, 以轮次名称为标题 (见 round list)"},
+    {"group", nullptr, "组别", "导出时只取这一轮名单上这一组别的成绩 (与 --round 同用)"},
     {"hall-setup", nullptr, "连接串",
      "建立比赛大厅: 服务器上的表和每个座位的登录, 每个座位的 Contest.ini 和密码文件"},
     {"seats", nullptr, "座位表", "座位表文件: 每行一个座位, # 之后是注释"},
@@ -47,11 +51,11 @@ constexpr OptionText kOptions[] = {
 };
 
 /** Options that only the export reads, and only the hall's set-up. */
-constexpr const char* kExportOnly[] = {"best", "gbk", "title"};
+constexpr const char* kExportOnly[] = {"best", "gbk", "title", "round", "group"};
 constexpr const char* kHallSetupOnly[] = {"seats", "out", "pc-server", "since", "new-password"};
 /** What the set-up has no use for: it reads no results. */
-constexpr const char* kNotWithHallSetup[] = {"export", "best",    "gbk",        "title",
-                                             "hall",   "samples", "speed-limit"};
+constexpr const char* kNotWithHallSetup[] = {"export",  "best",        "gbk",   "title", "hall",
+                                             "samples", "speed-limit", "round", "group"};
 
 constexpr const char* kNewPassword = "new-password";
 
@@ -253,6 +257,16 @@ BoardCommand exportOf(const ParsedLine& line)
     options.best = line.isSet("best");
     options.gbk = line.isSet("gbk");
     options.hall = line.value("hall");
+    options.roundId = line.value("round");
+    options.group = line.value("group");
+    // Told before the server is touched: a round is only the hall's, and a slip in its id
+    // would otherwise read as a round the server does not know.
+    if (line.isSet("round") && options.hall.empty())
+        return CommandLineError{"--round 还需要 --hall (组织者的连接串)"};
+    if (line.isSet("round") && !hall::isRoundId(options.roundId))
+        return CommandLineError{"--round \"" + options.roundId + "\" 不是轮次编号 (见 round list)"};
+    if (line.isSet("group") && !line.isSet("round"))
+        return CommandLineError{"--group 还需要 --round (组别是一轮名单上的)"};
     options.sources = line.sources();
     auto check = checkOf(line);
     if (const auto* error = std::get_if<CommandLineError>(&check))
@@ -325,7 +339,8 @@ std::string boardUsage()
     return "用法: quarvel-board [--samples 文件夹] [--speed-limit 字/分] [成绩文件或成绩历史...]\n"
            "      quarvel-board --export 文件.csv|.xlsx|.pdf [--best] [--gbk] "
            "[--title 标题] [--samples 文件夹] [--speed-limit 字/分] [成绩文件或成绩历史...]\n"
-           "      quarvel-board --hall 连接串 [--export ...] [成绩文件或成绩历史...]\n"
+           "      quarvel-board --hall 连接串 [--export ... [--round 编号 [--group 组别]]] "
+           "[成绩文件或成绩历史...]\n"
            "      quarvel-board --hall-setup 连接串 --seats 座位表 --out 文件夹 "
            "[--pc-server 连接串] [--since 时间] [--new-password 座位...]\n" +
            roundUsage() + "      quarvel-board --help | --version\n";

@@ -14,15 +14,72 @@
 #include "board/xlsx_export.h"
 #include "core/ansi_text.h"
 #include "core/errors.h"
+#include "hall/contest_round.h"
 #include "hall/hall_error.h"
 #include "hall/hall_listener.h"
+#include "hall/hall_schema.h"
+#include "hall/pg_connection.h"
 
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <optional>
 
 namespace quarvel::board {
+
+namespace {
+
+/** The seat of a hall's line: its source is "大厅 <seat>". */
+std::string seatOf(const BoardRow& row)
+{
+    static const std::string prefix = "大厅 ";
+    return row.source.rfind(prefix, 0) == 0 ? row.source.substr(prefix.size()) : std::string();
+}
+
+/**
+ * Narrows the rows to the round (and group) as the window's chooser does, the roster's names
+ * and groups put on the round's lines; the title the window's exports of it carry. Throws
+ * HallError, naming a round or a group the server does not know.
+ */
+std::string narrowToRound(const ExportOptions& options, std::vector<BoardRow>& rows)
+{
+    hall::PgConnection organiser(options.hall, {{"application_name", "quarvel-board"}},
+                                 {{"connect_timeout", "20"}}, "组织者");
+    hall::requireHallSchema(organiser);
+    std::optional<hall::ContestRound> round;
+    for (hall::ContestRound& each : hall::readRounds(organiser))
+        if (each.id == options.roundId)
+            round = std::move(each);
+    if (!round)
+        throw hall::HallError("服务器上没有比赛轮次 " + options.roundId + " (见 round list)");
+    std::map<std::string, hall::RosterEntry> bySeat;
+    if (round->hasRoster)
+        for (hall::RosterEntry& entry : hall::readRoster(organiser, round->id))
+            bySeat.emplace(entry.seat, std::move(entry));
+    if (!options.group.empty() && std::none_of(bySeat.begin(), bySeat.end(), [&](const auto& seat) {
+            return seat.second.group == options.group;
+        }))
+        throw hall::HallError("比赛轮次 " + round->title + " 的名单上没有组别 " + options.group);
+    for (BoardRow& row : rows) {
+        if (row.roundId != round->id)
+            continue;
+        const auto line = bySeat.find(seatOf(row));
+        row.group = line == bySeat.end() ? std::string() : line->second.group;
+        if (line != bySeat.end() && row.name.empty())
+            row.name = line->second.name;
+    }
+    RowFilter filter;
+    filter.roundId = round->id;
+    if (!options.group.empty())
+        filter.group = options.group;
+    rows = filtered(rows, filter);
+    return options.group.empty() ? round->title : round->title + " - " + options.group;
+}
+
+} // namespace
 
 int runExport(const ExportOptions& options, int& argc, char** argv)
 {
@@ -69,6 +126,22 @@ int runExport(const ExportOptions& options, int& argc, char** argv)
                      options.path.c_str());
         return 1;
     }
+    std::string roundTitle; // none: the files as they always were
+    if (!options.roundId.empty()) {
+        try {
+            roundTitle = narrowToRound(options, data.rows);
+        } catch (const hall::HallError& error) {
+            std::fprintf(stderr, "quarvel-board: 未写入 %s: %s\n", options.path.c_str(),
+                         error.what());
+            return 1;
+        }
+    }
+    // The PDF's heading as the window's: the title given, then the round's.
+    QString pageTitle = QString::fromStdString(options.title);
+    if (!roundTitle.empty())
+        pageTitle = pageTitle.isEmpty()
+                        ? QString::fromStdString(roundTitle)
+                        : pageTitle + QStringLiteral(" - ") + QString::fromStdString(roundTitle);
     const auto lines = ranking(std::move(data.rows), options.best ? RankBy::Best : RankBy::Latest);
     const auto placesOfLines = places(lines);
     try {
@@ -76,13 +149,14 @@ int runExport(const ExportOptions& options, int& argc, char** argv)
         case ExportFormat::Csv:
             writeExportFile(options.path,
                             csvOf(lines, placesOfLines,
-                                  options.gbk ? CsvEncoding::Gbk : CsvEncoding::Utf8WithMark));
+                                  options.gbk ? CsvEncoding::Gbk : CsvEncoding::Utf8WithMark,
+                                  nullptr, roundTitle));
             break;
         case ExportFormat::Xlsx:
-            writeXlsx(options.path, lines, placesOfLines);
+            writeXlsx(options.path, lines, placesOfLines, nullptr, roundTitle);
             break;
         case ExportFormat::Pdf:
-            writePdf(options.path, QString::fromStdString(options.title), lines, placesOfLines);
+            writePdf(options.path, pageTitle, lines, placesOfLines);
             break;
         }
     } catch (const core::Exception& error) {

@@ -110,6 +110,29 @@ TEST(BoardCommandLine, EachRefusedLineNamesItsFault)
          {"--export", "a.csv", "--speed-limit", "900x"},
          {"--speed-limit", "900x"}},
         {"robustness: a samples folder missing", {"a.ini", "--samples"}, {"--samples", "缺少"}},
+        {"robustness: an export's round without a hall",
+         {"--export", "r.csv", "--round", "6f9619ff-8b86-d011-b42d-00cf4fc964ff"},
+         {"--round", "--hall"}},
+        {"robustness: an export's round that is no round id",
+         {"--hall", "dbname=c", "--export", "r.csv", "--round", "final"},
+         {"--round", "final"}},
+        {"robustness: a round id in upper case, as the server never writes one",
+         {"--hall", "dbname=c", "--export", "r.csv", "--round",
+          "6F9619FF-8B86-D011-B42D-00CF4FC964FF"},
+         {"6F9619FF-8B86-D011-B42D-00CF4FC964FF"}},
+        {"robustness: an export's round missing its id",
+         {"--hall", "dbname=c", "--export", "r.csv", "--round"},
+         {"--round", "缺少"}},
+        {"robustness: a group without its round",
+         {"--hall", "dbname=c", "--export", "r.csv", "--group", "一班"},
+         {"--group", "--round"}},
+        {"robustness: a round on the window",
+         {"--hall", "dbname=c", "--round", "6f9619ff-8b86-d011-b42d-00cf4fc964ff"},
+         {"--round", "--export"}},
+        {"robustness: a round on the hall's set-up",
+         {"--hall-setup", "dbname=c", "--seats", kSeats, "--out", "o", "--round",
+          "6f9619ff-8b86-d011-b42d-00cf4fc964ff"},
+         {"--round", "--hall-setup"}},
         {"robustness: a round without its command", {"round"}, {"round", "create"}},
         {"robustness: a round command that is none", {"round", "start"}, {"start", "list"}},
         {"robustness: a round without its hall", {"round", "list"}, {"--hall"}},
@@ -215,6 +238,10 @@ TEST(BoardCommandLine, EachTakenLineMeansWhatItSays)
     oddTitle.title = "--best";
     ExportOptions ofHall = exportTo("hall.xlsx", ExportFormat::Xlsx, {});
     ofHall.hall = "host=10.0.0.5 dbname=contest user=organiser";
+    ExportOptions ofRound = ofHall;
+    ofRound.roundId = "6f9619ff-8b86-d011-b42d-00cf4fc964ff";
+    ExportOptions ofGroup = ofRound;
+    ofGroup.group = "一班";
     ExportOptions rawBytes = exportTo("\xB3\xC9\xBC\xA8.csv", ExportFormat::Csv, {"\xFF\xFE.ini"});
     ExportOptions checked = exportTo("r.csv", ExportFormat::Csv, {"room"});
     checked.check.samples = "contest-texts";
@@ -288,6 +315,14 @@ TEST(BoardCommandLine, EachTakenLineMeansWhatItSays)
         {"nominal: a hall's export",
          {"--hall", "host=10.0.0.5 dbname=contest user=organiser", "--export", "hall.xlsx"},
          ofHall},
+        {"nominal: a round's export",
+         {"--hall", "host=10.0.0.5 dbname=contest user=organiser", "--export", "hall.xlsx",
+          "--round", "6f9619ff-8b86-d011-b42d-00cf4fc964ff"},
+         ofRound},
+        {"nominal: a group's export",
+         {"--round=6f9619ff-8b86-d011-b42d-00cf4fc964ff", "--group", "一班", "--hall",
+          "host=10.0.0.5 dbname=contest user=organiser", "--export", "hall.xlsx"},
+         ofGroup},
         {"nominal: bytes that are no UTF-8 come back as they were",
          {"--export", "\xB3\xC9\xBC\xA8.csv", "\xFF\xFE.ini"},
          rawBytes},
@@ -350,9 +385,9 @@ TEST(BoardCommandLine, EachTakenLineMeansWhatItSays)
 TEST(BoardCommandLine, TheHelpNamesEveryOption)
 {
     const std::string help = boardHelp();
-    for (const char* option :
-         {"--help", "--version", "--export", "--best", "--gbk", "--title", "--hall ",
-          "--hall-setup", "--seats", "--out", "--pc-server", "--since", "--new-password"})
+    for (const char* option : {"--help", "--version", "--export", "--best", "--gbk", "--title",
+                               "--hall ", "--round", "--group", "--hall-setup", "--seats", "--out",
+                               "--pc-server", "--since", "--new-password"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     for (const char* round : {"round create", "round end", "round extend", "round list", "--sample",
                               "--minutes", "--start", "--roster"})

@@ -220,6 +220,8 @@ for _ in $(seq 1 40); do
   grep -q "王小明" "$work/round1.csv" 2>/dev/null && grep -q "李晓红" "$work/round1.csv" && break
   sleep 0.5
 done
+head -n 1 "$work/round1.csv" | grep -q "初赛 第一轮" ||
+  { cat "$work/round-export.log" "$work/round1.csv"; fail "the round's export is not headed with its title"; }
 for typist in "王小明.*大厅 A01" "李晓红.*大厅 A02"; do
   grep -q "$typist.*已核对" "$work/round1.csv" ||
     { cat "$work/round-export.log" "$work/round1.csv"; fail "no checked result of $typist on the board"; }

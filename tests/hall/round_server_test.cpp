@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -507,6 +508,71 @@ TEST(RoundCommandLine, ARosterThatNamesNoSeatIsRefusedAndNoRoundIsMade)
     }
     PgConnection organiser(cluster().admin(database));
     EXPECT_TRUE(hall::readRounds(organiser).empty());
+}
+
+/** A finished test of one minute through the seat's own login; an empty round: none. */
+void sendResult(PgConnection& seat, const std::string& name, const std::string& roundId)
+{
+    seat.exec("INSERT INTO quarvel_hall.results (id, name, started_utc, finished_utc, minutes,"
+              " sample_digit, sample_sha256, typed_bytes, correct_bytes, wrong_bytes, score,"
+              " chars_typed, chars_correct, speed, accuracy, host, typed_every_10s, status,"
+              " round_id) VALUES (gen_random_uuid(), $1, now() - interval '1 minute', now(), 1,"
+              " 0, '', 1, 1, 0, 1, 1, 1, 1, 1, 'h', '', 'finished', $2)",
+              PgParams{name, roundId});
+}
+
+TEST(RoundCommandLine, AnExportOfARoundHoldsItsLinesAloneUnderItsTitle)
+{
+    if (boardProgramPath().empty())
+        GTEST_SKIP() << "quarvel-board is not given";
+    const std::string database = freshHallDatabase();
+    const auto pcs = hallPcs(database, {"C01", "C02"});
+    TempFolder work;
+    work.write("秋风.txt", kSample);
+    work.write("roster.csv", "座位,姓名,组别\nC01,张三,一班\nC02,李四,二班\n");
+    const std::string hall = " --hall '" + cluster().admin(database) + "'";
+    const PsqlRun created =
+        board("round create --title '冬季赛 第一轮' --sample '" + work.path("秋风.txt") +
+              "' --minutes 10 --roster " + work.path("roster.csv") + hall);
+    ASSERT_EQ(created.exitCode, 0) << created.output;
+    const std::string id = created.output.substr(0, created.output.find('\n'));
+    PgConnection organiser(cluster().admin(database));
+    const std::int64_t startsAt = hall::readRounds(organiser).at(0).startsAtMs;
+    auto seat = PgConnection(pcs[0]->settings.server,
+                             {{"user", "C01"}, {"passfile", pcs[0]->settings.passwordFile}});
+    hall::recordRoundStart(seat, id, startsAt + 100);
+    sendResult(seat, "Roundtypist", id);
+    sendResult(seat, "Freetypist", "");
+
+    const std::string csv = work.path("round.csv");
+    const PsqlRun exported = board("--export " + csv + " --round " + id + hall);
+    ASSERT_EQ(exported.exitCode, 0) << exported.output;
+    const std::string ofRound = work.read("round.csv");
+    EXPECT_NE(ofRound.find("冬季赛 第一轮"), std::string::npos) << ofRound;
+    EXPECT_NE(ofRound.find("Roundtypist"), std::string::npos) << ofRound;
+    EXPECT_EQ(ofRound.find("Freetypist"), std::string::npos) << ofRound;
+    // The title line and the column titles, then the round's one line.
+    EXPECT_EQ(std::count(ofRound.begin(), ofRound.end(), '\n'), 3) << ofRound;
+
+    // C01 is of 一班 on the roster: its group's export has it, the other group's has none.
+    ASSERT_EQ(board("--export " + csv + " --round " + id + " --group 一班" + hall).exitCode, 0);
+    EXPECT_NE(work.read("round.csv").find("冬季赛 第一轮 - 一班"), std::string::npos);
+    EXPECT_NE(work.read("round.csv").find("Roundtypist"), std::string::npos);
+    ASSERT_EQ(board("--export " + csv + " --round " + id + " --group 二班" + hall).exitCode, 0);
+    EXPECT_EQ(work.read("round.csv").find("Roundtypist"), std::string::npos);
+
+    // A round or a group the server does not know is refused (1) and the file kept; a line
+    // that names no round at all is a usage error (2).
+    const std::string kept = work.read("round.csv");
+    const std::string unknown = "6f9619ff-8b86-d011-b42d-00cf4fc964ff";
+    const PsqlRun noRound = board("--export " + csv + " --round " + unknown + hall);
+    EXPECT_EQ(noRound.exitCode, 1);
+    EXPECT_NE(noRound.output.find(unknown), std::string::npos) << noRound.output;
+    const PsqlRun noGroup = board("--export " + csv + " --round " + id + " --group 三班" + hall);
+    EXPECT_EQ(noGroup.exitCode, 1);
+    EXPECT_NE(noGroup.output.find("三班"), std::string::npos) << noGroup.output;
+    EXPECT_EQ(work.read("round.csv"), kept);
+    EXPECT_EQ(board("--export " + csv + " --round final" + hall).exitCode, 2);
 }
 
 } // namespace
