@@ -99,7 +99,8 @@ drive() {
 }
 
 start_xvfb
-# Every Chinese character the test types has a key of its own before the program starts.
+# Every Chinese character the test types has a key of its own before the Linux program starts.
+xmodmap -pke >"$work/keymap"
 bind_characters '考生A01练习打字的第一天'
 
 LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb "$work/linux/quarvel-typing" >"$out/linux.log" 2>&1 &
@@ -109,6 +110,10 @@ kill -TERM "$app"
 wait "$app" || true
 app=""
 
+# Wine takes the map as xdotool changes it for each character (the throwaway character above
+# covers its first look), but reads keys bound beforehand as other characters: the map it
+# starts with is the server's own.
+xmodmap "$work/keymap"
 started=$(date +%s%N)
 "$wine" "$work/windows/quarvel-typing.exe" >"$out/windows.log" 2>&1 &
 app=$!
