@@ -3,6 +3,7 @@
 // them, starts its test at the round's start and streams its progress while it runs.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -142,6 +143,15 @@ struct SampleAnswer
  * knows how long to wait before it asks again.
  */
 SampleAnswer askRoundSample(PgConnection& seat, const std::string& roundId);
+/**
+ * askRoundSample() as a PC asks at the start. With `hold`, asked at most kLongestStartHold
+ * ahead of the start, the server answers at the start by its own clock: the question is
+ * already there when the text may be given, so that a hall's PCs do not all ask in the same
+ * moment. Without, it answers at once, as askRoundSample() does.
+ */
+SampleAnswer askRoundSampleAtStart(PgConnection& seat, const std::string& roundId, bool hold);
+/** The longest the server holds a question for a round's text before its start. */
+inline constexpr std::chrono::milliseconds kLongestStartHold{2000};
 
 /** Records this seat's start of the round, on the server's clock. */
 void recordRoundStart(PgConnection& seat, const std::string& roundId, std::int64_t startedAtMs);

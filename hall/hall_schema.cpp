@@ -164,9 +164,9 @@ GRANT INSERT (keystroke_log) ON quarvel_hall.results TO quarvel_seat;
 /** Each step takes the schema from its index's version to the next. */
 const std::vector<std::string>& migrations()
 {
-    static const std::vector<std::string> steps = {kMigrations[0], kMigrations[1],
+    static const std::vector<std::string> steps = {kMigrations[0],       kMigrations[1],
                                                    relationsMigration(), keystrokeLogMigration(),
-                                                   roundsMigration()};
+                                                   roundsMigration(),    heldSampleMigration()};
     return steps;
 }
 

@@ -183,4 +183,38 @@ GRANT INSERT (round_id, start_lateness_ms) ON quarvel_hall.results TO quarvel_se
 )sql";
 }
 
+std::string heldSampleMigration()
+{
+    const std::string longestHold = std::to_string(kLongestStartHold.count());
+    return R"sql(
+-- A seat's question for a round's text, asked a moment ahead of the start with `hold`: the
+-- server answers it when its own clock reaches the start, so that a hall's PCs are not all
+-- asking in that moment. The answer is what the rules on the texts give the seat then (the
+-- function runs as the seat), the text or none, beside the server's clock.
+CREATE FUNCTION quarvel_hall.round_sample_at_start(wanted uuid, hold boolean,
+    OUT has_text boolean, OUT sample_hex text, OUT server_now_ms bigint)
+  LANGUAGE plpgsql SECURITY INVOKER
+  SET search_path = pg_catalog SET plan_cache_mode = force_generic_plan AS $$
+DECLARE
+  starts timestamptz;
+BEGIN
+  IF hold THEN
+    SELECT r.starts_at INTO starts FROM quarvel_hall.rounds r WHERE r.id = wanted;
+    -- Held briefly only: a longer wait would read as a server gone silent.
+    IF starts > clock_timestamp()
+       AND starts <= clock_timestamp() + )sql" +
+           longestHold + R"sql( * interval '1 millisecond' THEN
+      PERFORM pg_sleep(extract(epoch FROM starts - clock_timestamp()));
+    END IF;
+  END IF;
+  SELECT s.sample IS NOT NULL, encode(s.sample, 'hex'),
+         (extract(epoch FROM clock_timestamp()) * 1000)::bigint
+    INTO has_text, sample_hex, server_now_ms
+    FROM (VALUES (1)) AS one LEFT JOIN quarvel_hall.round_samples s ON s.round_id = wanted;
+END $$;
+REVOKE EXECUTE ON FUNCTION quarvel_hall.round_sample_at_start(uuid, boolean) FROM PUBLIC;
+GRANT EXECUTE ON FUNCTION quarvel_hall.round_sample_at_start(uuid, boolean) TO quarvel_seat;
+)sql";
+}
+
 } // namespace quarvel::hall

@@ -33,6 +33,13 @@ using std::chrono::milliseconds;
  * gives no text (a start moved, a race with its end) is asked for again at this pace.
  */
 constexpr milliseconds kLongestStartRetry{1000};
+/**
+ * How long before the start, by this PC's estimate of the server's clock, the text is asked
+ * for, the server holding the question until the start: well over a PC's error in that
+ * estimate, well under the longest the server holds one.
+ */
+constexpr milliseconds kAskAhead{1000};
+static_assert(kAskAhead < kLongestStartHold);
 /** The pace of asking when the server's clock in its "not yet" is already past the start. */
 constexpr milliseconds kStartRetryAtTheStart{10};
 /**
@@ -41,6 +48,9 @@ constexpr milliseconds kStartRetryAtTheStart{10};
  * clock.
  */
 constexpr std::size_t kClockMeasuresKept = 8;
+/** No poll falls this close before a start, nor this close after it (give or take a fifth). */
+constexpr milliseconds kQuietBeforeStart{1000};
+constexpr milliseconds kQuietAfterStart{2000};
 /** The longest pause between attempts while the server cannot be reached. */
 constexpr milliseconds kLongestPause{10000};
 
@@ -85,6 +95,8 @@ struct RoundWatcher::State
     Clock::time_point progressDue = Clock::time_point::min();
     std::deque<ClockOffset> clockMeasures;                       ///< the latest first
     Clock::time_point startHeldUntil = Clock::time_point::min(); ///< after a "not yet"
+    std::minstd_rand jitter{std::random_device{}()};
+    bool askedOnThisConnection = false; ///< whether the text was asked for on it yet
 
     std::thread thread;
 
@@ -156,21 +168,34 @@ struct RoundWatcher::State
         const auto now = Clock::now();
         if (startHeldUntil > now)
             return startHeldUntil;
-        return now + milliseconds(*due - systemMs());
+        if (!askedOnThisConnection)
+            return now;
+        return now + milliseconds(*due - kAskAhead.count() - systemMs());
     }
 
-    /** At the start: the text, reported with the start; or "not yet", asked again soon. */
+    /**
+     * Asks for the text: kAskAhead before the start, held by the server until the start; once
+     * beforehand on each connection without being held, which readies the server's session to
+     * answer at the start (its first answer on the texts reads their table and rules, slowly,
+     * and 500 such in the same moment kept the hall's last PC waiting most of a second), and
+     * gives the text at once to a PC that comes to a round already started.
+     * The text, reported with the start; or "not yet", asked again when the server says.
+     */
     void tryStart(PgConnection& connection)
     {
         const std::optional<std::int64_t> due = startDueMs();
-        if (!due || systemMs() < *due || Clock::now() < startHeldUntil)
+        if (!due || Clock::now() < startHeldUntil)
             return;
-        hall::SampleAnswer answer = askRoundSample(connection, round->round.id);
+        const bool hold = *due - systemMs() <= kAskAhead.count();
+        if (!hold && askedOnThisConnection)
+            return;
+        hall::SampleAnswer answer = askRoundSampleAtStart(connection, round->round.id, hold);
+        askedOnThisConnection = true;
         if (!answer.sampleBytes) {
-            // This PC's estimate of the server's clock was early: the server's own says how
-            // much, and the text is asked for again then. Started by the server's clock and
-            // still no text: the round has changed, and is asked about again.
-            // (The server reads its clock for the text a moment before the one it sends.)
+            // Not yet by the server's clock, which says how long: asked again then, held.
+            // Started by the server's clock and still no text: the round has changed, and is
+            // asked about again. (The server reads its clock for the text a moment before the
+            // one it sends.)
             const std::int64_t early = round->round.startsAtMs - answer.serverNowMs;
             if (early < -kLongestStartRetry.count()) {
                 startHeldUntil = Clock::now() + kLongestStartRetry;
@@ -178,8 +203,11 @@ struct RoundWatcher::State
                 return;
             }
             startHeldUntil =
-                Clock::now() + (early >= 0 ? std::min(milliseconds(early + 1), kLongestStartRetry)
-                                           : kStartRetryAtTheStart);
+                Clock::now() +
+                (early >= 0
+                     ? std::min(milliseconds(std::max<std::int64_t>(0, early - kAskAhead.count())),
+                                kLongestStartRetry)
+                     : kStartRetryAtTheStart);
             return;
         }
         RoundStart started;
@@ -272,11 +300,29 @@ struct RoundWatcher::State
         return notified;
     }
 
+    /**
+     * When the next poll is due. A hall's PCs all ask at once on a round's notice, so each poll
+     * period is a little longer or shorter than the last; and the start is the moment the hall
+     * spends on the text alone, so a poll that would fall near it waits until just after it.
+     */
+    Clock::time_point nextPollAfter(Clock::time_point now)
+    {
+        const auto spread = std::uniform_int_distribution<long>(80, 120)(jitter);
+        Clock::time_point next = now + kPollPeriod * spread / 100;
+        if (const std::optional<std::int64_t> due = startDueMs()) {
+            const auto startsAt = now + milliseconds(*due - systemMs());
+            if (next + kAskAhead + kQuietBeforeStart > startsAt)
+                next = std::max(next, startsAt + kQuietAfterStart * spread / 100);
+        }
+        return next;
+    }
+
     void watch(PgConnection& connection)
     {
         connection.exec(std::string("LISTEN ") + kRoundChannel);
         ask(connection);
-        auto nextPoll = Clock::now() + kPollPeriod;
+        auto nextPoll = nextPollAfter(Clock::now());
+        askedOnThisConnection = false;
         while (!isStopping()) {
             tryStart(connection);
             send(connection);
@@ -288,7 +334,7 @@ struct RoundWatcher::State
             const bool notified = waitForNotice(connection, until);
             if (notified || Clock::now() >= nextPoll) {
                 ask(connection);
-                nextPoll = Clock::now() + kPollPeriod;
+                nextPoll = nextPollAfter(Clock::now());
             }
         }
     }
@@ -312,7 +358,6 @@ struct RoundWatcher::State
     {
         // Pauses of 1, 2, 4 ... 10 s, each a little shorter or longer, so that a hall of PCs
         // does not come back to a restarted server in one wave.
-        std::minstd_rand jitter(std::random_device{}());
         milliseconds delay{1000};
         while (!isStopping()) {
             std::string failure;

@@ -24,6 +24,24 @@ std::int64_t systemMicroseconds()
         .count();
 }
 
+SampleAnswer sampleAnswerOf(const PgResult& result)
+{
+    SampleAnswer answer;
+    answer.serverNowMs = integerOf(result.text(0, 2), "服务器时间");
+    if (result.text(0, 0) != "t")
+        return answer;
+    answer.sampleBytes = bytesOfHex(result.text(0, 1));
+    if (!answer.sampleBytes)
+        throw HallError("比赛服务器发来的范文无法读取");
+    return answer;
+}
+
+void checkRoundId(const std::string& roundId)
+{
+    if (!isRoundId(roundId))
+        throw HallError("比赛轮次编号无效: " + validUtf8(roundId, 80));
+}
+
 } // namespace
 
 ClockOffset measureClockOffset(PgConnection& seat)
@@ -65,25 +83,18 @@ std::optional<SeatRound> currentRound(PgConnection& seat)
     return round;
 }
 
+SampleAnswer askRoundSampleAtStart(PgConnection& seat, const std::string& roundId, bool hold)
+{
+    checkRoundId(roundId);
+    // One row whatever the seat may see: the text, or none, beside the server's clock.
+    return sampleAnswerOf(seat.exec("SELECT has_text, sample_hex, server_now_ms"
+                                    " FROM quarvel_hall.round_sample_at_start($1::uuid, $2)",
+                                    PgParams{roundId, std::string(hold ? "true" : "false")}));
+}
+
 SampleAnswer askRoundSample(PgConnection& seat, const std::string& roundId)
 {
-    if (!isRoundId(roundId))
-        throw HallError("比赛轮次编号无效: " + validUtf8(roundId, 80));
-    // One row whatever the seat may see: the text, or none, beside the server's clock.
-    PgResult result =
-        seat.exec("SELECT s.sample IS NOT NULL, encode(s.sample, 'hex'), " +
-                      millisecondsOf("clock_timestamp()") +
-                      " FROM (VALUES (1)) AS one LEFT JOIN quarvel_hall.round_samples s"
-                      " ON s.round_id = $1::uuid",
-                  PgParams{roundId});
-    SampleAnswer answer;
-    answer.serverNowMs = integerOf(result.text(0, 2), "服务器时间");
-    if (result.text(0, 0) != "t")
-        return answer;
-    answer.sampleBytes = bytesOfHex(result.text(0, 1));
-    if (!answer.sampleBytes)
-        throw HallError("比赛服务器发来的范文无法读取");
-    return answer;
+    return askRoundSampleAtStart(seat, roundId, false);
 }
 
 std::optional<std::string> roundSample(PgConnection& seat, const std::string& roundId)

@@ -145,7 +145,7 @@ runuser -u postgres -- psql -p "$port" -d contest -qv ON_ERROR_STOP=1 <<'SQL'
 DROP TABLE quarvel_hall.round_progress, quarvel_hall.round_starts, quarvel_hall.round_roster,
   quarvel_hall.round_samples, quarvel_hall.rounds;
 DROP FUNCTION quarvel_hall.judge_start, quarvel_hall.stamp_progress, quarvel_hall.announce_round,
-  quarvel_hall.announce_progress;
+  quarvel_hall.announce_progress, quarvel_hall.round_sample_at_start;
 ALTER TABLE quarvel_hall.results DROP COLUMN round_id, DROP COLUMN start_lateness_ms;
 UPDATE quarvel_hall.schema_version SET version = 4;
 SQL

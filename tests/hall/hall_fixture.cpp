@@ -74,6 +74,7 @@ bool eventually(const std::function<bool()>& condition, double seconds)
 void withoutRounds(const std::string& database)
 {
     hall::PgConnection admin(cluster().admin(database));
+    admin.exec("DROP FUNCTION quarvel_hall.round_sample_at_start");
     admin.exec("DROP TABLE quarvel_hall.round_progress, quarvel_hall.round_starts,"
                " quarvel_hall.round_roster, quarvel_hall.round_samples, quarvel_hall.rounds");
     admin.exec("DROP FUNCTION quarvel_hall.judge_start, quarvel_hall.stamp_progress,"

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace quarvel;
@@ -121,6 +122,44 @@ TEST(RoundRights, ASeatGetsTheTextOnlyOnceTheServersClockHasPassedTheStart)
                              cancelled + "'")
                   .output,
               "0");
+}
+
+TEST(RoundRights, AHeldQuestionIsAnsweredAtTheStartByTheServersClockAndNeverEarlier)
+{
+    const std::string database = freshHallDatabase();
+    const auto pcs = hallPcs(database, {"R01"});
+    PgConnection organiser(cluster().admin(database));
+    PgConnection seat = seatLogin(*pcs[0]);
+
+    // Further off than the server holds a question: answered at once, "not yet".
+    const std::int64_t farStart = serverNowMs(database) + 8000;
+    const std::string far = hall::createRound(organiser, planOf("远", farStart));
+    const hall::SampleAnswer notHeld = hall::askRoundSampleAtStart(seat, far, true);
+    EXPECT_FALSE(notHeld.sampleBytes);
+    EXPECT_LT(notHeld.serverNowMs, farStart - hall::kLongestStartHold.count());
+
+    // Within it: held, and answered with the text once the server's clock is at the start.
+    const std::int64_t nearStart = serverNowMs(database) + 1200;
+    const std::string near = hall::createRound(organiser, planOf("近", nearStart));
+    EXPECT_FALSE(hall::askRoundSampleAtStart(seat, near, false).sampleBytes)
+        << "the text before the start";
+    const hall::SampleAnswer held = hall::askRoundSampleAtStart(seat, near, true);
+    EXPECT_EQ(held.sampleBytes, kSample);
+    EXPECT_GE(held.serverNowMs, nearStart);
+    EXPECT_LT(held.serverNowMs, nearStart + 1000) << "held past the start";
+
+    // A round ended while the question is held gives no text at its start.
+    const std::int64_t endedStart = serverNowMs(database) + 1500;
+    const std::string ended = hall::createRound(organiser, planOf("取消", endedStart));
+    std::thread ender([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        PgConnection board(cluster().admin(database));
+        hall::endRound(board, ended);
+    });
+    const hall::SampleAnswer cancelled = hall::askRoundSampleAtStart(seat, ended, true);
+    ender.join();
+    EXPECT_FALSE(cancelled.sampleBytes);
+    EXPECT_GE(cancelled.serverNowMs, endedStart);
 }
 
 TEST(RoundRights, ASeatSeesItsOwnRoundsAndRosterLinesAndWritesOnlyItsOwnStartAndProgress)
