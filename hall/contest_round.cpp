@@ -241,6 +241,20 @@ std::vector<RosterEntry> readRoster(PgConnection& organiser, const std::string& 
     return roster;
 }
 
+std::optional<std::string> readRoundSample(PgConnection& organiser, const std::string& roundId)
+{
+    requireRoundId(roundId);
+    PgResult result = organiser.exec("SELECT encode(sample, 'hex') FROM quarvel_hall.round_samples"
+                                     " WHERE round_id = $1::uuid",
+                                     PgParams{roundId});
+    if (result.rows() == 0)
+        return std::nullopt;
+    std::optional<std::string> bytes = bytesOfHex(result.text(0, 0));
+    if (!bytes)
+        throw HallError("比赛服务器发来的范文无法读取");
+    return bytes;
+}
+
 std::vector<SeatProgress> readProgress(PgConnection& organiser, const std::string& roundId)
 {
     requireRoundId(roundId);

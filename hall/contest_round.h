@@ -85,6 +85,8 @@ std::vector<ContestRound> readRounds(PgConnection& organiser);
 std::vector<RosterEntry> readRoster(PgConnection& organiser, const std::string& roundId);
 /** The latest progress of every seat that has started the round. */
 std::vector<SeatProgress> readProgress(PgConnection& organiser, const std::string& roundId);
+/** The round's sample file bytes as the organiser gave them; none for a round not there. */
+std::optional<std::string> readRoundSample(PgConnection& organiser, const std::string& roundId);
 
 /**
  * A roster from its CSV file (UTF-8, a byte-order mark allowed; a file that is no UTF-8 is

@@ -264,7 +264,10 @@ void BoardWindow::reload()
         try {
             if (!folder.empty())
                 noteSamplesFolder(folder, samples->addFolder(folder), read);
-            const LineChecking checking{samples.get(), settings};
+            // A round's text is no file of the folder's: a history's lines of a round are
+            // checked against the round's sample too.
+            const SamplesInTurn known(*samples, *roundSamples);
+            const LineChecking checking{&known, settings};
             for (std::size_t i = 0; i < sources.size(); ++i) {
                 readSource(sources[i], read, &m_stopReading, checking);
                 QMetaObject::invokeMethod(
@@ -274,7 +277,6 @@ void BoardWindow::reload()
             }
             dropResultsLinesKeptInHistories(read);
             hallLines = hall;
-            const SamplesInTurn known(*samples, *roundSamples);
             for (BoardRow& line : hallLines)
                 checkHallLine(line, known, settings, *streamed);
         } catch (const ReadingStopped&) {
@@ -899,6 +901,34 @@ void BoardWindow::takeRounds(const std::vector<hall::ContestRound>& rounds)
                     race->takeRound(round);
     if (chosenRound() == nullptr && !chosenId.empty())
         chooseRound({}); // the round is gone from the server
+    askRoundSamples();
+}
+
+void BoardWindow::askRoundSamples()
+{
+    // A board started after a round was made has its text from the server alone: each round's
+    // sample is read once, and the lines typed on it are checked again with it.
+    for (const hall::ContestRound& round : m_rounds) {
+        if (m_roundSamples->sampleOf(round.sampleSha256) ||
+            !m_roundSamplesAsked.insert(round.id).second)
+            continue;
+        m_roundWorker->ask(
+            [id = round.id](RoundService& s) { return s.readRoundSample(id); },
+            [this, sha256 = round.sampleSha256](const std::optional<std::string>& bytes) {
+                if (!bytes)
+                    return;
+                addRoundSample(*bytes);
+                // A checked line keeps its digest's start only, where its sample was not found.
+                const auto waited = [&](const BoardRow& line) {
+                    return line.verdict.reason == UncheckedReason::UnknownSample &&
+                           sha256.starts_with(line.verdict.detail);
+                };
+                if (std::any_of(m_data.rows.begin(), m_data.rows.end(), waited))
+                    reload();
+            },
+            // Asked again with the next reading of the rounds.
+            [this, id = round.id](const QString&) { m_roundSamplesAsked.erase(id); });
+    }
 }
 
 void BoardWindow::chooseRound(const std::string& roundId)

@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -76,6 +77,8 @@ public:
     void chooseRound(const std::string& roundId);
     /** The rounds as last read; the board's choice lists them. */
     void takeRounds(const std::vector<hall::ContestRound>& rounds);
+    /** Reads the samples of the rounds whose text the board does not know yet. */
+    void askRoundSamples();
     /** A round's roster, whose groups its lines take. */
     void takeRoster(const std::string& roundId, const std::vector<RosterLine>& roster);
     /** A round's sample file bytes, so that its lines and its race know the sample. */
@@ -216,6 +219,7 @@ private:
     std::vector<hall::ContestRound> m_rounds;
     /** Each round's roster read so far, by seat. */
     std::map<std::string, std::map<std::string, RosterLine>> m_rosters;
+    std::set<std::string> m_roundSamplesAsked; ///< rounds whose sample was asked of the server
     /** The rounds' samples and streamed progress, read by the hall's listener thread too. */
     std::shared_ptr<RoundSamples> m_roundSamples = std::make_shared<RoundSamples>();
     std::shared_ptr<StreamedProgress> m_streamed = std::make_shared<StreamedProgress>();

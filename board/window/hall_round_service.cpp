@@ -75,6 +75,11 @@ std::vector<hall::SeatProgress> HallRoundService::readProgress(const std::string
     return onConnection([&](hall::PgConnection& c) { return hall::readProgress(c, roundId); });
 }
 
+std::optional<std::string> HallRoundService::readRoundSample(const std::string& roundId)
+{
+    return onConnection([&](hall::PgConnection& c) { return hall::readRoundSample(c, roundId); });
+}
+
 std::int64_t HallRoundService::clockOffsetMs()
 {
     // Once a connection: the clocks drift by far less than a second over a contest.

@@ -29,6 +29,7 @@ public:
     std::vector<hall::ContestRound> readRounds() override;
     std::vector<hall::RosterEntry> readRoster(const std::string& roundId) override;
     std::vector<hall::SeatProgress> readProgress(const std::string& roundId) override;
+    std::optional<std::string> readRoundSample(const std::string& roundId) override;
     std::int64_t clockOffsetMs() override;
 
 private:

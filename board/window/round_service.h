@@ -5,6 +5,7 @@
 #include "hall/contest_round.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ public:
     virtual std::vector<hall::ContestRound> readRounds() = 0;
     virtual std::vector<hall::RosterEntry> readRoster(const std::string& roundId) = 0;
     virtual std::vector<hall::SeatProgress> readProgress(const std::string& roundId) = 0;
+    /** The round's sample file bytes; none for a round no longer there. */
+    virtual std::optional<std::string> readRoundSample(const std::string& roundId) = 0;
     /** The server's clock minus this PC's, in milliseconds. */
     virtual std::int64_t clockOffsetMs() = 0;
 };

@@ -347,6 +347,9 @@ TEST(RoundPlans, AnOrganisersLoginCreatesExtendsAndEndsARoundAsPlanned)
     EXPECT_EQ(rounds[1].id, now);
     EXPECT_GE(rounds[1].startsAtMs, before);
     EXPECT_LE(rounds[1].startsAtMs, after);
+    // The organiser reads a round's text at any time: a board started afresh checks with it.
+    EXPECT_EQ(hall::readRoundSample(organiser, later), kSample);
+    EXPECT_FALSE(hall::readRoundSample(organiser, "00000000-0000-4000-8000-000000000000"));
     EXPECT_FALSE(rounds[1].hasRoster);
     EXPECT_EQ(hall::readRoster(organiser, later),
               (std::vector<hall::RosterEntry>{{"O01", "张三", "一班"}, {"O02", "李四", "二班"}}));

@@ -32,6 +32,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 
+#include <map>
 #include <mutex>
 #include <stdexcept>
 
@@ -46,7 +47,8 @@ struct FakeHall
     std::vector<hall::ContestRound> rounds;
     std::vector<hall::RosterEntry> roster;
     std::vector<hall::SeatProgress> progress;
-    std::string failure; ///< when set, every call fails with it
+    std::map<std::string, std::string> samples; ///< each round's sample file, by its id
+    std::string failure;                        ///< when set, every call fails with it
     std::int64_t offsetMs = 0;
     // What was asked.
     std::vector<hall::RoundPlan> created;
@@ -54,6 +56,7 @@ struct FakeHall
     std::vector<std::string> ended;
     std::vector<std::pair<std::string, int>> extended;
     int progressReads = 0;
+    int sampleReads = 0;
 
     /** What `read` gives, under the lock: the worker's thread writes meanwhile. */
     template <class Read> auto with(Read read)
@@ -107,6 +110,13 @@ public:
         const std::lock_guard lock(check());
         ++m_hall->progressReads;
         return m_hall->progress;
+    }
+    std::optional<std::string> readRoundSample(const std::string& roundId) override
+    {
+        const std::lock_guard lock(check());
+        ++m_hall->sampleReads;
+        const auto sample = m_hall->samples.find(roundId);
+        return sample == m_hall->samples.end() ? std::nullopt : std::optional(sample->second);
     }
     std::int64_t clockOffsetMs() override
     {
@@ -560,6 +570,45 @@ private slots:
         QFile after(out.filePath(QStringLiteral("plain-again.csv")));
         QVERIFY(before.open(QIODevice::ReadOnly) && after.open(QIODevice::ReadOnly));
         QCOMPARE(after.readAll(), before.readAll());
+    }
+
+    void aBoardStartedAfterARoundWasMadeChecksItsLinesWithTheTextFromTheServer()
+    {
+        auto hall = std::make_shared<FakeHall>();
+        hall->rounds = {roundOf("r1", "初赛", false)};
+        board::BoardWindow window;
+        hall::HallUpdate update;
+        hall::HallRow row;
+        row.row.name = "张三";
+        Typing typing;
+        for (const char* c : {"床", "前"})
+            typing.type(A(c));
+        row.row.keystrokeLog = typing.log.bytes();
+        row.row.sampleSha256 = core::sha256Hex(kSampleFile);
+        row.row.correct = 4;
+        row.row.score = 4;
+        row.row.minutes = 10;
+        row.row.source = "大厅 A01";
+        row.row.roundId = "r1";
+        update.rows.push_back(row);
+        window.takeHallUpdate(update);
+        const auto verdict = [&] { return cell(window.model(), 0, board::kVerdictColumn); };
+        QVERIFY2(verdict().contains(QStringLiteral("没有找到这篇范文")), qPrintable(verdict()));
+
+        // The server has the round's text; a round whose text the server no longer has is
+        // asked for once and leaves its lines as they were.
+        hall->samples["r1"] = kSampleFile;
+        window.setRoundServices([hall] { return std::make_unique<FakeService>(hall); });
+        QTRY_COMPARE(verdict(), QStringLiteral("已核对"));
+        QCOMPARE(hall->with([&] { return hall->sampleReads; }), 1);
+        hall->with([&] {
+            hall->rounds.push_back(roundOf("r2", "复赛", false));
+            return hall->rounds.back().sampleSha256 = std::string(64, 'e');
+        });
+        board::RoundsPanel* panel = window.openRounds();
+        QTRY_COMPARE(panel->list().rowCount(), 2);
+        QTRY_COMPARE(hall->with([&] { return hall->sampleReads; }), 2);
+        QCOMPARE(verdict(), QStringLiteral("已核对"));
     }
 
     void theBoardsPanelOpensARacesWindowWithTheResultsThatCame()
