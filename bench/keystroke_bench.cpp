@@ -5,9 +5,12 @@
 #include "core/keystroke_log.h"
 #include "core/rich_text.h"
 #include "core/typing_test.h"
+#include "core/utc_time.h"
 #include "frame/application.h"
+#include "hall/contest_round.h"
 #include "ui/Main/main_form.h"
 #include "ui/Main/rich_edit.h"
+#include "ui/Main/round_link.h"
 #include "ui_main_form.h"
 
 #include <QApplication>
@@ -24,6 +27,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 using namespace quarvel;
 
@@ -114,6 +119,65 @@ void AppendAndDeleteDuringATest(benchmark::State& state)
     for (auto _ : state) {
         window.key(Qt::Key_A, QStringLiteral("a"));
         window.key(Qt::Key_Backspace);
+    }
+    if (window.form->typingTest().keystrokeLog().cut())
+        state.SkipWithError("the log was cut: the figure is no longer a keystroke's");
+    state.SetItemsProcessed(state.iterations() * 2);
+}
+
+/** Takes the window's progress as the round watcher's post does: under a lock, moved in. */
+class SlotPosts : public ui::RoundPosts
+{
+public:
+    void postStart(const std::string&, std::int64_t) override {}
+    void postProgress(const std::string& roundId, hall::SeatProgress progress) override
+    {
+        const std::lock_guard lock(m_mutex);
+        m_posted.emplace(roundId, std::move(progress));
+    }
+
+private:
+    std::mutex m_mutex;
+    std::optional<std::pair<std::string, hall::SeatProgress>> m_posted;
+};
+
+/**
+ * The same in a contest round's test; with its progress streamed (the third argument 1), each
+ * 10th iteration (20 keystrokes, two seconds of a fast typist) also posts the progress, the log
+ * so far with it, as the window's timer does every two seconds.
+ */
+void AppendAndDeleteInARound(benchmark::State& state)
+{
+    const bool streamed = state.range(2) != 0;
+    Window window(static_cast<std::size_t>(state.range(0)), 0);
+    ui::RoundLink& link = window.form->rounds();
+    link.setPosts(std::make_unique<SlotPosts>());
+    hall::RoundStart start;
+    start.round.round.id = "bench-round";
+    start.round.round.title = "基准";
+    start.round.round.minutes = 600;
+    start.round.round.startsAtMs = core::SystemUtcClock().unixMilliseconds();
+    start.round.mine = hall::RosterEntry{"B01", "考生", ""};
+    start.sampleBytes = sampleOf(static_cast<std::size_t>(state.range(0)));
+    start.startedAtMs = start.round.round.startsAtMs;
+    link.start(start);
+    if (!window.form->typingTest().running() ||
+        window.form->typingTest().roundId() != start.round.round.id) {
+        state.SkipWithError("the round's test did not start");
+        return;
+    }
+    QString typed = QString::fromStdString(
+        core::utf8FromAnsi(start.sampleBytes.substr(0, static_cast<std::size_t>(state.range(1)))));
+    typed.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    auto* box = window.form->form().RichEdit2;
+    box->setPlainText(typed);
+    box->moveCursor(QTextCursor::End);
+    int keys = 0;
+    for (auto _ : state) {
+        window.key(Qt::Key_A, QStringLiteral("a"));
+        window.key(Qt::Key_Backspace);
+        if (streamed && ++keys % 10 == 0)
+            link.sendProgress();
     }
     if (window.form->typingTest().keystrokeLog().cut())
         state.SkipWithError("the log was cut: the figure is no longer a keystroke's");
@@ -253,6 +317,12 @@ BENCHMARK(AppendAndDeleteDuringATest)
     ->Args({100L << 10, 50L << 10})
     ->Args({1L << 20, 10L << 10})
     ->Args({1L << 20, 1L << 20})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(AppendAndDeleteInARound)
+    ->Args({100L << 10, 50L << 10, 0})
+    ->Args({100L << 10, 50L << 10, 1})
+    ->Args({1L << 20, 1L << 20, 0})
+    ->Args({1L << 20, 1L << 20, 1})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(DeleteInTheMiddle)
     ->Apply([](benchmark::internal::Benchmark* b) {

@@ -213,6 +213,7 @@ struct RoundWatcher::State
         RoundStart started;
         started.round = *round;
         started.sampleBytes = std::move(*answer.sampleBytes);
+        started.textSentAtMs = answer.serverNowMs;
         started.startedAtMs = systemMs() + clock.offsetMs;
         started.latenessMs =
             std::max<std::int64_t>(0, started.startedAtMs - round->round.startsAtMs);

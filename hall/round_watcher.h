@@ -36,15 +36,17 @@ struct RoundNews
 struct RoundStart
 {
     SeatRound round;
-    std::string sampleBytes;      ///< the sample file's bytes (core::textFromFileBytes reads them)
-    std::int64_t startedAtMs = 0; ///< now, on the server's clock
-    std::int64_t latenessMs = 0;  ///< how long after the round's start the text came
+    std::string sampleBytes;       ///< the sample file's bytes (core::textFromFileBytes reads them)
+    std::int64_t startedAtMs = 0;  ///< now, on the server's clock
+    std::int64_t latenessMs = 0;   ///< how long after the round's start the text came
+    std::int64_t textSentAtMs = 0; ///< the server's clock as it answered with the text
 };
 
 /**
  * Watches the hall on a thread of its own: LISTEN on kRoundChannel, and a poll as the fallback
  * when no notice comes. It measures the server's clock at each connection and each poll; at
- * the start, by that clock, it fetches the text and reports the start. Nothing here runs on the
+ * the start, by that clock, it has the text (asked a moment ahead, answered by the server at the
+ * start) and reports the start. Nothing here runs on the
  * caller's thread but the two posts, which never wait on the network.
  */
 class RoundWatcher

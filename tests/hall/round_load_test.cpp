@@ -84,13 +84,16 @@ TEST(RoundLoad, FiveHundredPcsStartTogetherAndTheirProgressOutlivesAKilledServer
 
     std::vector<double> late;
     std::vector<double> seenLate;
+    std::vector<double> sentLate;
     for (const auto& pc : seen) {
         late.push_back(static_cast<double>(pc->start->startedAtMs - *plan.startsAtMs));
+        sentLate.push_back(static_cast<double>(pc->start->textSentAtMs - *plan.startsAtMs));
         seenLate.push_back(static_cast<double>(pc->startSeenAtMs - *plan.startsAtMs));
         EXPECT_EQ(pc->start->sampleBytes, plan.sampleBytes);
     }
     std::sort(late.begin(), late.end());
     std::sort(seenLate.begin(), seenLate.end());
+    std::sort(sentLate.begin(), sentLate.end());
     const auto at = [](const std::vector<double>& v, double q) {
         return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1))];
     };
@@ -99,6 +102,12 @@ TEST(RoundLoad, FiveHundredPcsStartTogetherAndTheirProgressOutlivesAKilledServer
                 " ms, earliest %.0f ms\n",
                 kPcs, at(late, 0.5), at(late, 0.99), late.back(), late.front(), at(seenLate, 0.99),
                 seenLate.front());
+    // The server's part: when it answered each PC with the text, by its own clock. The rest
+    // is the answer's way to the PC, here 500 PCs' threads sharing this machine with it.
+    std::printf("round start, %d PCs: the server answered with the text p50 %.0f ms, p99 %.0f ms,"
+                " worst %.0f ms after the start, the earliest %.0f ms\n",
+                kPcs, at(sentLate, 0.5), at(sentLate, 0.99), sentLate.back(), sentLate.front());
+    EXPECT_GE(sentLate.front(), 0) << "a text was given before the start";
 
     // They type; the server is killed halfway and started again.
     for (std::size_t i = 0; i < watchers.size(); ++i)
