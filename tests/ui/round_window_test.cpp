@@ -154,6 +154,19 @@ hall::ContestRound roundOf(const std::string& id, const std::string& title, bool
     return round;
 }
 
+/** A seat's result in a round, as the hall's listener hands it over: `score` bytes correct. */
+hall::HallRow resultOf(const char* seat, const char* name, std::int64_t score, const char* roundId)
+{
+    hall::HallRow row;
+    row.row.name = name;
+    row.row.score = score;
+    row.row.correct = score;
+    row.row.minutes = 10;
+    row.row.source = std::string("大厅 ") + seat;
+    row.row.roundId = roundId;
+    return row;
+}
+
 /** A typist's log and the progress a seat streams of it. */
 struct Typing
 {
@@ -578,19 +591,12 @@ private slots:
         hall->rounds = {roundOf("r1", "初赛", false)};
         board::BoardWindow window;
         hall::HallUpdate update;
-        hall::HallRow row;
-        row.row.name = "张三";
+        update.rows.push_back(resultOf("A01", "张三", 4, "r1"));
         Typing typing;
         for (const char* c : {"床", "前"})
             typing.type(A(c));
-        row.row.keystrokeLog = typing.log.bytes();
-        row.row.sampleSha256 = core::sha256Hex(kSampleFile);
-        row.row.correct = 4;
-        row.row.score = 4;
-        row.row.minutes = 10;
-        row.row.source = "大厅 A01";
-        row.row.roundId = "r1";
-        update.rows.push_back(row);
+        update.rows[0].row.keystrokeLog = typing.log.bytes();
+        update.rows[0].row.sampleSha256 = core::sha256Hex(kSampleFile);
         window.takeHallUpdate(update);
         const auto verdict = [&] { return cell(window.model(), 0, board::kVerdictColumn); };
         QVERIFY2(verdict().contains(QStringLiteral("没有找到这篇范文")), qPrintable(verdict()));
@@ -620,14 +626,7 @@ private slots:
         QCOMPARE(testing::presenter().messages.size(), 1);
         window.setRoundServices([hall] { return std::make_unique<FakeService>(hall); });
         hall::HallUpdate update;
-        hall::HallRow row;
-        row.row.name = "张三";
-        row.row.score = 120;
-        row.row.correct = 120;
-        row.row.minutes = 10;
-        row.row.source = "大厅 A05";
-        row.row.roundId = "r1";
-        update.rows.push_back(row);
+        update.rows.push_back(resultOf("A05", "张三", 120, "r1"));
         window.takeHallUpdate(update);
 
         board::RoundsPanel* panel = window.openRounds();
