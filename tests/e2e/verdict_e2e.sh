@@ -51,11 +51,12 @@ words_of() { # words_of COUNT SEED: a line of COUNT characters or a little more
 start_program
 find_main_window
 
-# 1. A machine: xdotool at an even 25 ms, 420 characters (more than the 300 intervals the board
-# measures over).
+# 1. A machine: xdotool at an even 100 ms, 420 characters (more than the 300 intervals the board
+# measures over) in 42 s of the minute. At 25 ms a machine loaded by the tests running beside
+# this one delayed the keys by as much as the interval, and they were no longer even.
 start_test 'JQ01' 1
 click 300 300
-xdotool type --delay 25 "$(words_of 420 1)"
+xdotool type --delay 100 "$(words_of 420 1)"
 await_finish machine
 
 # 2. A person: the intervals of a log-normal distribution (median 110 ms, CV about 0.5) from a
