@@ -18,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -27,14 +28,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
+/** The histories this run made, removed at its end (and theirs alone: another run's stay). */
+std::map<long, std::string>& madeHistories()
+{
+    static std::map<long, std::string> made;
+    return made;
+}
+
 /** A history of `count` tests: one written by the store, the rest copied from it in SQL. */
 const std::string& historyOf(long count)
 {
-    static std::map<long, std::string> made;
-    std::string& path = made[count];
+    std::string& path = madeHistories()[count];
     if (!path.empty())
         return path;
-    path = (fs::temp_directory_path() / ("quarvel-board-bench-" + std::to_string(count) + ".db"))
+    path = (fs::temp_directory_path() / ("quarvel-board-window-bench-" + std::to_string(count) +
+                                         "-" + std::to_string(getpid()) + ".db"))
                .string();
     fs::remove(path);
     core::FinishedTest test;
@@ -196,8 +204,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    for (const auto& entry : fs::directory_iterator(fs::temp_directory_path()))
-        if (entry.path().filename().string().starts_with("quarvel-board-bench-"))
-            fs::remove(entry.path());
+    for (const auto& [count, path] : madeHistories())
+        fs::remove(path);
     return 0;
 }
