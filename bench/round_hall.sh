@@ -30,6 +30,7 @@ ulimit -n "$(ulimit -Hn)"
 
 # The server, as the hall's tests start it: two connections a PC and some to spare.
 mkdir -p "$work/pg"
+chmod 711 "$work" # the server runs as nobody when this runs as root
 as_pg=()
 if [ "$(id -u)" = 0 ]; then
   chown 65534:65534 "$work/pg"
@@ -76,6 +77,7 @@ folder_of() {
   cp "$work/hall-files/$1/Contest.ini" "$work/hall-files/$1/Contest.pgpass" "$work/pc/$1/"
   chmod 600 "$work/pc/$1/Contest.pgpass"
 }
+mkdir -p "$work/pc"
 for seat in "${windows[@]}"; do
   cp -r "$program" "$work/pc/$seat"
   rm -f "$work/pc/$seat/Note.ini" "$work/pc/$seat"/History.db*
