@@ -9,13 +9,18 @@ namespace quarvel::testing {
 
 const int kPcs = std::getenv("QUARVEL_HALL_PCS") ? std::atoi(std::getenv("QUARVEL_HALL_PCS")) : 500;
 
-std::vector<std::unique_ptr<HallPc>> loadHallPcs(const std::string& database,
-                                                 const std::string& prefix)
+void raiseOpenFileLimit()
 {
     rlimit files{};
     getrlimit(RLIMIT_NOFILE, &files);
     files.rlim_cur = files.rlim_max;
     setrlimit(RLIMIT_NOFILE, &files);
+}
+
+std::vector<std::unique_ptr<HallPc>> loadHallPcs(const std::string& database,
+                                                 const std::string& prefix)
+{
+    raiseOpenFileLimit();
 
     std::vector<std::string> seats;
     for (int i = 1; i <= kPcs; ++i)

@@ -13,6 +13,9 @@ namespace quarvel::testing {
 /** 500 PCs; QUARVEL_HALL_PCS sets another number, to see how the figures grow. */
 extern const int kPcs;
 
+/** Raises the open-file limit as far as it goes: a load test holds hundreds of connections. */
+void raiseOpenFileLimit();
+
 /**
  * Raises the open-file limit as far as it goes (each PC holds connections of its own), then
  * sets up kPcs seats in `database`, named `prefix` and a number from 1, each with its folder.
