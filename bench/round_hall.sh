@@ -11,7 +11,6 @@ program=$(readlink -f "$1")
 simulated_pc=$(readlink -f "$2")
 pcs=${3:-500}
 shots=$(readlink -f "${4:-.}")
-pg_bin=${QUARVEL_PG_BIN:-/usr/lib/postgresql/15/bin}
 work=$(mktemp -d)
 out=$work # the X server's files
 pids=()
@@ -20,40 +19,19 @@ cleanup() {
   local status=$?
   for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
   stop_xvfb
-  "${as_pg[@]}" "$pg_bin/pg_ctl" -D "$work/pg/data" -m immediate stop >/dev/null 2>&1 || true
+  stop_pg "$work/pg"
   rm -rf "$work"
   exit "$status"
 }
 . "$(dirname "$0")/../tests/e2e/x_session.sh"
+. "$(dirname "$0")/../tests/e2e/pg_server.sh"
 trap cleanup EXIT
 ulimit -n "$(ulimit -Hn)"
 
-# The server, as the hall's tests start it: two connections a PC and some to spare.
-mkdir -p "$work/pg"
+# The server: two connections a PC and some to spare.
 chmod 711 "$work" # the server runs as nobody when this runs as root
-as_pg=()
-if [ "$(id -u)" = 0 ]; then
-  chown 65534:65534 "$work/pg"
-  as_pg=(runuser -u nobody --)
-fi
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-"${as_pg[@]}" "$pg_bin/initdb" -D "$work/pg/data" -U postgres -A trust -E UTF8 --locale=C.UTF-8 \
-  >"$work/initdb.log" 2>&1 || { cat "$work/initdb.log"; exit 1; }
-cat >>"$work/pg/data/postgresql.conf" <<CONF
-listen_addresses = '127.0.0.1'
-port = $port
-unix_socket_directories = '$work/pg'
-max_connections = $((2 * pcs + 100))
-shared_buffers = 64MB
-fsync = off
-CONF
-cat >"$work/pg/data/pg_hba.conf" <<HBA
-local all postgres trust
-local all all scram-sha-256
-host all all 127.0.0.1/32 scram-sha-256
-HBA
-"${as_pg[@]}" "$pg_bin/pg_ctl" -D "$work/pg/data" -l "$work/pg/server.log" -w -t 60 start \
-  >/dev/null || { cat "$work/pg/server.log"; exit 1; }
+start_pg "$work/pg" $((2 * pcs + 100))
+port=$pg_port
 organiser="host=$work/pg port=$port dbname=contest user=postgres"
 psql "host=$work/pg port=$port dbname=postgres user=postgres" -qc 'CREATE DATABASE contest'
 ask() { psql "$organiser" -Atc "$1"; }

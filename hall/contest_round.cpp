@@ -249,10 +249,7 @@ std::optional<std::string> readRoundSample(PgConnection& organiser, const std::s
                                      PgParams{roundId});
     if (result.rows() == 0)
         return std::nullopt;
-    std::optional<std::string> bytes = bytesOfHex(result.text(0, 0));
-    if (!bytes)
-        throw HallError("比赛服务器发来的范文无法读取");
-    return bytes;
+    return roundSampleOfHex(result.text(0, 0));
 }
 
 std::vector<SeatProgress> readProgress(PgConnection& organiser, const std::string& roundId)

@@ -30,9 +30,7 @@ SampleAnswer sampleAnswerOf(const PgResult& result)
     answer.serverNowMs = integerOf(result.text(0, 2), "服务器时间");
     if (result.text(0, 0) != "t")
         return answer;
-    answer.sampleBytes = bytesOfHex(result.text(0, 1));
-    if (!answer.sampleBytes)
-        throw HallError("比赛服务器发来的范文无法读取");
+    answer.sampleBytes = roundSampleOfHex(result.text(0, 1));
     return answer;
 }
 

@@ -16,7 +16,6 @@ out=$2
 mkdir -p "$out"
 rm -f "$out"/*.png "$out"/*.log
 work=$(mktemp -d)
-pg_bin=${QUARVEL_PG_BIN:-/usr/lib/postgresql/15/bin}
 declare -A app window wx wy menu
 extra_apps=()
 owners=()
@@ -28,13 +27,14 @@ cleanup() {
   [ -n "${DBUS_PID:-}" ] && kill "$DBUS_PID" 2>/dev/null || true
   stop_xvfb
   if [ -n "${pg:-}" ]; then
-    "${as_pg[@]}" "$pg_bin/pg_ctl" -D "$pg/data" -m immediate stop >/dev/null 2>&1 || true
+    stop_pg "$pg"
     rm -rf "$pg"
   fi
   rm -rf "$work"
   exit "$status"
 }
 . "$(dirname "$0")/x_session.sh"
+. "$(dirname "$0")/pg_server.sh"
 trap cleanup EXIT
 here=$(dirname "$(readlink -f "$0")")
 
@@ -46,33 +46,10 @@ stop() {
   exit 1
 }
 
-# 1. The server: PostgreSQL 15 as the hall's tests start it (as nobody when the test runs as
-# root), the organiser its superuser on the local socket, the seats by password over TCP.
+# 1. The server, the organiser its superuser on the local socket, the seats by password over TCP.
 pg=$(mktemp -d /tmp/quarvel-round-pg-XXXXXX)
-as_pg=()
-if [ "$(id -u)" = 0 ]; then
-  chown 65534:65534 "$pg"
-  as_pg=(runuser -u nobody --)
-fi
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-"${as_pg[@]}" "$pg_bin/initdb" -D "$pg/data" -U postgres -A trust -E UTF8 --locale=C.UTF-8 \
-  >"$out/initdb.log" 2>&1 || { cat "$out/initdb.log"; exit 1; }
-cat >>"$pg/data/postgresql.conf" <<CONF
-listen_addresses = '127.0.0.1'
-port = $port
-unix_socket_directories = '$pg'
-max_connections = 60
-fsync = off
-CONF
-cat >"$pg/data/pg_hba.conf" <<HBA
-local all postgres trust
-local postgres,template1 +quarvel_seat reject
-host postgres,template1 +quarvel_seat 127.0.0.1/32 reject
-local all all scram-sha-256
-host all all 127.0.0.1/32 scram-sha-256
-HBA
-"${as_pg[@]}" "$pg_bin/pg_ctl" -D "$pg/data" -l "$pg/server.log" -w -t 60 start >/dev/null ||
-  { cat "$pg/server.log"; exit 1; }
+start_pg "$pg" 60
+port=$pg_port
 organiser="host=$pg port=$port dbname=contest user=postgres"
 psql "host=$pg port=$port dbname=postgres user=postgres" -qc 'CREATE DATABASE contest'
 # as_organiser SQL / as_seat SEAT SQL: one answer, unaligned.

@@ -1,8 +1,8 @@
-// The floor under a round's start: as many sessions of the bare server as the hall has PCs,
-// each asked ahead to answer at one moment with the clock and a text of the round's size, and
-// nothing of the hall's. A PC's start cannot come before its server session has woken, answered
-// and been heard, so this figure, printed beside the round's, is what the machine allows the
-// hall (reported, not judged).
+// The baseline of a round's start: as many sessions of the bare server as the hall has PCs,
+// each asked ahead to answer at one moment with its clock and a stored text of the round's
+// size, and nothing of the hall's (no rules, no roster, no round). A PC's start comes after its
+// server session has woken, answered and been heard, so this figure, printed beside the
+// round's, is what the machine itself gives the hall (reported, not judged).
 #include "hall/pg_connection.h"
 #include "tests/hall/hall_fixture.h"
 #include "tests/hall/load_hall.h"
@@ -21,20 +21,21 @@ using namespace quarvel::testing;
 
 namespace {
 
-TEST(RoundLoad, BareServerSessionsAnsweringAtOneMomentAreTheFloorOfTheStart)
+TEST(RoundLoad, BareServerSessionsAnsweringAtOneMomentAreTheBaselineOfTheStart)
 {
     raiseOpenFileLimit();
     const std::string database = freshHallDatabase();
-    hall::PgConnection(cluster().admin(database))
-        .exec("CREATE FUNCTION public.text_at(at_ms bigint, OUT now_ms bigint, OUT text_hex text)"
-              " LANGUAGE plpgsql AS $$"
-              " BEGIN"
-              "   PERFORM pg_sleep(greatest(0, at_ms / 1000.0"
-              "                               - extract(epoch FROM clock_timestamp())));"
-              "   SELECT (extract(epoch FROM clock_timestamp()) * 1000)::bigint,"
-              "          encode(convert_to(repeat('a', 20000), 'UTF8'), 'hex')"
-              "     INTO now_ms, text_hex;"
-              " END $$");
+    hall::PgConnection admin(cluster().admin(database));
+    admin.exec("CREATE TABLE public.texts AS"
+               " SELECT convert_to(repeat('a', 20000), 'UTF8') AS sample");
+    admin.exec("CREATE FUNCTION public.text_at(at_ms bigint, OUT now_ms bigint, OUT text_hex text)"
+               " LANGUAGE plpgsql AS $$"
+               " BEGIN"
+               "   PERFORM pg_sleep(greatest(0, at_ms / 1000.0"
+               "                               - extract(epoch FROM clock_timestamp())));"
+               "   SELECT (extract(epoch FROM clock_timestamp()) * 1000)::bigint,"
+               "          encode(sample, 'hex') INTO now_ms, text_hex FROM public.texts;"
+               " END $$");
     // Each session has answered once already, as each PC asks once ahead on its connection:
     // a session's first answer reads the catalogues and would be measured instead.
     std::vector<std::unique_ptr<hall::PgConnection>> sessions;
@@ -61,7 +62,7 @@ TEST(RoundLoad, BareServerSessionsAnsweringAtOneMomentAreTheFloorOfTheStart)
     const auto quantile = [](const std::vector<double>& v, double q) {
         return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1))];
     };
-    std::printf("round start's floor, %d bare server sessions answering 20 KB at one moment: the"
+    std::printf("round start's baseline, %d bare server sessions answering 20 KB at one moment: the"
                 " server answered p50 %.0f ms, p99 %.0f ms; the askers had it p50 %.0f ms, p99"
                 " %.0f ms, earliest %.0f ms after it\n",
                 kPcs, quantile(answered, 0.5), quantile(answered, 0.99), quantile(heard, 0.5),
