@@ -252,17 +252,21 @@ std::optional<std::string> readRoundSample(PgConnection& organiser, const std::s
     return roundSampleOfHex(result.text(0, 0));
 }
 
-std::vector<SeatProgress> readProgress(PgConnection& organiser, const std::string& roundId)
+std::vector<SeatProgress> readProgress(PgConnection& organiser, const std::string& roundId,
+                                       std::optional<std::int64_t> logsAfterMs)
 {
     requireRoundId(roundId);
+    const std::string sentAt = millisecondsOf("p.sent_at");
+    const std::string logSent = "($2::bigint IS NULL OR " + sentAt + " > $2::bigint)";
     PgResult result = organiser.exec(
         "SELECT coalesce(s.seat, p.seat), " + millisecondsOf("s.started_at") + ", s.lateness_ms, " +
-            millisecondsOf("p.sent_at") +
-            ", p.typed_bytes, p.correct_bytes, p.wrong_bytes, encode(p.keystroke_log, 'hex')"
+            sentAt + ", p.typed_bytes, p.correct_bytes, p.wrong_bytes, CASE WHEN " + logSent +
+            " THEN encode(p.keystroke_log, 'hex') END, p.seat IS NOT NULL AND NOT " + logSent +
             " FROM (SELECT * FROM quarvel_hall.round_starts WHERE round_id = $1::uuid) s"
             " FULL JOIN (SELECT * FROM quarvel_hall.round_progress WHERE round_id = $1::uuid) p"
             " ON p.seat = s.seat ORDER BY 1",
-        PgParams{roundId});
+        PgParams{roundId,
+                 logsAfterMs ? std::optional(std::to_string(*logsAfterMs)) : std::nullopt});
     std::vector<SeatProgress> progress;
     const auto number = [&](int row, int column, const char* what) -> std::int64_t {
         return result.isNull(row, column) ? 0 : integerOf(result.text(row, column), what);
@@ -282,6 +286,7 @@ std::vector<SeatProgress> readProgress(PgConnection& organiser, const std::strin
                 throw HallError("比赛服务器发来的座位 " + seat.seat + " 的击键记录无法读取");
             seat.keystrokeLog = std::move(*log);
         }
+        seat.logLeftOut = result.text(r, 8) == "t";
         progress.push_back(std::move(seat));
     }
     return progress;

@@ -64,6 +64,7 @@ struct SeatProgress
     std::int64_t correctBytes = 0;
     std::int64_t wrongBytes = 0;
     std::string keystrokeLog; ///< the log so far, as the test keeps it (core/keystroke_log.h)
+    bool logLeftOut = false;  ///< the log not sent: the report is no later than the time asked
 };
 
 // The organiser's side, on a connection of the organiser's login. Each throws HallError with
@@ -83,8 +84,13 @@ void extendRound(PgConnection& organiser, const std::string& roundId, int extraM
 /** Every round, the latest start first. */
 std::vector<ContestRound> readRounds(PgConnection& organiser);
 std::vector<RosterEntry> readRoster(PgConnection& organiser, const std::string& roundId);
-/** The latest progress of every seat that has started the round. */
-std::vector<SeatProgress> readProgress(PgConnection& organiser, const std::string& roundId);
+/**
+ * The latest progress of every seat that has started the round. With `logsAfterMs` (the
+ * server's clock), a seat's log comes only with a report later than that, so that a board
+ * following the race reads again only the logs that have moved since its last read.
+ */
+std::vector<SeatProgress> readProgress(PgConnection& organiser, const std::string& roundId,
+                                       std::optional<std::int64_t> logsAfterMs = std::nullopt);
 /** The round's sample file bytes as the organiser gave them; none for a round not there. */
 std::optional<std::string> readRoundSample(PgConnection& organiser, const std::string& roundId);
 

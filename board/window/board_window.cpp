@@ -826,7 +826,7 @@ void BoardWindow::checkAgainstServerProgress(const std::string& roundId)
     }
     m_roundWorker->ask(
         [roundId, streamed = m_streamed](RoundService& s) {
-            for (hall::SeatProgress& progress : s.readProgress(roundId))
+            for (hall::SeatProgress& progress : s.readProgress(roundId, std::nullopt))
                 streamed->keep(roundId, seatReportOf(std::move(progress)));
             return true;
         },

@@ -70,9 +70,11 @@ std::vector<hall::RosterEntry> HallRoundService::readRoster(const std::string& r
     return onConnection([&](hall::PgConnection& c) { return hall::readRoster(c, roundId); });
 }
 
-std::vector<hall::SeatProgress> HallRoundService::readProgress(const std::string& roundId)
+std::vector<hall::SeatProgress>
+HallRoundService::readProgress(const std::string& roundId, std::optional<std::int64_t> logsAfterMs)
 {
-    return onConnection([&](hall::PgConnection& c) { return hall::readProgress(c, roundId); });
+    return onConnection(
+        [&](hall::PgConnection& c) { return hall::readProgress(c, roundId, logsAfterMs); });
 }
 
 std::optional<std::string> HallRoundService::readRoundSample(const std::string& roundId)

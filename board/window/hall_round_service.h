@@ -28,7 +28,8 @@ public:
     void extendRound(const std::string& roundId, int extraMinutes) override;
     std::vector<hall::ContestRound> readRounds() override;
     std::vector<hall::RosterEntry> readRoster(const std::string& roundId) override;
-    std::vector<hall::SeatProgress> readProgress(const std::string& roundId) override;
+    std::vector<hall::SeatProgress> readProgress(const std::string& roundId,
+                                                 std::optional<std::int64_t> logsAfterMs) override;
     std::optional<std::string> readRoundSample(const std::string& roundId) override;
     std::int64_t clockOffsetMs() override;
 

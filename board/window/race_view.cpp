@@ -86,8 +86,8 @@ RaceView::RaceView(const hall::ContestRound& round, std::unique_ptr<RoundService
                    std::shared_ptr<StreamedProgress> streamed, QWidget* parent)
     : QWidget(parent, Qt::Window), m_round(round),
       m_worker(std::make_unique<RoundWorker>(std::move(service))), m_streamed(std::move(streamed)),
-      m_workedOut(std::make_shared<std::map<std::string, std::int64_t>>()),
-      m_sample(std::move(sample)), m_localClock([] { return QDateTime::currentMSecsSinceEpoch(); }),
+      m_reads(std::make_shared<Reads>()), m_sample(std::move(sample)),
+      m_localClock([] { return QDateTime::currentMSecsSinceEpoch(); }),
       m_model(new RaceModel([this] { return serverNow(); }, this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -187,12 +187,25 @@ void RaceView::askProgress()
     // One read at a time: a slow server is asked again once it has answered.
     m_worker->ask(
         [id = m_round.id, sample = m_sample, streamed = m_streamed,
-         workedOut = m_workedOut](RoundService& service) {
+         reads = m_reads](RoundService& service) {
+            // Only the logs of reports later than the latest one read come again: a seat that
+            // has finished or gone silent costs the server and the hall's network nothing more.
             std::vector<std::pair<SeatReport, SeatFigures>> fresh;
-            for (hall::SeatProgress& progress : service.readProgress(id)) {
-                std::int64_t& seen = (*workedOut)[progress.seat];
+            std::int64_t latest = reads->logsAfterMs.value_or(0);
+            std::optional<std::int64_t> missed;
+            for (hall::SeatProgress& progress :
+                 service.readProgress(id, std::exchange(reads->logsAfterMs, std::nullopt))) {
+                latest = std::max(latest, progress.sentAtMs);
+                std::int64_t& seen = reads->workedOut[progress.seat];
                 if (seen != 0 && progress.sentAtMs <= seen)
                     continue; // as it was a second ago: nothing to replay or repaint
+                if (progress.logLeftOut) {
+                    // Stamped before the latest report read but committed after it: its log
+                    // comes with the next read, which reaches back to it.
+                    missed =
+                        std::min(missed.value_or(progress.sentAtMs - 1), progress.sentAtMs - 1);
+                    continue;
+                }
                 seen = progress.sentAtMs;
                 SeatReport report = seatReportOf(std::move(progress));
                 SeatFigures figures = figuresOf(report, sample.get());
@@ -201,6 +214,7 @@ void RaceView::askProgress()
                 report.keystrokeLog.clear(); // the window's rows keep no logs
                 fresh.emplace_back(std::move(report), figures);
             }
+            reads->logsAfterMs = missed ? std::min(*missed, latest) : latest;
             return fresh;
         },
         [this](std::vector<std::pair<SeatReport, SeatFigures>> fresh) {

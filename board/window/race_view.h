@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QLabel;
@@ -72,8 +73,13 @@ private:
     hall::ContestRound m_round;
     std::unique_ptr<RoundWorker> m_worker;
     std::shared_ptr<StreamedProgress> m_streamed;
-    /** The report last worked out for each seat, by its time: only the worker's thread uses it. */
-    std::shared_ptr<std::map<std::string, std::int64_t>> m_workedOut;
+    /** What the race's reads have brought so far: only the worker's thread uses it. */
+    struct Reads
+    {
+        std::map<std::string, std::int64_t> workedOut; ///< each seat's report worked out, by time
+        std::optional<std::int64_t> logsAfterMs;       ///< the logs the next read needs
+    };
+    std::shared_ptr<Reads> m_reads;
     std::shared_ptr<const core::AnsiString> m_sample;
     std::function<std::int64_t()> m_localClock;
     std::int64_t m_offsetMs = 0;

@@ -26,7 +26,9 @@ public:
     virtual void extendRound(const std::string& roundId, int extraMinutes) = 0;
     virtual std::vector<hall::ContestRound> readRounds() = 0;
     virtual std::vector<hall::RosterEntry> readRoster(const std::string& roundId) = 0;
-    virtual std::vector<hall::SeatProgress> readProgress(const std::string& roundId) = 0;
+    /** Every seat's latest progress; with `logsAfterMs`, the logs of later reports only. */
+    virtual std::vector<hall::SeatProgress>
+    readProgress(const std::string& roundId, std::optional<std::int64_t> logsAfterMs) = 0;
     /** The round's sample file bytes; none for a round no longer there. */
     virtual std::optional<std::string> readRoundSample(const std::string& roundId) = 0;
     /** The server's clock minus this PC's, in milliseconds. */

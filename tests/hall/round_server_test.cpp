@@ -435,6 +435,19 @@ TEST(RoundProgress, ASeatsStartAndProgressReachTheBoardAsSent)
     EXPECT_EQ(board[0].wrongBytes, 3);
     EXPECT_EQ(board[0].keystrokeLog, log);
     EXPECT_GE(board[0].sentAtMs, startsAt);
+    EXPECT_FALSE(board[0].logLeftOut);
+    // A board following the race asks for the logs of later reports only: the figures come
+    // always, the log only with a report after the time asked about.
+    const auto unchanged = hall::readProgress(organiser, id, board[0].sentAtMs);
+    ASSERT_EQ(unchanged.size(), 1u);
+    EXPECT_TRUE(unchanged[0].logLeftOut);
+    EXPECT_EQ(unchanged[0].keystrokeLog, "");
+    EXPECT_EQ(unchanged[0].typedBytes, 20);
+    EXPECT_EQ(unchanged[0].sentAtMs, board[0].sentAtMs);
+    const auto moved = hall::readProgress(organiser, id, board[0].sentAtMs - 1);
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_FALSE(moved[0].logLeftOut);
+    EXPECT_EQ(moved[0].keystrokeLog, log);
 
     // The log's bound is the server's as well as the program's.
     progress.keystrokeLog = std::string(core::kLongestKeystrokeLog + 1, 'k');

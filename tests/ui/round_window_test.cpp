@@ -56,6 +56,8 @@ struct FakeHall
     std::vector<std::string> ended;
     std::vector<std::pair<std::string, int>> extended;
     int progressReads = 0;
+    std::vector<std::optional<std::int64_t>> logsAsked; ///< each progress read's logsAfterMs
+    std::map<std::string, int> logsSent;                ///< how often each seat's log was sent
     int sampleReads = 0;
 
     /** What `read` gives, under the lock: the worker's thread writes meanwhile. */
@@ -105,11 +107,22 @@ public:
         const std::lock_guard lock(check());
         return m_hall->roster;
     }
-    std::vector<hall::SeatProgress> readProgress(const std::string&) override
+    /** As the server answers: a log only with a report later than `logsAfterMs`. */
+    std::vector<hall::SeatProgress> readProgress(const std::string&,
+                                                 std::optional<std::int64_t> logsAfterMs) override
     {
         const std::lock_guard lock(check());
         ++m_hall->progressReads;
-        return m_hall->progress;
+        m_hall->logsAsked.push_back(logsAfterMs);
+        std::vector<hall::SeatProgress> progress = m_hall->progress;
+        for (hall::SeatProgress& seat : progress) {
+            seat.logLeftOut = logsAfterMs && seat.sentAtMs <= *logsAfterMs;
+            if (seat.logLeftOut)
+                seat.keystrokeLog.clear();
+            else
+                ++m_hall->logsSent[seat.seat];
+        }
+        return progress;
     }
     std::optional<std::string> readRoundSample(const std::string& roundId) override
     {
@@ -430,6 +443,55 @@ private slots:
         longer.endedAtMs = now - 1;
         race->takeRound(longer);
         QCOMPARE(race->countdownText(), QStringLiteral("已提前结束"));
+        delete race;
+    }
+
+    void theRaceReadsAgainOnlyTheLogsThatHaveMoved()
+    {
+        auto hall = std::make_shared<FakeHall>();
+        hall->roster = {{"A01", "张三", "一班"}, {"A03", "王五", "一班"}};
+        Typing done;
+        for (const char* c : {"床", "前", "明"})
+            done.type(A(c));
+        Typing typing;
+        typing.type(A("床"));
+        hall->progress = {done.progress("A01", 1'030'500), typing.progress("A03", 1'030'400)};
+        const auto sample =
+            std::make_shared<const core::AnsiString>(core::textFromFileBytes(kSampleFile).text);
+        auto* race = new board::RaceView(roundOf("r1", "初赛 第一轮", true),
+                                         std::make_unique<FakeService>(hall), sample,
+                                         std::make_shared<board::StreamedProgress>());
+        race->setLocalClock([] { return std::int64_t{1'031'000}; });
+        board::RaceModel& model = race->model();
+        const auto scoreOf = [&](const char* seat) {
+            return cell(model, rowOf(model, seat), board::RaceModel::kScore);
+        };
+        const auto reads = [&] { return hall->with([&] { return hall->progressReads; }); };
+        QTRY_COMPARE(scoreOf("A03"), QStringLiteral("2"));
+
+        // A report stamped before the latest one read but committed after it: its log is left
+        // out of the next read, and the read after that reaches back for it.
+        typing.type(A("前"));
+        {
+            const std::lock_guard lock(hall->mutex);
+            hall->progress[1] = typing.progress("A03", 1'030'450);
+        }
+        QTRY_COMPARE((race->tick(), scoreOf("A03")), QStringLiteral("4"));
+        const int readsThen = reads();
+        QTRY_VERIFY((race->tick(), reads() >= readsThen + 2));
+        QCOMPARE(scoreOf("A01"), QStringLiteral("6"));
+        const auto asked = hall->with([&] { return hall->logsAsked; });
+        QCOMPARE(asked.front(), std::optional<std::int64_t>());
+        const auto back = std::find(asked.begin(), asked.end(), 1'030'449);
+        QCOMPARE(std::count(asked.begin(), asked.end(), 1'030'449), 1);
+        QVERIFY(std::all_of(asked.begin() + 1, asked.end(), [](const auto& after) {
+            return after == 1'030'500 || after == 1'030'449;
+        }));
+        QVERIFY(back != asked.end() && std::count(back, asked.end(), 1'030'500) >= 2);
+        // A01's log came with the first read and the one that reached back, A03's with each of
+        // its reports; none came again.
+        QCOMPARE(hall->with([&] { return hall->logsSent; }),
+                 (std::map<std::string, int>{{"A01", 2}, {"A03", 2}}));
         delete race;
     }
 
