@@ -244,12 +244,12 @@ std::vector<RosterEntry> readRoster(PgConnection& organiser, const std::string& 
 std::optional<std::string> readRoundSample(PgConnection& organiser, const std::string& roundId)
 {
     requireRoundId(roundId);
-    PgResult result = organiser.exec("SELECT encode(sample, 'hex') FROM quarvel_hall.round_samples"
-                                     " WHERE round_id = $1::uuid",
-                                     PgParams{roundId});
+    PgResult result =
+        organiser.exec("SELECT sample FROM quarvel_hall.round_samples WHERE round_id = $1::uuid",
+                       PgParams{roundId}, ResultForm::binary);
     if (result.rows() == 0)
         return std::nullopt;
-    return roundSampleOfHex(result.text(0, 0));
+    return result.text(0, 0);
 }
 
 std::vector<SeatProgress> readProgress(PgConnection& organiser, const std::string& roundId,

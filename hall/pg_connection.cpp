@@ -67,23 +67,24 @@ PgResult PgConnection::checked(PGresult* raw)
 PgResult PgConnection::exec(const std::string& sql)
 {
     if (m_answerTimeoutMs > 0)
-        return checked(answered(sql, {}));
+        return checked(answered(sql, {}, ResultForm::text));
     return checked(libpq().PQexec(m_conn, sql.c_str()));
 }
 
-PgResult PgConnection::exec(const std::string& sql, const PgParams& params)
+PgResult PgConnection::exec(const std::string& sql, const PgParams& params, ResultForm form)
 {
     if (m_answerTimeoutMs > 0)
-        return checked(answered(sql, params));
+        return checked(answered(sql, params, form));
     std::vector<const char*> values;
     values.reserve(params.size());
     for (const auto& param : params)
         values.push_back(param ? param->c_str() : nullptr);
     return checked(libpq().PQexecParams(m_conn, sql.c_str(), static_cast<int>(values.size()),
-                                        nullptr, values.data(), nullptr, nullptr, 0));
+                                        nullptr, values.data(), nullptr, nullptr,
+                                        form == ResultForm::binary ? 1 : 0));
 }
 
-PGresult* PgConnection::answered(const std::string& sql, const PgParams& params)
+PGresult* PgConnection::answered(const std::string& sql, const PgParams& params, ResultForm form)
 {
     const Libpq& pq = libpq();
     std::vector<const char*> values;
@@ -92,7 +93,8 @@ PGresult* PgConnection::answered(const std::string& sql, const PgParams& params)
         values.push_back(param ? param->c_str() : nullptr);
     const auto lost = [&] { return connectionError(pq.PQerrorMessage(m_conn)); };
     if (pq.PQsendQueryParams(m_conn, sql.c_str(), static_cast<int>(values.size()), nullptr,
-                             values.data(), nullptr, nullptr, 0) == 0)
+                             values.data(), nullptr, nullptr,
+                             form == ResultForm::binary ? 1 : 0) == 0)
         throw lost();
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(m_answerTimeoutMs);

@@ -49,6 +49,16 @@ private:
 /** Statement parameters in text form; nullopt is SQL NULL. */
 using PgParams = std::vector<std::optional<std::string>>;
 
+/**
+ * How the server sends a result's values: as text, or each in its type's binary form (a
+ * bytea's bytes as they are, half the size of their text; a bigint in 8 bytes, high first).
+ */
+enum class ResultForm
+{
+    text,
+    binary
+};
+
 class PgConnection
 {
 public:
@@ -66,7 +76,8 @@ public:
 
     /** Runs statements; throws HallError with the server's message when they fail. */
     PgResult exec(const std::string& sql);
-    PgResult exec(const std::string& sql, const PgParams& params);
+    PgResult exec(const std::string& sql, const PgParams& params,
+                  ResultForm form = ResultForm::text);
 
     /**
      * How long a statement waits for the server's answer before the connection is given up
@@ -86,7 +97,7 @@ public:
 private:
     PgResult checked(PGresult* result);
     /** The statement sent without waiting, its last result awaited up to the answer timeout. */
-    PGresult* answered(const std::string& sql, const PgParams& params);
+    PGresult* answered(const std::string& sql, const PgParams& params, ResultForm form);
 
     PGconn* m_conn = nullptr;
     int m_answerTimeoutMs = 0;

@@ -1,13 +1,11 @@
 // Times cross the wire as whole milliseconds since 1970, never as text in a time zone.
 #include "round_rows.h"
 
-#include "bytea_text.h"
 #include "hall_error.h"
 #include "hall_rows.h"
 
 #include <charconv>
 #include <limits>
-#include <optional>
 
 namespace quarvel::hall {
 
@@ -23,14 +21,6 @@ std::int64_t integerOf(const std::string& text, const char* what)
         throw HallError(std::string("比赛服务器发来的") + what +
                         "无法读取: " + validUtf8(text, 40));
     return number;
-}
-
-std::string roundSampleOfHex(const std::string& hex)
-{
-    std::optional<std::string> bytes = bytesOfHex(hex);
-    if (!bytes)
-        throw HallError("比赛服务器发来的范文无法读取");
-    return std::move(*bytes);
 }
 
 ContestRound roundAt(const PgResult& result, int row, int column)

@@ -19,9 +19,6 @@ ContestRound roundAt(const PgResult& result, int row, int column = 0);
 /** A whole number the server sent; throws HallError naming `what` when it is none. */
 std::int64_t integerOf(const std::string& text, const char* what);
 
-/** A round's text as the server sent it in encode(..., 'hex'); throws HallError when it is none. */
-std::string roundSampleOfHex(const std::string& hex);
-
 /** Whether the text is a UUID in lower-case text form, as the server writes one. */
 bool isRoundId(const std::string& text);
 

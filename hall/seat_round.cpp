@@ -9,6 +9,7 @@
 #include "round_rows.h"
 
 #include <chrono>
+#include <cstdint>
 
 namespace quarvel::hall {
 
@@ -24,13 +25,20 @@ std::int64_t systemMicroseconds()
         .count();
 }
 
+/** The answer's row in binary form: a boolean's one byte, the text's bytes, a bigint's eight. */
 SampleAnswer sampleAnswerOf(const PgResult& result)
 {
+    const std::string hasText = result.text(0, 0);
+    const std::string now = result.text(0, 2);
+    if (result.rows() != 1 || hasText.size() != 1 || now.size() != 8)
+        throw HallError("比赛服务器发来的范文无法读取");
     SampleAnswer answer;
-    answer.serverNowMs = integerOf(result.text(0, 2), "服务器时间");
-    if (result.text(0, 0) != "t")
-        return answer;
-    answer.sampleBytes = roundSampleOfHex(result.text(0, 1));
+    std::uint64_t ms = 0;
+    for (const char byte : now)
+        ms = ms << 8 | static_cast<unsigned char>(byte);
+    answer.serverNowMs = static_cast<std::int64_t>(ms);
+    if (hasText[0] != 0)
+        answer.sampleBytes = result.text(0, 1);
     return answer;
 }
 
@@ -85,9 +93,11 @@ SampleAnswer askRoundSampleAtStart(PgConnection& seat, const std::string& roundI
 {
     checkRoundId(roundId);
     // One row whatever the seat may see: the text, or none, beside the server's clock.
-    return sampleAnswerOf(seat.exec("SELECT has_text, sample_hex, server_now_ms"
+    // The text comes in its bytes, not in hex: half as much for every PC at the same moment.
+    return sampleAnswerOf(seat.exec("SELECT has_text, decode(sample_hex, 'hex'), server_now_ms"
                                     " FROM quarvel_hall.round_sample_at_start($1::uuid, $2)",
-                                    PgParams{roundId, std::string(hold ? "true" : "false")}));
+                                    PgParams{roundId, std::string(hold ? "true" : "false")},
+                                    ResultForm::binary));
 }
 
 SampleAnswer askRoundSample(PgConnection& seat, const std::string& roundId)

@@ -28,13 +28,13 @@ TEST(RoundLoad, BareServerSessionsAnsweringAtOneMomentAreTheBaselineOfTheStart)
     hall::PgConnection admin(cluster().admin(database));
     admin.exec("CREATE TABLE public.texts AS"
                " SELECT convert_to(repeat('a', 20000), 'UTF8') AS sample");
-    admin.exec("CREATE FUNCTION public.text_at(at_ms bigint, OUT now_ms bigint, OUT text_hex text)"
+    admin.exec("CREATE FUNCTION public.text_at(at_ms bigint, OUT now_ms bigint, OUT sample bytea)"
                " LANGUAGE plpgsql AS $$"
                " BEGIN"
                "   PERFORM pg_sleep(greatest(0, at_ms / 1000.0"
                "                               - extract(epoch FROM clock_timestamp())));"
                "   SELECT (extract(epoch FROM clock_timestamp()) * 1000)::bigint,"
-               "          encode(sample, 'hex') INTO now_ms, text_hex FROM public.texts;"
+               "          t.sample INTO now_ms, sample FROM public.texts t;"
                " END $$");
     // Each session has answered once already, as each PC asks once ahead on its connection:
     // a session's first answer reads the catalogues and would be measured instead.
@@ -49,8 +49,10 @@ TEST(RoundLoad, BareServerSessionsAnsweringAtOneMomentAreTheBaselineOfTheStart)
     std::vector<std::thread> askers;
     for (std::size_t i = 0; i < sessions.size(); ++i)
         askers.emplace_back([&, i] {
-            const auto answer =
-                sessions[i]->exec("SELECT * FROM public.text_at(" + std::to_string(at) + ")");
+            // In binary form, as the PCs have the text: the clock's text is its own bytes.
+            const auto answer = sessions[i]->exec(
+                "SELECT now_ms::text, sample FROM public.text_at(" + std::to_string(at) + ")", {},
+                hall::ResultForm::binary);
             heard[i] = static_cast<double>(systemMs() - at);
             answered[i] = static_cast<double>(std::stoll(answer.text(0, 0)) - at);
         });
