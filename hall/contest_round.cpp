@@ -259,14 +259,18 @@ std::vector<SeatProgress> readProgress(PgConnection& organiser, const std::strin
     const std::string sentAt = millisecondsOf("p.sent_at");
     const std::string logSent = "($2::bigint IS NULL OR " + sentAt + " > $2::bigint)";
     PgResult result = organiser.exec(
-        "SELECT coalesce(s.seat, p.seat), " + millisecondsOf("s.started_at") + ", s.lateness_ms, " +
-            sentAt + ", p.typed_bytes, p.correct_bytes, p.wrong_bytes, CASE WHEN " + logSent +
-            " THEN encode(p.keystroke_log, 'hex') END, p.seat IS NOT NULL AND NOT " + logSent +
+        // In binary form for the logs' sake, which come in their bytes rather than in hex (half
+        // as much every 2 s); the other columns as text, which is its own binary form.
+        "SELECT coalesce(s.seat, p.seat), " + millisecondsOf("s.started_at") +
+            "::text, s.lateness_ms::text, " + sentAt +
+            "::text, p.typed_bytes::text, p.correct_bytes::text, p.wrong_bytes::text, CASE WHEN " +
+            logSent + " THEN p.keystroke_log END, (p.seat IS NOT NULL AND NOT " + logSent +
+            ")::text" +
             " FROM (SELECT * FROM quarvel_hall.round_starts WHERE round_id = $1::uuid) s"
             " FULL JOIN (SELECT * FROM quarvel_hall.round_progress WHERE round_id = $1::uuid) p"
             " ON p.seat = s.seat ORDER BY 1",
-        PgParams{roundId,
-                 logsAfterMs ? std::optional(std::to_string(*logsAfterMs)) : std::nullopt});
+        PgParams{roundId, logsAfterMs ? std::optional(std::to_string(*logsAfterMs)) : std::nullopt},
+        ResultForm::binary);
     std::vector<SeatProgress> progress;
     const auto number = [&](int row, int column, const char* what) -> std::int64_t {
         return result.isNull(row, column) ? 0 : integerOf(result.text(row, column), what);
@@ -280,13 +284,8 @@ std::vector<SeatProgress> readProgress(PgConnection& organiser, const std::strin
         seat.typedBytes = number(r, 4, "进度");
         seat.correctBytes = number(r, 5, "进度");
         seat.wrongBytes = number(r, 6, "进度");
-        if (!result.isNull(r, 7)) {
-            std::optional<std::string> log = bytesOfHex(result.text(r, 7));
-            if (!log)
-                throw HallError("比赛服务器发来的座位 " + seat.seat + " 的击键记录无法读取");
-            seat.keystrokeLog = std::move(*log);
-        }
-        seat.logLeftOut = result.text(r, 8) == "t";
+        seat.keystrokeLog = result.text(r, 7);
+        seat.logLeftOut = result.text(r, 8) == "true";
         progress.push_back(std::move(seat));
     }
     return progress;
