@@ -9,6 +9,11 @@ namespace quarvel::testing {
 
 const int kPcs = std::getenv("QUARVEL_HALL_PCS") ? std::atoi(std::getenv("QUARVEL_HALL_PCS")) : 500;
 
+double quantile(const std::vector<double>& sorted, double q)
+{
+    return sorted[static_cast<std::size_t>(q * static_cast<double>(sorted.size() - 1))];
+}
+
 void raiseOpenFileLimit()
 {
     rlimit files{};

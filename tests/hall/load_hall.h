@@ -13,6 +13,9 @@ namespace quarvel::testing {
 /** 500 PCs; QUARVEL_HALL_PCS sets another number, to see how the figures grow. */
 extern const int kPcs;
 
+/** The figure at `q` (0.5 for the median, 0.99 for p99) of figures sorted in ascending order. */
+double quantile(const std::vector<double>& sorted, double q);
+
 /** Raises the open-file limit as far as it goes: a load test holds hundreds of connections. */
 void raiseOpenFileLimit();
 

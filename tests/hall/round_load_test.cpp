@@ -94,19 +94,17 @@ TEST(RoundLoad, FiveHundredPcsStartTogetherAndTheirProgressOutlivesAKilledServer
     std::sort(late.begin(), late.end());
     std::sort(seenLate.begin(), seenLate.end());
     std::sort(sentLate.begin(), sentLate.end());
-    const auto at = [](const std::vector<double>& v, double q) {
-        return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1))];
-    };
     std::printf("round start, %d PCs: start after the round's on the server's clock p50 %.0f ms,"
                 " p99 %.0f ms, worst %.0f ms, earliest %.0f ms; by this machine's clock p99 %.0f"
                 " ms, earliest %.0f ms\n",
-                kPcs, at(late, 0.5), at(late, 0.99), late.back(), late.front(), at(seenLate, 0.99),
-                seenLate.front());
+                kPcs, quantile(late, 0.5), quantile(late, 0.99), late.back(), late.front(),
+                quantile(seenLate, 0.99), seenLate.front());
     // The server's part: when it answered each PC with the text, by its own clock. The rest
     // is the answer's way to the PC, here 500 PCs' threads sharing this machine with it.
     std::printf("round start, %d PCs: the server answered with the text p50 %.0f ms, p99 %.0f ms,"
                 " worst %.0f ms after the start, the earliest %.0f ms\n",
-                kPcs, at(sentLate, 0.5), at(sentLate, 0.99), sentLate.back(), sentLate.front());
+                kPcs, quantile(sentLate, 0.5), quantile(sentLate, 0.99), sentLate.back(),
+                sentLate.front());
     EXPECT_GE(sentLate.front(), 0) << "a text was given before the start";
 
     // They type; the server is killed halfway and started again.

@@ -61,9 +61,6 @@ TEST(RoundLoad, BareServerSessionsAnsweringAtOneMomentAreTheBaselineOfTheStart)
 
     std::sort(answered.begin(), answered.end());
     std::sort(heard.begin(), heard.end());
-    const auto quantile = [](const std::vector<double>& v, double q) {
-        return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1))];
-    };
     std::printf("round start's baseline, %d bare server sessions answering 20 KB at one moment: the"
                 " server answered p50 %.0f ms, p99 %.0f ms; the askers had it p50 %.0f ms, p99"
                 " %.0f ms, earliest %.0f ms after it\n",
