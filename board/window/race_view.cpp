@@ -190,6 +190,7 @@ void RaceView::askProgress()
          reads = m_reads](RoundService& service) {
             // Only the logs of reports later than the latest one read come again: a seat that
             // has finished or gone silent costs the server and the hall's network nothing more.
+            // A read that fails leaves the next one to bring every log.
             std::vector<std::pair<SeatReport, SeatFigures>> fresh;
             std::int64_t latest = reads->logsAfterMs.value_or(0);
             std::optional<std::int64_t> missed;
