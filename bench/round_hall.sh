@@ -10,6 +10,7 @@ set -euo pipefail
 program=$(readlink -f "$1")
 simulated_pc=$(readlink -f "$2")
 pcs=${3:-500}
+mkdir -p "${4:-.}"
 shots=$(readlink -f "${4:-.}")
 work=$(mktemp -d)
 out=$work # the X server's files
@@ -35,6 +36,13 @@ port=$pg_port
 organiser="host=$work/pg port=$port dbname=contest user=postgres"
 psql "host=$work/pg port=$port dbname=postgres user=postgres" -qc 'CREATE DATABASE contest'
 ask() { psql "$organiser" -Atc "$1"; }
+# wait_for_count SQL COUNT TRIES PAUSE: until the server's count reaches COUNT, or TRIES are up.
+wait_for_count() {
+  for _ in $(seq "$3"); do
+    [ "$(ask "$1")" -ge "$2" ] && return
+    sleep "$4"
+  done
+}
 
 # The seats: the three windows' and the simulated PCs', every one on the roster.
 windows=(A01 A02 A03)
@@ -75,10 +83,7 @@ for seat in $(seq -f 'S%04g' 1 "$pcs"); do
 done
 # Every seat's two connections (its rounds' watcher and its results' sender) in the hall.
 connected="SELECT count(DISTINCT usename) FROM pg_stat_activity WHERE usename <> 'postgres'"
-for _ in $(seq 240); do
-  [ "$(ask "$connected")" -ge $((pcs + ${#windows[@]})) ] && break
-  sleep 0.5
-done
+wait_for_count "$connected" $((pcs + ${#windows[@]})) 240 0.5
 echo "seats connected: $(ask "$connected") of $((pcs + ${#windows[@]}))"
 
 # The round: one minute, starting 20 s ahead on the server's clock.
@@ -107,8 +112,5 @@ echo "windows each:  $(ask "SELECT string_agg(seat || ' ' || lateness_ms || ' ms
 
 # The minute out, and every seat's result on the server.
 results="SELECT count(*) FROM quarvel_hall.results WHERE round_id = '$round'"
-for _ in $(seq 120); do
-  [ "$(ask "$results")" -ge $((pcs + ${#windows[@]})) ] && break
-  sleep 1
-done
+wait_for_count "$results" $((pcs + ${#windows[@]})) 120 1
 echo "results of the round on the server: $(ask "$results") of $((pcs + ${#windows[@]}))"
