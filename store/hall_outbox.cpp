@@ -3,6 +3,7 @@
 #include "hall_outbox.h"
 
 #include "core/finished_test_fields.h"
+#include "file_path.h"
 #include "history_schema.h"
 #include "record_columns.h"
 #include "sqlite_database.h"
@@ -32,7 +33,7 @@ std::string unsentTestsCondition(Database& db)
 std::vector<core::FinishedTest> unsentTests(const std::string& path, const std::string& sinceUtc,
                                             int limit)
 {
-    if (!std::filesystem::exists(path))
+    if (!std::filesystem::exists(filePath(path)))
         return {};
     try {
         Database db(path, Database::Mode::ReadOnly);
@@ -56,7 +57,7 @@ std::vector<core::FinishedTest> unsentTests(const std::string& path, const std::
 
 std::int64_t unsentCount(const std::string& path, const std::string& sinceUtc)
 {
-    if (!std::filesystem::exists(path))
+    if (!std::filesystem::exists(filePath(path)))
         return 0;
     try {
         Database db(path, Database::Mode::ReadOnly);
@@ -75,7 +76,7 @@ std::int64_t unsentCount(const std::string& path, const std::string& sinceUtc)
 HallOutbox hallOutbox(const std::string& path, const std::string& sinceUtc)
 {
     HallOutbox outbox;
-    if (!std::filesystem::exists(path))
+    if (!std::filesystem::exists(filePath(path)))
         return outbox;
     try {
         Database db(path, Database::Mode::ReadOnly);

@@ -4,6 +4,7 @@
 
 #include "core/finished_test_fields.h"
 #include "core/running_test_fields.h"
+#include "file_path.h"
 #include "history_schema.h"
 #include "record_columns.h"
 #include "sqlite_database.h"
@@ -88,7 +89,7 @@ std::vector<std::int64_t> curveOf(const std::string& path, const std::string& id
 std::optional<core::RunningTest>
 unfinishedTest(const std::string& path, const std::function<bool(const std::string& id)>& claim)
 {
-    if (!std::filesystem::exists(path))
+    if (!std::filesystem::exists(filePath(path)))
         return std::nullopt;
     try {
         Database db(path, Database::Mode::ReadOnly);

@@ -5,11 +5,12 @@
 #include "core/messages.h"
 #include "core/running_test_fields.h"
 #include "core/utc_time.h"
+#include "file_identity.h"
+#include "file_path.h"
 #include "record_columns.h"
 #include "sqlite_database.h"
 
 #include <filesystem>
-#include <sys/stat.h>
 
 namespace quarvel::store {
 namespace {
@@ -45,16 +46,16 @@ std::string setAside(const std::string& path)
         if (c == ':')
             c = '-';
     std::string target = path + ".set-aside-" + stamp;
-    for (int n = 2; fs::exists(target); ++n)
+    for (int n = 2; fs::exists(filePath(target)); ++n)
         target = path + ".set-aside-" + stamp + "-" + std::to_string(n);
     std::error_code error;
-    fs::rename(path, target, error);
+    fs::rename(filePath(path), filePath(target), error);
     if (error)
         throw core::Exception(
             core::messages::historyNotWritten(ansiPath(path), core::ansiFromUtf8(error.message())));
     for (const char* suffix : {"-wal", "-shm"})
-        if (fs::exists(path + suffix, error))
-            fs::rename(path + suffix, target + suffix, error);
+        if (fs::exists(filePath(path + suffix), error))
+            fs::rename(filePath(path + suffix), filePath(target + suffix), error);
     return target;
 }
 
@@ -69,19 +70,15 @@ HistoryStore::~HistoryStore() = default;
 Database& HistoryStore::connection()
 {
     // A file set aside, replaced or deleted since: the path is opened again.
-    struct stat now
-    {
-    };
-    if (m_open && (::stat(m_path.c_str(), &now) != 0 || now.st_dev != m_openDevice ||
-                   now.st_ino != m_openInode))
-        m_open.reset();
+    if (m_open) {
+        const std::optional<FileIdentity> now = fileIdentity(m_path);
+        if (!now || now != m_openFile)
+            m_open.reset();
+    }
     if (!m_open) {
         auto db = std::make_unique<Database>(m_path, Database::Mode::Create, m_busyMs);
         prepareToWrite(*db, m_path);
-        if (::stat(m_path.c_str(), &now) == 0) {
-            m_openDevice = now.st_dev;
-            m_openInode = now.st_ino;
-        }
+        m_openFile = fileIdentity(m_path);
         m_open = std::move(db);
     }
     return *m_open;

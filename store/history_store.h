@@ -3,11 +3,13 @@
 
 #include "core/finished_test.h"
 #include "core/running_test.h"
+#include "file_identity.h"
 #include "history_schema.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace quarvel::store {
@@ -53,8 +55,7 @@ private:
     // Kept open between writes: opening and closing a WAL file costs a checkpoint each time,
     // more than the once-a-second save of a running test itself.
     std::unique_ptr<Database> m_open;
-    std::uint64_t m_openDevice = 0;
-    std::uint64_t m_openInode = 0;
+    std::optional<FileIdentity> m_openFile; ///< the file m_open was opened on
 };
 
 } // namespace quarvel::store

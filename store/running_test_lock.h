@@ -1,8 +1,6 @@
 // Which running test belongs to a live copy of the program.
 #pragma once
 
-#include "core/file_descriptor.h"
-
 #include <memory>
 #include <string>
 
@@ -33,11 +31,12 @@ public:
     static std::string pathFor(const std::string& historyPath, const std::string& id);
 
 private:
-    RunningTestLock(std::string id, std::string path, core::FileDescriptor file);
+    struct Hold; ///< the locked file, as the system holds it
+    RunningTestLock(std::string id, std::string path, std::unique_ptr<Hold> hold);
 
     std::string m_id;
     std::string m_path;
-    core::FileDescriptor m_file; ///< none: no lock file could be made (a folder no one may write)
+    std::unique_ptr<Hold> m_hold; ///< none: no lock file could be made (a folder no one may write)
 };
 
 } // namespace quarvel::store

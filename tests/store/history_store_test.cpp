@@ -6,9 +6,11 @@
 #include "core/messages.h"
 #include "core/sha256.h"
 #include "core/typing_test.h"
+#include "store/file_path.h"
 #include "store/hall_outbox.h"
 #include "store/history_reader.h"
 #include "store/history_store.h"
+#include "store/running_test_lock.h"
 #include "tests/support/element_model.h"
 #include "tests/support/fake_clocks.h"
 #include "tests/support/finished_tests.h"
@@ -225,8 +227,40 @@ TEST(HistoryStore, AFileThatIsNotOursIsSetAsideWithItsBytesAndANewHistoryStarted
     }
 }
 
+TEST(HistoryStore, AFolderNamedInChineseWithSpacesHoldsTheHistoryItsLocksAndItsSetAside)
+{
+    // A lab's shared folder, named as an organiser names it; on Windows every one of these
+    // paths must reach the file system in UTF-16, not through the machine's code page.
+    TempFolder folder;
+    const std::string pc = "机房 一/";
+    folder.write(pc + "History.db", std::string(5000, 'x')); // damaged: to be set aside
+    const std::string path = folder.path(pc + "History.db");
+    HistoryStore history(path);
+    EXPECT_THROW(history.append(sampleTest("id-1", "a")), core::Exception);
+    history.append(sampleTest("id-2", "b"));
+    ASSERT_EQ(store::readHistory(path).size(), 2u);
+    int setAside = 0;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(store::filePath(folder.path(pc)))) {
+        const std::u8string name = entry.path().filename().u8string();
+        const std::string utf8(name.begin(), name.end());
+        setAside += utf8.starts_with("History.db.set-aside-") &&
+                    folder.read(pc + utf8) == std::string(5000, 'x');
+    }
+    EXPECT_EQ(setAside, 1);
+
+    auto held = store::RunningTestLock::take(path, "id-3");
+    ASSERT_TRUE(held);
+    EXPECT_FALSE(store::RunningTestLock::take(path, "id-3")) << "a test is held once";
+    held.reset();
+    EXPECT_TRUE(store::RunningTestLock::take(path, "id-3")) << "let go, it can be taken again";
+}
+
 TEST(HistoryStore, AnEmptyFileMadeAheadIsAnEmptyHistoryAndKeepsItsMode)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "a file's mode is POSIX's: on Windows a file takes its folder's rights";
+#endif
     TempFolder folder;
     const std::string path = folder.path("History.db");
     folder.write("History.db", "");
@@ -244,6 +278,9 @@ TEST(HistoryStore, AnEmptyFileMadeAheadIsAnEmptyHistoryAndKeepsItsMode)
 
 TEST(HistoryStore, AStoreWritesToTheFileItsPathNamesNowNotToOneMovedAway)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows renames no file that SQLite holds open: it cannot move away";
+#endif
     for (const bool replaced : {false, true}) {
         SCOPED_TRACE(replaced ? "replaced by another program's file" : "moved away");
         TempFolder folder;
