@@ -65,12 +65,13 @@ int wmain(int argc, wchar_t** argv)
     writeInto(name);
     wchar_t read[256] = {};
     SendMessageW(sample, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(read));
-    const HANDLE file =
-        CreateFileW(argv[4], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = CreateFileW(argv[4], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return 1;
     DWORD written = 0;
-    WriteFile(file, read, static_cast<DWORD>(std::wcslen(read) * sizeof(wchar_t)), &written, nullptr);
+    WriteFile(file, read, static_cast<DWORD>(std::wcslen(read) * sizeof(wchar_t)), &written,
+              nullptr);
     CloseHandle(file);
     return 0;
 }

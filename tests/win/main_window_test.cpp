@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -185,7 +186,8 @@ std::wstring sendFromAnotherProgram(MainWindowTest& test)
     const fs::path read = test.folder.path / "read.txt";
     const auto hex = [](HWND window) {
         wchar_t text[32];
-        swprintf(text, 32, L"%llx", static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(window)));
+        swprintf(text, 32, L"%llx",
+                 static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(window)));
         return std::wstring(text);
     };
     std::wstring command = L"\"" + sender.wstring() + L"\" " + hex(test.c().RichEdit2->handle()) +
@@ -231,8 +233,8 @@ TEST_F(MainWindowTest, anotherProgramsTextReachesNoBoxDuringATest)
 TEST_F(MainWindowTest, aResultsFileThatCannotBeWrittenIsToldBeforeTheTest)
 {
     const fs::path results = folder.path / "Note.ini";
-    const std::wstring told = wideFromAnsi(core::messages::resultsNotWritable(
-        core::ansiFromUtf8(folder.utf8() + "Note.ini")));
+    const std::wstring told = wideFromAnsi(
+        core::messages::resultsNotWritable(core::ansiFromUtf8(folder.utf8() + "Note.ini")));
     struct Row
     {
         const char* name;
@@ -263,6 +265,81 @@ TEST_F(MainWindowTest, aResultsFileThatCannotBeWrittenIsToldBeforeTheTest)
     EXPECT_TRUE(form.typingTest().running()) << "a folder that can be written starts the test";
     EXPECT_TRUE(g_boxesSeen.empty());
     EXPECT_FALSE(fs::exists(results)) << "asking left no file behind";
+}
+
+/** A control's place in the window's client area. */
+RECT placeOf(HWND control, HWND window)
+{
+    RECT place{};
+    GetWindowRect(control, &place);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&place), 2);
+    return place;
+}
+
+TEST(MainWindowLayout, everyLengthOfTheDesignScalesWithTheScreensPixelsPerInch)
+{
+    // As the program's manifest declares it, so that the system shows the true pixels per inch.
+    using SetContextFunction = DPI_AWARENESS_CONTEXT(WINAPI*)(DPI_AWARENESS_CONTEXT);
+    const auto setContext = reinterpret_cast<SetContextFunction>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetThreadDpiAwarenessContext")));
+    ASSERT_NE(setContext, nullptr);
+    const DPI_AWARENESS_CONTEXT before = setContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+    const HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    if (const char* expected = std::getenv("QUARVEL_EXPECTED_DPI")) {
+        ASSERT_EQ(dpi, std::atoi(expected)) << "the run is not at the pixels per inch it is for";
+    }
+    const auto px = [&](int design) { return MulDiv(design, dpi, 96); };
+    {
+        ProgramFolder folder;
+        TMainForm form(folder.utf8());
+        MainControls& c = form.controls();
+        RECT client{};
+        GetClientRect(form.handle(), &client);
+        EXPECT_EQ(client.right, px(644));
+        EXPECT_EQ(client.bottom, px(36 + 181 + 3 + 170 + 48));
+        struct Row
+        {
+            const char* name;
+            HWND control;
+            int x, y, width, height;
+        };
+        const int panel2 = 36 + 181 + 3 + 170;
+        const Row rows[] = {
+            {"Edit1", c.Edit1, 80, 9, 121, 21},
+            {"Button1", c.Button1, 208, 8, 89, 25},
+            {"CheckBox1", c.CheckBox1, 363, 13, 76, 16},
+            {"MaskEdit3", c.MaskEdit3, 533, 11, 50, 21},
+            {"UpDown3", c.UpDown3, 583, 11, 17, 21},
+            {"RichEdit1", c.RichEdit1->handle(), 0, 36, 644, 181},
+            {"RichEdit2", c.RichEdit2->handle(), 0, 220, 644, 170},
+            {"MaskEdit2", c.MaskEdit2, 458, panel2 + 2, 50, 21},
+            {"UpDown2", c.UpDown2, 508, panel2 + 2, 17, 21},
+            {"MaskEdit1", c.MaskEdit1, 458, panel2 + 24, 50, 21},
+            {"UpDown1", c.UpDown1, 508, panel2 + 24, 17, 21},
+        };
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.name);
+            // A place below others is their scaled lengths added up: a pixel of rounding apart.
+            const RECT place = placeOf(row.control, form.handle());
+            EXPECT_NEAR(place.left, px(row.x), 1);
+            EXPECT_NEAR(place.top, px(row.y), 1);
+            EXPECT_NEAR(place.right - place.left, px(row.width), 1);
+            EXPECT_NEAR(place.bottom - place.top, px(row.height), 1);
+        }
+        // The labels grow with their font: "0" and "600" sit where the design has them.
+        EXPECT_EQ(placeOf(c.SetTime, form.handle()).left, px(328));
+        EXPECT_EQ(placeOf(c.UsedTime, form.handle()).top, px(panel2 + 29));
+        EXPECT_GE(placeOf(c.UsedTime, form.handle()).bottom -
+                      placeOf(c.UsedTime, form.handle()).top,
+                  px(13));
+        LOGFONTW font{};
+        GetObjectW(reinterpret_cast<HFONT>(SendMessageW(c.Edit1, WM_GETFONT, 0, 0)), sizeof font,
+                   &font);
+        EXPECT_EQ(font.lfHeight, -px(13));
+    }
+    setContext(before);
 }
 
 } // namespace
