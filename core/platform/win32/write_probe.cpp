@@ -41,8 +41,9 @@ bool mayRewrite(const std::string& path)
     const std::wstring scratch =
         folder + wideFromUtf8(scratchPrefix(utf8FromWide(target.substr(folder.size())))) +
         L"probe-" + std::to_wstring(::GetCurrentProcessId());
-    const HANDLE file = ::CreateFileW(scratch.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                      FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    const HANDLE file =
+        ::CreateFileW(scratch.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                      FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
     ::CloseHandle(file);
