@@ -46,6 +46,13 @@ AnsiString nameNotShown()
                         "个字,不能含有控制字符或看不见的字符");
 }
 
+AnsiString resultsNotWritable(const AnsiString& path)
+{
+    return ansiFromUtf8("成绩文件\"") + path +
+           ansiFromUtf8("\"不能写入,这次测试的成绩将无法记录,测试没有开始。"
+                        "请老师或管理员给程序所在的文件夹写入的权限后再开始测试。");
+}
+
 AnsiString textFileTooLarge(const AnsiString& path, std::size_t capMegabytes)
 {
     return ansiFromUtf8("文件\"") + path + ansiFromUtf8("\"太大,无法打开:范文和通知文件不能超过") +

@@ -59,6 +59,8 @@ const AnsiString& confirmQuitDuringTest();
 const AnsiString& quitChoice();
 const AnsiString& keepTestingChoice();
 
+/** The results file cannot be written now: said before a test, whose record would be lost. */
+AnsiString resultsNotWritable(const AnsiString& path);
 /** The history could not take a test; `reason` is the database's own text. */
 AnsiString historyNotWritten(const AnsiString& path, const AnsiString& reason);
 /** A damaged or foreign history file was renamed and a new history started. */

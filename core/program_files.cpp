@@ -2,6 +2,7 @@
 #include "program_files.h"
 
 #include "core/platform/file_reading.h"
+#include "core/platform/write_probe.h"
 #include "file_bytes.h"
 #include "file_descriptor.h"
 #include "messages.h"
@@ -51,6 +52,11 @@ std::string ProgramFiles::sampleDigest(int number) const
 RichText ProgramFiles::loadNotice() const
 {
     return loadTextFile(noticePath());
+}
+
+bool ProgramFiles::resultsWritable() const
+{
+    return platform::mayRewrite(resultsPath());
 }
 
 void ProgramFiles::storeRecord(const AnsiString& name, const AnsiString& record) const

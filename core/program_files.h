@@ -26,6 +26,8 @@ public:
     std::string sampleDigest(int number) const;
     /** The notice text. */
     RichText loadNotice() const;
+    /** Whether a record could be stored now (the results file or its folder may be written). */
+    bool resultsWritable() const;
     /** Stores `record` under `name` in section "成绩记录" of the results file. */
     void storeRecord(const AnsiString& name, const AnsiString& record) const;
 

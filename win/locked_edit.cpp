@@ -26,6 +26,13 @@ void LockedEdit::setLocked(bool locked)
     }
 }
 
+void LockedEdit::setText(const wchar_t* text)
+{
+    m_ownText = true;
+    SetWindowTextW(m_edit, text);
+    m_ownText = false;
+}
+
 LRESULT CALLBACK LockedEdit::editProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam,
                                       UINT_PTR /*id*/, DWORD_PTR self)
 {
@@ -47,7 +54,18 @@ LRESULT CALLBACK LockedEdit::editProc(HWND edit, UINT message, WPARAM wParam, LP
         case WM_IME_ENDCOMPOSITION:
         case WM_CONTEXTMENU:
         case WM_DROPFILES:
+        case WM_MOUSEWHEEL:
             return 0;
+        // The up-down arrows step on these keys in their buddy, and write the step in.
+        case WM_KEYDOWN:
+            if (wParam == VK_UP || wParam == VK_DOWN || wParam == VK_PRIOR || wParam == VK_NEXT)
+                return 0;
+            break;
+        case WM_SETTEXT:
+        case EM_REPLACESEL:
+            if (!guard->m_ownText)
+                return message == WM_SETTEXT ? FALSE : 0;
+            break;
         default:
             break;
         }

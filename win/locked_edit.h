@@ -7,7 +7,9 @@ namespace quarvel::win {
 
 /**
  * Guards a one-line edit: while it is locked it is read-only, no input method sees it, nothing
- * is pasted, dropped or cut into or out of it, and nothing is copied out of it.
+ * is pasted, dropped or cut into or out of it, nothing is copied out of it, no arrow key or
+ * wheel steps the up-down arrows bound to it, and no text is set into it (by the arrows, or by
+ * another program) but the window's own through setText.
  */
 class LockedEdit
 {
@@ -18,6 +20,8 @@ public:
 
     void setLocked(bool locked);
     bool locked() const { return m_locked; }
+    /** The window's own text for the box, locked or not. */
+    void setText(const wchar_t* text);
 
 private:
     static LRESULT CALLBACK editProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam,
@@ -25,6 +29,7 @@ private:
 
     HWND m_edit;
     bool m_locked = false;
+    bool m_ownText = false; ///< setText is writing
 };
 
 } // namespace quarvel::win

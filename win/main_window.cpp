@@ -58,6 +58,26 @@ void registerWindowClass()
     (void)registered;
 }
 
+/** The pixels per inch of the screen as the system gives them to a program aware of them. */
+int systemDpi()
+{
+    const HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : 96;
+}
+
+/** The pixels per inch of the window's monitor, where the system tells them (Windows 10 on). */
+int windowDpi(HWND window)
+{
+    using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
+    static const auto getDpiForWindow =
+        reinterpret_cast<GetDpiForWindowFunction>(reinterpret_cast<void*>(
+            GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    const UINT dpi = getDpiForWindow ? getDpiForWindow(window) : 0;
+    return dpi > 0 ? static_cast<int>(dpi) : systemDpi();
+}
+
 HMENU buildMenu(HMENU& testMenu)
 {
     const HMENU bar = CreateMenu();
@@ -76,14 +96,14 @@ HMENU buildMenu(HMENU& testMenu)
 TMainForm::TMainForm(const std::string& programFolder, const core::Clock* clock)
 {
     registerWindowClass();
-    m_windowFont = CreateFontW(-13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                               OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                               DEFAULT_PITCH | FF_DONTCARE, L"SimSun");
+    m_dpi = systemDpi();
+    m_sampleHeight = px(m_sampleHeight);
+    makeWindowFont();
     m_scrollBarBrush = CreateSolidBrush(kScrollBarGrey);
     m_silverBrush = CreateSolidBrush(kSilver);
     m_controls.MainMenu1 = buildMenu(m_controls.N1);
 
-    RECT outer{0, 0, kClientWidth, kClientHeight};
+    RECT outer{0, 0, px(kClientWidth), px(kClientHeight)};
     const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
     AdjustWindowRectEx(&outer, style, TRUE, WS_EX_CONTROLPARENT);
     m_controls.window = CreateWindowExW(
@@ -95,6 +115,14 @@ TMainForm::TMainForm(const std::string& programFolder, const core::Clock* clock)
                       reinterpret_cast<LONG_PTR>(&TMainForm::windowProc));
     setDialogOwner(m_controls.window);
     createControls();
+    // A monitor of its own pixels per inch: the system's figure was only the first guess.
+    if (const int dpi = windowDpi(m_controls.window); dpi != m_dpi) {
+        RECT frame{};
+        GetWindowRect(m_controls.window, &frame);
+        frame.right = frame.left + MulDiv(frame.right - frame.left, dpi, m_dpi);
+        frame.bottom = frame.top + MulDiv(frame.bottom - frame.top, dpi, m_dpi);
+        rescale(dpi, frame);
+    }
 
     if (!clock) {
         m_systemClock = std::make_unique<core::SystemClock>();
@@ -127,12 +155,12 @@ TMainForm::~TMainForm()
 HWND TMainForm::child(const wchar_t* className, const std::wstring& text, DWORD style, int x, int y,
                       int width, int height, int id, bool inPanel2)
 {
-    const HWND control = CreateWindowExW(
-        0, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, x, y, width, height,
-        m_controls.window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance(), nullptr);
+    const HWND control =
+        CreateWindowExW(0, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, px(x), px(y),
+                        px(width), px(height), m_controls.window,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance(), nullptr);
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(m_windowFont), FALSE);
-    if (inPanel2)
-        m_panel2.push_back({control, x, y});
+    m_places.push_back({control, x, y, width, height, inPanel2, false});
     return control;
 }
 
@@ -140,8 +168,10 @@ HWND TMainForm::label(const std::wstring& text, int x, int y, int width, int hei
 {
     const HWND control =
         child(WC_STATICW, text, SS_LEFT | SS_NOPREFIX, x, y, width, height, 0, inPanel2);
-    if (inPanel2)
+    if (inPanel2) {
+        m_places.back().sizedToText = true;
         setLabelText(control, text); // Panel2's labels size themselves to their text
+    }
     return control;
 }
 
@@ -154,7 +184,7 @@ void TMainForm::setLabelText(HWND control, const std::wstring& text)
     GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
     SelectObject(dc, old);
     ReleaseDC(control, dc);
-    SetWindowPos(control, nullptr, 0, 0, size.cx, std::max<LONG>(size.cy, 13),
+    SetWindowPos(control, nullptr, 0, 0, size.cx, std::max<LONG>(size.cy, px(13)),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     InvalidateRect(m_controls.window, nullptr, TRUE);
 }
@@ -164,10 +194,12 @@ void TMainForm::createControls()
     MainControls& c = m_controls;
     // Created in the order of the design's tabs: Panel1, RichEdit1, Panel2, RichEdit2.
     label(L"\u8BF7\u8F93\u5165\u59D3\u540D:", 7, 13, 72, 13, false); // Label10 请输入姓名:
-    c.Edit1 = CreateWindowExW(WS_EX_CLIENTEDGE, WC_EDITW, L"",
-                              WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 80, 9, 121, 21,
-                              c.window, reinterpret_cast<HMENU>(kEdit1), instance(), nullptr);
+    c.Edit1 =
+        CreateWindowExW(WS_EX_CLIENTEDGE, WC_EDITW, L"",
+                        WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, px(80), px(9), px(121),
+                        px(21), c.window, reinterpret_cast<HMENU>(kEdit1), instance(), nullptr);
     SendMessageW(c.Edit1, WM_SETFONT, reinterpret_cast<WPARAM>(m_windowFont), FALSE);
+    m_places.push_back({c.Edit1, 80, 9, 121, 21, false, false});
     c.Button1 = child(WC_BUTTONW, L"\u5F00\u59CB", WS_TABSTOP | BS_PUSHBUTTON, 208, 8, 89, 25,
                       kButton1); // 开始
     c.CheckBox1 = child(WC_BUTTONW, L"\u968F\u673A\u8303\u6587:",
@@ -177,11 +209,10 @@ void TMainForm::createControls()
     const auto edit = [&](int x, int y, const wchar_t* text, int id, bool inPanel2) {
         const HWND box = CreateWindowExW(
             WS_EX_CLIENTEDGE, WC_EDITW, text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL,
-            x, y, 50, 21, c.window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance(),
-            nullptr);
+            px(x), px(y), px(50), px(21), c.window,
+            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance(), nullptr);
         SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(m_windowFont), FALSE);
-        if (inPanel2)
-            m_panel2.push_back({box, x, y});
+        m_places.push_back({box, x, y, 50, 21, inPanel2, false});
         return box;
     };
     const auto upDown = [&](int x, int y, HWND buddy, int maximum, int position, int id,
@@ -244,6 +275,37 @@ void TMainForm::createControls()
     }
 }
 
+void TMainForm::makeWindowFont()
+{
+    m_windowFont = CreateFontW(-px(13), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                               OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                               DEFAULT_PITCH | FF_DONTCARE, L"SimSun");
+}
+
+void TMainForm::rescale(int dpi, const RECT& suggested)
+{
+    m_sampleHeight = MulDiv(m_sampleHeight, dpi, m_dpi);
+    m_dpi = dpi;
+    const HFONT old = m_windowFont;
+    makeWindowFont();
+    for (const PanelPlace& place : m_places) {
+        SendMessageW(place.control, WM_SETFONT, reinterpret_cast<WPARAM>(m_windowFont), FALSE);
+        if (place.sizedToText) {
+            std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(place.control)) + 1,
+                              L'\0');
+            text.resize(static_cast<std::size_t>(
+                GetWindowTextW(place.control, text.data(), static_cast<int>(text.size()))));
+            setLabelText(place.control, text);
+        }
+    }
+    SendMessageW(m_tooltips, WM_SETFONT, reinterpret_cast<WPARAM>(m_windowFont), FALSE);
+    DeleteObject(old);
+    SetWindowPos(m_controls.window, nullptr, suggested.left, suggested.top,
+                 suggested.right - suggested.left, suggested.bottom - suggested.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    layout();
+}
+
 void TMainForm::layout()
 {
     if (!m_controls.RichEdit2)
@@ -251,19 +313,22 @@ void TMainForm::layout()
     RECT client{};
     GetClientRect(m_controls.window, &client);
     const int width = client.right;
-    const int panel2Top = std::max(kPanel1Height, static_cast<int>(client.bottom) - kPanel2Height);
+    const int panel1 = px(kPanel1Height);
+    const int panel2Top = std::max(panel1, static_cast<int>(client.bottom) - px(kPanel2Height));
     // The boxes share what the panels leave; all new height goes to the typing box.
-    const int boxes = std::max(0, panel2Top - kPanel1Height - kSplitterHeight);
+    const int boxes = std::max(0, panel2Top - panel1 - px(kSplitterHeight));
     const int sample = std::min(m_sampleHeight, boxes);
-    const int typingTop = kPanel1Height + sample + kSplitterHeight;
-    HDWP moves = BeginDeferWindowPos(static_cast<int>(m_panel2.size()) + 2);
-    moves = DeferWindowPos(moves, m_controls.RichEdit1->handle(), nullptr, 0, kPanel1Height, width,
-                           sample, SWP_NOZORDER | SWP_NOACTIVATE);
+    const int typingTop = panel1 + sample + px(kSplitterHeight);
+    HDWP moves = BeginDeferWindowPos(static_cast<int>(m_places.size()) + 2);
+    moves = DeferWindowPos(moves, m_controls.RichEdit1->handle(), nullptr, 0, panel1, width, sample,
+                           SWP_NOZORDER | SWP_NOACTIVATE);
     moves = DeferWindowPos(moves, m_controls.RichEdit2->handle(), nullptr, 0, typingTop, width,
                            std::max(0, panel2Top - typingTop), SWP_NOZORDER | SWP_NOACTIVATE);
-    for (const PanelPlace& place : m_panel2)
-        moves = DeferWindowPos(moves, place.control, nullptr, place.x, panel2Top + place.y, 0, 0,
-                               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    for (const PanelPlace& place : m_places)
+        moves = DeferWindowPos(
+            moves, place.control, nullptr, px(place.x),
+            (place.inPanel2 ? panel2Top : 0) + px(place.y), px(place.width), px(place.height),
+            (place.sizedToText ? SWP_NOSIZE : 0) | SWP_NOZORDER | SWP_NOACTIVATE);
     EndDeferWindowPos(moves);
     InvalidateRect(m_controls.window, nullptr, TRUE);
 }
@@ -275,10 +340,10 @@ void TMainForm::paintPanels()
     RECT client{};
     GetClientRect(m_controls.window, &client);
     // Panel1: a raised inner and a lowered outer bevel; Panel2: the lowered outer one alone.
-    RECT panel1{0, 0, client.right, kPanel1Height};
+    RECT panel1{0, 0, client.right, px(kPanel1Height)};
     DrawEdge(dc, &panel1, BDR_SUNKENOUTER | BDR_RAISEDINNER, BF_RECT);
-    RECT panel2{0, std::max<LONG>(kPanel1Height, client.bottom - kPanel2Height), client.right,
-                client.bottom};
+    RECT panel2{0, std::max<LONG>(px(kPanel1Height), client.bottom - px(kPanel2Height)),
+                client.right, client.bottom};
     DrawEdge(dc, &panel2, BDR_SUNKENOUTER, BF_RECT);
     EndPaint(m_controls.window, &paint);
 }
@@ -331,16 +396,16 @@ bool TMainForm::onSplitter(int y) const
     RECT sample{};
     GetWindowRect(m_controls.RichEdit1->handle(), &sample);
     MapWindowPoints(nullptr, m_controls.window, reinterpret_cast<POINT*>(&sample), 2);
-    return y >= sample.bottom && y < sample.bottom + kSplitterHeight;
+    return y >= sample.bottom && y < sample.bottom + px(kSplitterHeight);
 }
 
 void TMainForm::dragSplitter(int y)
 {
     RECT client{};
     GetClientRect(m_controls.window, &client);
-    const int boxes = std::max(0, static_cast<int>(client.bottom) - kPanel2Height - kPanel1Height -
-                                      kSplitterHeight);
-    m_sampleHeight = std::clamp(y - m_dragOffset - kPanel1Height, 0, boxes);
+    const int boxes = std::max(0, static_cast<int>(client.bottom) - px(kPanel2Height) -
+                                      px(kPanel1Height) - px(kSplitterHeight));
+    m_sampleHeight = std::clamp(y - m_dragOffset - px(kPanel1Height), 0, boxes);
     layout();
 }
 
@@ -348,12 +413,12 @@ void TMainForm::snapSplitter()
 {
     RECT client{};
     GetClientRect(m_controls.window, &client);
-    const int boxes = std::max(0, static_cast<int>(client.bottom) - kPanel2Height - kPanel1Height -
-                                      kSplitterHeight);
+    const int boxes = std::max(0, static_cast<int>(client.bottom) - px(kPanel2Height) -
+                                      px(kPanel1Height) - px(kSplitterHeight));
     const int typing = boxes - m_sampleHeight;
-    if (m_sampleHeight > 0 && m_sampleHeight < kSplitterSnap)
+    if (m_sampleHeight > 0 && m_sampleHeight < px(kSplitterSnap))
         m_sampleHeight = 0;
-    else if (typing > 0 && typing < kSplitterSnap)
+    else if (typing > 0 && typing < px(kSplitterSnap))
         m_sampleHeight = boxes;
     layout();
 }
@@ -397,6 +462,9 @@ LRESULT TMainForm::handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SIZE:
         layout();
         return 0;
+    case WM_DPICHANGED:
+        rescale(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+        return 0;
     case WM_SHOWWINDOW:
         if (wParam && !m_shown) {
             m_shown = true;
@@ -419,7 +487,7 @@ LRESULT TMainForm::handle(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case WM_LBUTTONDOWN:
         if (onSplitter(GET_Y_LPARAM(lParam))) {
-            m_dragOffset = GET_Y_LPARAM(lParam) - kPanel1Height - m_sampleHeight;
+            m_dragOffset = GET_Y_LPARAM(lParam) - px(kPanel1Height) - m_sampleHeight;
             SetCapture(window);
         }
         return 0;

@@ -111,6 +111,12 @@ private:
     HWND child(const wchar_t* className, const std::wstring& text, DWORD style, int x, int y,
                int width, int height, int id, bool inPanel2 = false);
     HWND label(const std::wstring& text, int x, int y, int width, int height, bool inPanel2);
+    /** A length of the design (at 96 pixels per inch) in the screen's pixels. */
+    int px(int design) const { return MulDiv(design, m_dpi, 96); }
+    /** The window's font at the screen's pixels per inch: SimSun, 13 pixels of the design. */
+    void makeWindowFont();
+    /** The screen's pixels per inch changed (another monitor, another setting). */
+    void rescale(int dpi, const RECT& suggested);
     void layout();
     void paintPanels();
     void command(int id, int code);
@@ -134,14 +140,20 @@ private:
     HBRUSH m_silverBrush = nullptr;
     HWND m_tooltips = nullptr;
     HWND m_focus = nullptr; ///< the control that had the focus when the window was left
-    /** Panel2's controls and their places in the panel: they move with its bottom edge. */
+    /**
+     * The panels' controls and their places in the design: Panel2's move with its bottom edge,
+     * and all are placed again when the pixels per inch change.
+     */
     struct PanelPlace
     {
         HWND control;
-        int x, y;
+        int x, y, width, height;
+        bool inPanel2;
+        bool sizedToText;
     };
-    std::vector<PanelPlace> m_panel2;
-    int m_sampleHeight = 181; ///< RichEdit1's height, which the splitter changes
+    std::vector<PanelPlace> m_places;
+    int m_dpi = 96;           ///< the screen's pixels per inch, which every design length scales by
+    int m_sampleHeight = 181; ///< RichEdit1's height in pixels, which the splitter changes
     int m_dragOffset = -1;    ///< where on the splitter it was taken; -1: not dragged
     bool m_shown = false;
 };

@@ -29,6 +29,12 @@ void TMainForm::FormShow()
 
 void TMainForm::Button1Click()
 {
+    // A record the folder cannot take is said now, not by the finish's error box.
+    if (!m_test->running() && !windowText(m_controls.Edit1).empty() &&
+        !m_files->resultsWritable()) {
+        showMessage(core::messages::resultsNotWritable(core::ansiFromUtf8(m_files->resultsPath())));
+        core::Abort();
+    }
     m_test->Button1Click();
 }
 

@@ -1,6 +1,7 @@
 // Msftedit's rich edit control, set up the same way for the sample box and the typing box.
 #include "rich_box.h"
 
+#include <imm.h>
 #include <ole2.h>
 #include <richedit.h>
 
@@ -73,6 +74,14 @@ void setRichBoxPoints(HWND box, int points)
     format.yHeight = (points > 0 ? points : kDefaultPoints) * 20;
     SendMessageW(box, EM_SETCHARFORMAT, SCF_ALL, reinterpret_cast<LPARAM>(&format));
     SendMessageW(box, EM_SETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&format));
+}
+
+void cancelComposition(HWND box)
+{
+    if (const HIMC context = ImmGetContext(box)) {
+        ImmNotifyIME(context, NI_COMPOSITIONSTR, CPS_CANCEL, 0);
+        ImmReleaseContext(box, context);
+    }
 }
 
 void tabFromBox(HWND box)

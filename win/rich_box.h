@@ -20,6 +20,9 @@ std::wstring richBoxText(HWND box);
 /** Sets the size of every character of the box, and of what is typed next; 0: the default size. */
 void setRichBoxPoints(HWND box, int points);
 
+/** Throws away what an input method holds open over the box, committing none of it. */
+void cancelComposition(HWND box);
+
 /** Moves the focus on from a box as Tab (or Shift+Tab) does in the rest of the window. */
 void tabFromBox(HWND box);
 

@@ -190,6 +190,9 @@ LRESULT SampleBox::handle(UINT message, WPARAM wParam, LPARAM lParam)
             tabFromBox(m_box);
             return 0;
         }
+        // In a window that navigates as a dialog the rich edit closes its parent on Esc.
+        if (wParam == VK_ESCAPE)
+            return 0;
         if ((control && (wParam == 'C' || wParam == 'X' || wParam == 'V' || wParam == VK_INSERT)) ||
             (shift && (wParam == VK_INSERT || wParam == VK_DELETE)))
             return 0;

@@ -90,6 +90,7 @@ core::TypedChange TypingBox::takeChange()
 void TypingBox::setText(const core::AnsiString& text)
 {
     const std::wstring wide = boxTextFromAnsi(text);
+    const OwnWrite own(*this);
     m_quiet = true;
     SETTEXTEX set{ST_DEFAULT, 1200};
     SendMessageW(m_box, EM_SETTEXTEX, reinterpret_cast<WPARAM>(&set),
@@ -110,14 +111,12 @@ bool TypingBox::readOnly() const
 
 void TypingBox::setReadOnly(bool readOnly)
 {
+    const OwnWrite own(*this);
     SendMessageW(m_box, EM_SETREADONLY, readOnly ? TRUE : FALSE, 0);
     if (readOnly) {
         // Locked first: whatever the input method still holds open is thrown away, not
         // committed, and the locked box would refuse a commit all the same.
-        if (const HIMC context = ImmGetContext(m_box)) {
-            ImmNotifyIME(context, NI_COMPOSITIONSTR, CPS_CANCEL, 0);
-            ImmReleaseContext(m_box, context);
-        }
+        cancelComposition(m_box);
         ImmAssociateContextEx(m_box, nullptr, 0);
     } else {
         ImmAssociateContextEx(m_box, nullptr, IACE_DEFAULT);
@@ -150,6 +149,7 @@ void TypingBox::commit(const std::wstring& text)
     }
     m_commitPending = true;
     m_changeNoticed = false;
+    const OwnWrite own(*this);
     SendMessageW(m_box, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
     if (!m_changeNoticed)
         changed(); // the control sends no notice for a replaced selection: the change is told here
@@ -185,8 +185,54 @@ LRESULT CALLBACK TypingBox::boxProc(HWND box, UINT message, WPARAM wParam, LPARA
     return reinterpret_cast<TypingBox*>(self)->handle(message, wParam, lParam);
 }
 
+bool TypingBox::foreign(UINT message, WPARAM wParam) const
+{
+    switch (message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        return InSendMessage() || !KeyboardWitness::claimKeyDown(wParam);
+    case WM_CHAR:
+    case WM_UNICHAR:
+        // A character in two halves comes of one key.
+        return InSendMessage() ||
+               !KeyboardWitness::takeCharacter(wParam >= 0xD800 && wParam <= 0xDBFF);
+    case WM_DEADCHAR:
+    case WM_IME_CHAR:
+        return InSendMessage() || !KeyboardWitness::takeCharacter(true);
+    case WM_IME_STARTCOMPOSITION:
+    case WM_IME_COMPOSITION:
+    case WM_IME_ENDCOMPOSITION:
+        // The input method's window is this thread's own and reads the box's own context.
+        return InSendMessage();
+    case WM_SETTEXT:
+    case EM_REPLACESEL:
+    case EM_SETTEXTEX:
+    case EM_STREAMIN:
+    case WM_PASTE:
+    case EM_PASTESPECIAL:
+    case WM_CUT:
+    case WM_CLEAR:
+    case WM_UNDO:
+    case EM_UNDO:
+    case EM_REDO:
+    case EM_SETSEL:
+    case EM_EXSETSEL:
+    case EM_SETREADONLY:
+    case EM_SETEVENTMASK:
+    case EM_LIMITTEXT:
+    case EM_EXLIMITTEXT:
+    case EM_SETTEXTMODE:
+    case EM_SETOPTIONS:
+        return m_ownWrites == 0;
+    default:
+        return false;
+    }
+}
+
 LRESULT TypingBox::handle(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (m_typedOnly && foreign(message, wParam))
+        return 0; // FALSE to WM_SETTEXT as well: nothing was set
     switch (message) {
     case WM_KEYDOWN:
         if (wParam != VK_PROCESSKEY)
@@ -195,13 +241,19 @@ LRESULT TypingBox::handle(UINT message, WPARAM wParam, LPARAM lParam)
             tabFromBox(m_box);
             return 0;
         }
+        // In a window that navigates as a dialog the rich edit closes its parent on Esc; here
+        // Esc is what drops an open pinyin or wubi composition, and nothing else.
+        if (wParam == VK_ESCAPE) {
+            cancelComposition(m_box);
+            return 0;
+        }
         // The box pastes on the key itself, without the paste message.
         if (pasteRefused() &&
             ((pressed(VK_CONTROL) && wParam == 'V') || (pressed(VK_SHIFT) && wParam == VK_INSERT)))
             return 0;
         break;
     case WM_CHAR:
-        if (wParam == L'\t')
+        if (wParam == L'\t' || wParam == 0x1B)
             return 0;
         if (wParam == 22 && pasteRefused())
             return 0;

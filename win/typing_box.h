@@ -3,6 +3,7 @@
 
 #include "core/ansi_text.h"
 #include "core/typed_change.h"
+#include "keyboard_witness.h"
 
 #include <windows.h>
 
@@ -16,6 +17,10 @@ namespace quarvel::win {
  * While paste is not allowed, nothing comes in from a clipboard (Ctrl+V, Shift+Insert, the
  * paste message) or a drop; read-only, no input method writes into it. An input method's
  * commit is typed text, one change; one longer than a typist commits is refused whole.
+ * While it takes typed text only, nothing reaches it but the keyboard's keys, their characters
+ * and this thread's input method: no other program's messages (sent or posted keys and
+ * characters, set or replaced text, pastes, undo, a selection) and no message of this thread
+ * but the box's own writes; reading it stays open to everyone.
  */
 class TypingBox
 {
@@ -44,6 +49,7 @@ public:
     /** Read-only also cancels an input method's open text, so that nothing arrives afterwards. */
     void setReadOnly(bool readOnly);
     void setPasteAllowed(bool allowed) { m_pasteAllowed = allowed; }
+    void setTypedOnly(bool typedOnly) { m_typedOnly = typedOnly; }
     void setFontPoints(int points);
 
 private:
@@ -56,9 +62,26 @@ private:
     /** Reads the control's text again when it changed since the last read. */
     void refresh() const;
     bool pasteRefused() const { return !m_pasteAllowed || readOnly(); }
+    /** While typed text only: the message does not come from the keyboard or the box itself. */
+    bool foreign(UINT message, WPARAM wParam) const;
+    /** Marks the box's own writes, which foreign lets through. */
+    class OwnWrite
+    {
+    public:
+        explicit OwnWrite(TypingBox& box) : m_box(box) { ++m_box.m_ownWrites; }
+        ~OwnWrite() { --m_box.m_ownWrites; }
+        OwnWrite(const OwnWrite&) = delete;
+        OwnWrite& operator=(const OwnWrite&) = delete;
+
+    private:
+        TypingBox& m_box;
+    };
 
     HWND m_box = nullptr;
+    KeyboardWitness m_keyboard;
     bool m_pasteAllowed = true;
+    bool m_typedOnly = false;
+    int m_ownWrites = 0;
     bool m_quiet = false;                ///< setting the text: its own notices are not changes
     bool m_commitPending = false;        ///< the next change is an input method's commit
     bool m_changeNoticed = false;        ///< the control's notice came during an insertion

@@ -70,9 +70,13 @@ void WinElements::setText(TextElement element, const core::AnsiString& text)
     const HWND target = control(element);
     const std::wstring wide = wideFromAnsi(text);
     switch (element) {
-    case TextElement::Caption:
     case TextElement::Edit1:
+        m_form.controls().Edit1Lock->setText(wide.c_str());
+        return;
     case TextElement::MaskEdit1:
+        m_form.controls().MaskEdit1Lock->setText(wide.c_str());
+        return;
+    case TextElement::Caption:
     case TextElement::MaskEdit3:
         SetWindowTextW(target, wide.c_str());
         return;
@@ -156,6 +160,7 @@ void WinElements::setInputLocked(bool locked)
     c.Edit1Lock->setLocked(locked);
     c.MaskEdit1Lock->setLocked(locked);
     c.RichEdit2->setPasteAllowed(!locked);
+    c.RichEdit2->setTypedOnly(locked);
 }
 
 const core::AnsiString& WinElements::sampleText() const

@@ -93,6 +93,11 @@ drive() {
   xdotool type --delay 80 '练习打字的第一天'
   xdotool key Return
   xdotool type --delay 80 'da'
+  # Esc (which drops a pinyin or wubi composition) neither asks nor ends the test, and the
+  # locked minutes box takes no arrow key: the record keeps the minute the test ran.
+  xdotool key Escape
+  click 480 $((36 + 181 + 3 + 170 + 34))               # MaskEdit1, locked
+  xdotool key Up Up Escape
   sleep 0.5
   import -window root "$out/$1-during-test.png"
   await_finish "$1"

@@ -14,7 +14,10 @@
 
 #include <QAccessible>
 #include <QClipboard>
+#include <QDir>
 #include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QMimeData>
@@ -192,6 +195,43 @@ private slots:
         f.Edit1->setText("A01");
         throughEventLoop([&] { f.N2->trigger(); });
         QVERIFY(form->Timer1->isActive());
+    }
+
+    void aResultsFileThatCannotBeWrittenIsToldBeforeTheTest()
+    {
+        auto& f = form->form();
+        const std::string results = folder->path("Note.ini");
+        const QString told =
+            QStringLiteral("成绩文件\"%1\"不能写入,这次测试的成绩将无法记录,测试没有开始。"
+                           "请老师或管理员给程序所在的文件夹写入的权限后再开始测试。")
+                .arg(QString::fromStdString(results));
+        // Both hold for root too: the writer refuses a file without any write permission bit.
+        const QList<std::function<void()>> unwritable = {
+            [&] {
+                folder->writeBytes("Note.ini", "[x]\r\n");
+                QFile::setPermissions(QString::fromStdString(results), QFileDevice::ReadOwner);
+            },
+            [&] { QDir().mkdir(QString::fromStdString(results)); },
+        };
+        f.Edit1->setText("A01");
+        f.MaskEdit1->setText("1");
+        for (const auto& make : unwritable) {
+            make();
+            testing::presenter().clear();
+            QTest::mouseClick(f.Button1, Qt::LeftButton);
+            QCOMPARE(testing::presenter().messages, QStringList{told});
+            QVERIFY(!form->Timer1->isActive());
+            QVERIFY(f.Button1->isEnabled());
+            QFile::setPermissions(QString::fromStdString(results),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            QFile::remove(QString::fromStdString(results));
+            QDir().rmdir(QString::fromStdString(results));
+        }
+        testing::presenter().clear();
+        QTest::mouseClick(f.Button1, Qt::LeftButton);
+        QVERIFY(testing::presenter().messages.isEmpty());
+        QVERIFY(form->Timer1->isActive());
+        QVERIFY2(!QFileInfo::exists(QString::fromStdString(results)), "asking left no file behind");
     }
 
     void scoringColoursTheCoveredSample()

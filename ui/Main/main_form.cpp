@@ -259,6 +259,13 @@ void TMainForm::Button1Click()
     // A round announced or begun here is no time for a test of the typist's own.
     if (m_rounds.takeButton1())
         return;
+    // A record the folder cannot take is said now, not by the finish's error box.
+    if (!m_test->running() && !m_elements->text(core::TextElement::Edit1).empty() &&
+        !m_files->resultsWritable()) {
+        frame::ShowMessage(
+            toQt(core::messages::resultsNotWritable(core::ansiFromUtf8(m_files->resultsPath()))));
+        return;
+    }
     // On a contest PC the typist and the supervisor hear, before every test, of an input
     // method that can put a prepared text in at once; such a commit is refused all the same.
     if (m_hall.contestPc() && !m_test->running()) {
