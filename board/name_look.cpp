@@ -15,9 +15,8 @@ namespace {
 bool isInvisible(char32_t c)
 {
     const auto ranges = core::invisibleCharacters();
-    return std::any_of(ranges.begin(), ranges.end(), [c](const core::CodePointRange& r) {
-        return c >= r.first && c <= r.last;
-    });
+    return std::any_of(ranges.begin(), ranges.end(),
+                       [c](const core::CodePointRange& r) { return c >= r.first && c <= r.last; });
 }
 
 bool isBlank(char32_t c)
@@ -88,8 +87,8 @@ std::string lookOfName(std::string_view utf8)
         reversed.clear();
     };
     for (const char32_t c : core::codePointsFromUtf8(utf8)) {
-        if (c == kRightToLeftOverride || c == kRightToLeftEmbedding ||
-            c == kLeftToRightOverride || c == kLeftToRightEmbedding) {
+        if (c == kRightToLeftOverride || c == kRightToLeftEmbedding || c == kLeftToRightOverride ||
+            c == kLeftToRightEmbedding) {
             open.push_back(c);
             overrides += c == kRightToLeftOverride ? 1 : 0;
             continue;
