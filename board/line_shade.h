@@ -27,7 +27,10 @@ struct ShadeColour
     std::uint8_t blue;
 
     /** As 0xRRGGBB. */
-    std::uint32_t rgb() const { return std::uint32_t{red} << 16 | std::uint32_t{green} << 8 | blue; }
+    std::uint32_t rgb() const
+    {
+        return std::uint32_t{red} << 16 | std::uint32_t{green} << 8 | blue;
+    }
 };
 
 /** The background of a shade; none for a clean line. Pale enough to print in black on. */

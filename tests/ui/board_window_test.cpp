@@ -34,7 +34,6 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QValueAxis>
 
 #include <cmath>
@@ -289,8 +288,9 @@ private slots:
                  "标记 begins off screen");
         QVERIFY(window.grab().save(QStringLiteral("board-window-colours.png")));
 
-        // The exports: the whole texts, coloured as on the screen.
-        const QTemporaryDir out;
+        // The exports: the whole texts, coloured as on the screen; kept beside the screenshot.
+        QDir out(QStringLiteral("flagged-exports"));
+        QVERIFY(out.removeRecursively() && QDir().mkpath(out.path()));
         for (const char* file : {"flagged.csv", "flagged.xlsx", "flagged.pdf"})
             QVERIFY(window.exportTo(out.filePath(QString::fromLatin1(file))));
         const QString python =
