@@ -49,7 +49,7 @@ struct TypingFlags
     std::int32_t longInserts = 0;
     /**
      * The lowest spread of the key intervals over a window (their median absolute deviation
-     * over their median); < 0: none judged.
+     * over their median), of the first window and of those that might be even; < 0: none.
      */
     float mostRegular = -1;
     bool machineRegular = false;

@@ -5,6 +5,7 @@
 #include "local_time.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace quarvel::board {
@@ -12,6 +13,38 @@ namespace {
 
 /** An interval longer than this (a pause) counts as this. */
 constexpr std::int64_t kLongestInterval = 1'000'000;
+
+/**
+ * Intervals are counted in bands a 25th of their natural logarithm wide (band 0 for 0 ms). A
+ * window whose spread is below kMachineRegularity has over half of its intervals within a
+ * tenth of their median, a range 0.2 of a logarithm wide, which lies in 7 bands at most: a
+ * window without such a run of bands is not even, and is not sorted to be told so. A person's
+ * window (a spread of the logarithms of 0.5) holds a fifth of its intervals in 7 bands.
+ */
+constexpr double kBandsPerUnit = 25;
+constexpr std::int64_t kOverHalf = static_cast<std::int64_t>(kRegularityWindow / 2 + 1);
+
+int bandOfLogarithm(std::int64_t ms)
+{
+    return std::min(FlagWatch::kIntervalBands - 1,
+                    1 + static_cast<int>(std::log(static_cast<double>(ms)) * kBandsPerUnit));
+}
+
+/** The bands of the intervals keys are typed at, worked out once. */
+constexpr std::int64_t kTabledIntervals = 4096;
+
+int bandOf(std::int64_t ms)
+{
+    static const std::array<std::uint16_t, kTabledIntervals> tabled = [] {
+        std::array<std::uint16_t, kTabledIntervals> bands{};
+        for (std::int64_t n = 1; n < kTabledIntervals; ++n)
+            bands[static_cast<std::size_t>(n)] = static_cast<std::uint16_t>(bandOfLogarithm(n));
+        return bands;
+    }();
+    if (ms <= 0)
+        return 0;
+    return ms < kTabledIntervals ? tabled[static_cast<std::size_t>(ms)] : bandOfLogarithm(ms);
+}
 
 bool entersText(core::EditRoute route)
 {
@@ -37,7 +70,6 @@ std::int64_t charactersOf(std::string_view ansi)
 FlagWatch::FlagWatch(double speedLimit) : m_speedLimit(speedLimit)
 {
     m_intervals.reserve(kRegularityWindow);
-    m_sorted.reserve(kRegularityWindow);
 }
 
 void FlagWatch::see(const core::KeystrokeEdit& edit, std::string_view textBefore)
@@ -52,6 +84,8 @@ void FlagWatch::see(const core::KeystrokeEdit& edit, std::string_view textBefore
         ++m_flags.resumes;
         m_intervals.clear();
         m_next = m_sinceJudged = 0;
+        m_runHeld.fill(0);
+        m_fullRuns = 0;
         m_stretch.clear();
         m_stretchStart = 0;
         m_stretchCharacters = 0;
@@ -87,31 +121,52 @@ void FlagWatch::seeInterval(std::int64_t ms)
     if (m_intervals.size() < kRegularityWindow) {
         m_intervals.push_back(ms);
     } else {
+        countInBand(m_intervals[m_next], -1);
         m_intervals[m_next] = ms;
         if (++m_next == kRegularityWindow)
             m_next = 0;
     }
-    // Judged when the window first fills and every few intervals after: a window slides by
-    // less than a tenth of itself between two judgements, so no even stretch slips through.
+    countInBand(ms, +1);
+    // Judged when the window first fills, and after that every few intervals while the bands
+    // say it may be even: a window slides by less than a tenth of itself between two
+    // judgements, so no even stretch slips through.
     if (m_intervals.size() < kRegularityWindow)
         return;
     if (m_sinceJudged > 0) {
         --m_sinceJudged;
         return;
     }
+    if (m_judgedOnce && m_fullRuns == 0)
+        return;
     m_sinceJudged = kRegularityStep - 1;
+    m_judgedOnce = true;
     judgeRegularity();
+}
+
+void FlagWatch::countInBand(std::int64_t ms, int change)
+{
+    // Each run of kBandsJudged bands that holds this interval's band gains it or loses it.
+    const int band = bandOf(ms);
+    const int last = std::min(band, kIntervalBands - kBandsJudged);
+    for (int first = std::max(0, band - kBandsJudged + 1); first <= last; ++first) {
+        std::uint16_t& held = m_runHeld[static_cast<std::size_t>(first)];
+        if (change > 0 && ++held == kOverHalf)
+            ++m_fullRuns;
+        else if (change < 0 && held-- == kOverHalf)
+            --m_fullRuns;
+    }
 }
 
 void FlagWatch::judgeRegularity()
 {
-    m_sorted.assign(m_intervals.begin(), m_intervals.end());
-    const auto middle = m_sorted.begin() + static_cast<std::ptrdiff_t>(m_sorted.size() / 2);
-    std::nth_element(m_sorted.begin(), middle, m_sorted.end());
+    std::array<std::int64_t, kRegularityWindow> sorted;
+    std::copy(m_intervals.begin(), m_intervals.end(), sorted.begin());
+    const auto middle = sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2);
+    std::nth_element(sorted.begin(), middle, sorted.end());
     const std::int64_t median = *middle;
-    for (std::int64_t& interval : m_sorted)
+    for (std::int64_t& interval : sorted)
         interval = std::abs(interval - median);
-    std::nth_element(m_sorted.begin(), middle, m_sorted.end());
+    std::nth_element(sorted.begin(), middle, sorted.end());
     const std::int64_t deviation = *middle;
     // Over half of the intervals at 0 ms: keys no hand presses at once, a machine's.
     const double spread =

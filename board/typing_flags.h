@@ -5,6 +5,7 @@
 
 #include "core/keystroke_log_reader.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -68,6 +69,11 @@ public:
     void see(const core::KeystrokeEdit& edit, std::string_view textBefore);
 
     const TypingFlags& flags() const { return m_flags; }
+
+    /** Bands of the intervals' logarithms: 0 ms, then ln 1 ms to ln 10^6 ms by 25ths. */
+    static constexpr int kIntervalBands = 2 + 346;
+    /** The bands that hold all intervals within a tenth of a median, wherever it lies. */
+    static constexpr int kBandsJudged = 7;
     /** The time of the last change seen, 0 before any. */
     std::int64_t lastMs() const { return m_lastMs; }
 
@@ -80,12 +86,17 @@ private:
     std::int64_t m_lastMs = 0;
     std::int64_t m_lastEntryMs = -1;
     void judgeRegularity();
+    void countInBand(std::int64_t ms, int change);
 
-    // The window of key intervals, a ring, and a place to sort a copy of it.
+    // The window of key intervals, a ring.
     std::vector<std::int64_t> m_intervals;
-    std::vector<std::int64_t> m_sorted;
     std::size_t m_next = 0;
     std::size_t m_sinceJudged = 0;
+    // The window's intervals counted in runs of kBandsJudged bands of their logarithm, and how
+    // many runs hold over half of them: only then may the window be even (typing_flags.cpp).
+    std::array<std::uint16_t, kIntervalBands> m_runHeld{};
+    int m_fullRuns = 0;
+    bool m_judgedOnce = false;
     // The entries of the fastest stretch being measured: (time, characters).
     std::vector<std::pair<std::int64_t, std::int64_t>> m_stretch;
     std::size_t m_stretchStart = 0;
