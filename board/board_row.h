@@ -32,6 +32,8 @@ struct BoardRow : core::ReportedTest
     std::int64_t refusedCommits = 0;
     /** The name is found in more than one source: shown, flagged, never merged. */
     bool inSeveralSources = false;
+    /** Another name looks the same (invisible or reordering characters): shown, flagged. */
+    bool looksLikeAnother = false;
     /** Bytes typed, where the source counts them; elsewhere score + 5 × wrong. */
     std::optional<std::int64_t> typed;
     /** What the replay of the line's keystroke log found (verdict.h). */

@@ -3,6 +3,7 @@
 #include "board_table.h"
 
 #include "local_time.h"
+#include "name_look.h"
 #include "typing_flags.h"
 #include "verdict.h"
 
@@ -48,6 +49,8 @@ std::string remarkOf(const BoardRow& row)
                   std::to_string(row.refusedCommits) + " 次";
     if (row.inSeveralSources)
         remark += (remark.empty() ? "" : ", ") + std::string("重名: 见于多个来源");
+    if (row.looksLikeAnother)
+        remark += (remark.empty() ? "" : ", ") + std::string("重名: 与另一姓名看起来相同");
     return remark;
 }
 
@@ -84,7 +87,7 @@ std::string cellOf(const BoardRow& row, int place, int column)
     case kPlaceColumn:
         return std::to_string(place);
     case kNameColumn:
-        return row.name;
+        return visibleName(row.name);
     case kScoreColumn:
         return std::to_string(row.score);
     case kCorrectColumn:

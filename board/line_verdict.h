@@ -41,11 +41,16 @@ enum class ProgressAgreement : std::uint8_t
  */
 struct TypingFlags
 {
-    /** The most characters one change added at once, where more than a person's phrase. */
+    /** The most characters one change added at once, where more than pinyin commits. */
     std::int32_t longestInsert = 0;
     /** Commits the typing box refused as too long to be typing, as the log holds them. */
     std::int32_t refusedCommits = 0;
-    /** The lowest coefficient of variation of the key intervals over a window; < 0: none. */
+    /** Changes that added more than kLongestTypedCommit characters at once. */
+    std::int32_t longInserts = 0;
+    /**
+     * The lowest spread of the key intervals over a window (their median absolute deviation
+     * over their median), of the first window and of those that might be even; < 0: none.
+     */
     float mostRegular = -1;
     bool machineRegular = false;
     /** The fastest sustained stretch's characters a minute, where above the limit; else 0. */
@@ -59,6 +64,11 @@ struct TypingFlags
     std::int32_t arrivalMinutes = 0;
     /** A round's result against its seat's last streamed progress. */
     ProgressAgreement progress = ProgressAgreement::NotChecked;
+    /**
+     * A Note.ini line whose PC's history, read beside it, holds no test with its figures: the
+     * program writes every test to both, so the line was written by hand.
+     */
+    bool missingFromHistory = false;
 };
 
 /** A line's verdict and flags, set as the line is made, when its log is at hand. */

@@ -3,6 +3,7 @@
 
 #include "local_time.h"
 #include "name_search.h"
+#include "same_tests.h"
 
 #include <algorithm>
 #include <map>
@@ -26,6 +27,42 @@ constexpr std::string_view kDiscarded = "discarded";
 bool sameRank(const BoardRow& a, const BoardRow& b)
 {
     return a.score == b.score && a.correct == b.correct && a.finishedUtc == b.finishedUtc;
+}
+
+/**
+ * Moves each Note.ini line that its PC's history lacks to just after the last checked line of
+ * its typist on that PC: figures written by hand never stand above what the log proves of the
+ * same typist. Everything else keeps its place in the board's order.
+ */
+void belowItsTypistsCheckedLines(const std::vector<BoardRow>& rows, std::vector<std::size_t>& at)
+{
+    const auto flagged = [&](std::size_t i) { return rows[i].verdict.flags.missingFromHistory; };
+    if (std::none_of(at.begin(), at.end(), flagged))
+        return;
+    PcNames pcs;
+    using Typist = std::pair<std::string_view, std::string_view>; // the PC, the name
+    std::map<Typist, std::size_t> lastChecked;                    // where in `at`
+    for (std::size_t n = 0; n < at.size(); ++n)
+        if (const BoardRow& row = rows[at[n]]; row.verdict.kind != VerdictKind::Unverifiable)
+            lastChecked[{pcs.of(row), row.name}] = n;
+    std::multimap<std::size_t, std::size_t> moved; // after which place in `at`, the row
+    std::vector<std::size_t> order;
+    order.reserve(at.size());
+    for (std::size_t n = 0; n < at.size(); ++n) {
+        const BoardRow& row = rows[at[n]];
+        if (flagged(at[n])) {
+            const auto checked = lastChecked.find({pcs.of(row), row.name});
+            if (checked != lastChecked.end() && checked->second > n) {
+                moved.emplace(checked->second, at[n]);
+                continue;
+            }
+        }
+        order.push_back(at[n]);
+        const auto [from, to] = moved.equal_range(n);
+        for (auto m = from; m != to; ++m)
+            order.push_back(m->second);
+    }
+    at = std::move(order);
 }
 
 } // namespace
@@ -100,6 +137,7 @@ std::vector<std::size_t> historyOrder(const std::vector<BoardRow>& rows,
 {
     std::stable_sort(at.begin(), at.end(),
                      [&](std::size_t a, std::size_t b) { return ranksBefore(rows[a], rows[b]); });
+    belowItsTypistsCheckedLines(rows, at);
     return at;
 }
 

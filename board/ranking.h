@@ -55,7 +55,10 @@ std::vector<std::size_t> filteredRows(const std::vector<BoardRow>& rows, const R
 /** Of the rows at `kept`, one per name and source, voided tests left out, in the board's order. */
 std::vector<std::size_t> rankingOrder(const std::vector<BoardRow>& rows,
                                       const std::vector<std::size_t>& kept, RankBy by);
-/** The rows at `at` in the board's order. */
+/**
+ * The rows at `at` in the board's order; a Note.ini line its PC's history lacks comes after the
+ * checked lines of its typist on that PC.
+ */
 std::vector<std::size_t> historyOrder(const std::vector<BoardRow>& rows,
                                       std::vector<std::size_t> at);
 /** The place of each of the rows at `order`, which is in the board's order. */

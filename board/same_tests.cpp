@@ -52,17 +52,25 @@ void dropResultsLinesKeptInHistories(BoardData& data)
     if (resultsLines.empty())
         return;
     std::set<TestKey> inHistories;
-    for (const BoardRow& row : data.rows)
-        if (row.sourceKind == SourceKind::History)
-            if (TestKey key = keyOf(row); resultsLines.contains(key))
-                inHistories.insert(std::move(key));
-    if (inHistories.empty())
+    std::set<std::string_view> pcsWithHistory;
+    for (const BoardRow& row : data.rows) {
+        if (row.sourceKind != SourceKind::History)
+            continue;
+        pcsWithHistory.insert(pcs.of(row));
+        if (TestKey key = keyOf(row); resultsLines.contains(key))
+            inHistories.insert(std::move(key));
+    }
+    if (pcsWithHistory.empty())
         return;
     // The keys view names in the rows: they are decided before any row moves.
     std::vector<bool> drop(data.rows.size());
-    for (std::size_t i = 0; i < data.rows.size(); ++i)
-        drop[i] = data.rows[i].sourceKind == SourceKind::ResultsFile &&
-                  inHistories.contains(keyOf(data.rows[i]));
+    for (std::size_t i = 0; i < data.rows.size(); ++i) {
+        BoardRow& row = data.rows[i];
+        if (row.sourceKind != SourceKind::ResultsFile || !pcsWithHistory.contains(pcs.of(row)))
+            continue;
+        drop[i] = inHistories.contains(keyOf(row));
+        row.verdict.flags.missingFromHistory = !drop[i];
+    }
     std::size_t kept = 0;
     for (std::size_t i = 0; i < data.rows.size(); ++i)
         if (!drop[i] && kept++ != i)

@@ -29,7 +29,8 @@ private:
 /**
  * Drops each results-file line that is a test of the same PC's history (same name,
  * score, correct, wrong and minutes): the typing program writes every test to both, and the
- * history's line says more. A line the history lacks (its write failed) stays.
+ * history's line says more. A line the history lacks stays, flagged (missingFromHistory): a
+ * failed write leaves one, and so does a hand that raised a figure in Note.ini.
  */
 void dropResultsLinesKeptInHistories(BoardData& data);
 

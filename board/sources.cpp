@@ -1,6 +1,7 @@
 // Results files read as the program writes them, in whatever encoding they declare.
 #include "sources.h"
 
+#include "name_look.h"
 #include "reported_line.h"
 #include "same_tests.h"
 #include "source_files.h"
@@ -240,18 +241,28 @@ void flagNamesInSeveralSources(BoardData& data)
 {
     // Views into the rows, which stay where they are: no name or source is copied. A PC's
     // results file and history are one source: its typists are no duplicates of themselves.
+    // Names are compared as they look: "\u202E三张" is 张三 to whoever reads the board.
     PcNames pcs;
-    std::unordered_map<std::string_view, const std::string*> firstPc;
+    NameLooks looks;
+    std::vector<std::string_view> lookOf;
+    lookOf.reserve(data.rows.size());
+    std::unordered_map<std::string_view, std::pair<const std::string*, std::string_view>> first;
     std::unordered_set<std::string_view> inSeveral;
-    firstPc.reserve(data.rows.size());
+    std::unordered_set<std::string_view> lookAlike;
+    first.reserve(data.rows.size());
     for (const BoardRow& row : data.rows) {
         const std::string& pc = pcs.of(row);
-        const auto [first, isNew] = firstPc.try_emplace(row.name, &pc);
-        if (!isNew && *first->second != pc)
-            inSeveral.insert(row.name);
+        const std::string_view look = lookOf.emplace_back(looks.of(row));
+        const auto [seen, isNew] = first.try_emplace(look, &pc, row.name);
+        if (!isNew && *seen->second.first != pc)
+            inSeveral.insert(look);
+        if (!isNew && seen->second.second != row.name)
+            lookAlike.insert(look);
     }
-    for (BoardRow& row : data.rows)
-        row.inSeveralSources = inSeveral.contains(row.name);
+    for (std::size_t i = 0; i < data.rows.size(); ++i) {
+        data.rows[i].inSeveralSources = inSeveral.contains(lookOf[i]);
+        data.rows[i].looksLikeAnother = lookAlike.contains(lookOf[i]);
+    }
 }
 
 } // namespace quarvel::board

@@ -60,7 +60,10 @@ void readSource(const std::string& path, BoardData& data, const std::atomic<bool
  */
 void noteSamplesFolder(const std::string& folder, std::size_t found, BoardData& data);
 
-/** Flags every name found on more than one PC (a PC's results file and history are one). */
+/**
+ * Flags every name found on more than one PC (a PC's results file and history are one), and
+ * names that look like another (name_look.h), compared as they look.
+ */
 void flagNamesInSeveralSources(BoardData& data);
 
 } // namespace quarvel::board

@@ -4,17 +4,47 @@
 
 #include "local_time.h"
 
-#include "core/input_commit.h"
-
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <cstdio>
 
 namespace quarvel::board {
 namespace {
 
-/** An interval longer than this (a pause) counts as this: the sums stay exact in 64 bits. */
+/** An interval longer than this (a pause) counts as this. */
 constexpr std::int64_t kLongestInterval = 1'000'000;
+
+/**
+ * Intervals are counted in bands a 25th of their natural logarithm wide (band 0 for 0 ms). A
+ * window whose spread is below kMachineRegularity has over half of its intervals within a
+ * tenth of their median, a range 0.2 of a logarithm wide, which lies in 7 bands at most: a
+ * window without such a run of bands is not even, and is not sorted to be told so. A person's
+ * window (a spread of the logarithms of 0.5) holds a fifth of its intervals in 7 bands.
+ */
+constexpr double kBandsPerUnit = 25;
+constexpr std::int64_t kOverHalf = static_cast<std::int64_t>(kRegularityWindow / 2 + 1);
+
+int bandOfLogarithm(std::int64_t ms)
+{
+    return std::min(FlagWatch::kIntervalBands - 1,
+                    1 + static_cast<int>(std::log(static_cast<double>(ms)) * kBandsPerUnit));
+}
+
+/** The bands of the intervals keys are typed at, worked out once. */
+constexpr std::int64_t kTabledIntervals = 4096;
+
+int bandOf(std::int64_t ms)
+{
+    static const std::array<std::uint16_t, kTabledIntervals> tabled = [] {
+        std::array<std::uint16_t, kTabledIntervals> bands{};
+        for (std::int64_t n = 1; n < kTabledIntervals; ++n)
+            bands[static_cast<std::size_t>(n)] = static_cast<std::uint16_t>(bandOfLogarithm(n));
+        return bands;
+    }();
+    if (ms <= 0)
+        return 0;
+    return ms < kTabledIntervals ? tabled[static_cast<std::size_t>(ms)] : bandOfLogarithm(ms);
+}
 
 bool entersText(core::EditRoute route)
 {
@@ -53,7 +83,9 @@ void FlagWatch::see(const core::KeystrokeEdit& edit, std::string_view textBefore
         // The pause is no interval of typing, and a stretch does not run across it.
         ++m_flags.resumes;
         m_intervals.clear();
-        m_next = m_sum = m_sumOfSquares = 0;
+        m_next = m_sinceJudged = 0;
+        m_runHeld.fill(0);
+        m_fullRuns = 0;
         m_stretch.clear();
         m_stretchStart = 0;
         m_stretchCharacters = 0;
@@ -61,18 +93,21 @@ void FlagWatch::see(const core::KeystrokeEdit& edit, std::string_view textBefore
         return;
     }
     const std::int64_t added = charactersOf(edit.added);
-    if (added > static_cast<std::int64_t>(core::kLongestInputMethodCommit)) {
-        const bool undoesRemoval = edit.position == m_lastRemovedAt && edit.added == m_lastRemoved;
-        if (!undoesRemoval)
-            m_flags.longestInsert =
-                std::max(m_flags.longestInsert,
-                         static_cast<std::int32_t>(std::min<std::int64_t>(added, INT32_MAX)));
+    // An undo puts back what was typed before: neither one insert nor characters entered now.
+    const bool undoesRemoval = added > kLongestTypedCommit && edit.position == m_lastRemovedAt &&
+                               edit.added == m_lastRemoved;
+    if (added > kLongestTypedCommit && !undoesRemoval) {
+        m_flags.longestInsert =
+            std::max(m_flags.longestInsert,
+                     static_cast<std::int32_t>(std::min<std::int64_t>(added, INT32_MAX)));
+        if (m_flags.longInserts < INT32_MAX)
+            ++m_flags.longInserts;
     }
-    if (edit.removed > core::kLongestInputMethodCommit) {
+    if (edit.removed > static_cast<std::size_t>(kLongestTypedCommit)) {
         m_lastRemoved.assign(textBefore.substr(edit.position, edit.removed));
         m_lastRemovedAt = edit.position;
     }
-    if (!entersText(edit.route) || edit.added.empty())
+    if (!entersText(edit.route) || edit.added.empty() || undoesRemoval)
         return;
     if (m_lastEntryMs >= 0)
         seeInterval(edit.atMs - m_lastEntryMs);
@@ -86,28 +121,60 @@ void FlagWatch::seeInterval(std::int64_t ms)
     if (m_intervals.size() < kRegularityWindow) {
         m_intervals.push_back(ms);
     } else {
-        const std::int64_t old = m_intervals[m_next];
-        m_sum -= old;
-        m_sumOfSquares -= old * old;
+        countInBand(m_intervals[m_next], -1);
         m_intervals[m_next] = ms;
         if (++m_next == kRegularityWindow)
             m_next = 0;
     }
-    m_sum += ms;
-    m_sumOfSquares += ms * ms;
+    countInBand(ms, +1);
+    // Judged when the window first fills, and after that every few intervals while the bands
+    // say it may be even: a window slides by less than a tenth of itself between two
+    // judgements, so no even stretch slips through.
     if (m_intervals.size() < kRegularityWindow)
         return;
-    // The squared coefficient of variation, n·Σx² − (Σx)² over (Σx)², exact in 64 bits
-    // (each interval is at most 10^6 ms); its root is taken only for a new lowest.
-    const auto n = static_cast<std::int64_t>(kRegularityWindow);
-    const std::int64_t spread = n * m_sumOfSquares - m_sum * m_sum;
-    const double squared =
-        m_sum > 0 ? static_cast<double>(spread) / (static_cast<double>(m_sum) * m_sum) : 0;
-    if (m_lowestSquared >= 0 && squared >= m_lowestSquared)
+    if (m_sinceJudged > 0) {
+        --m_sinceJudged;
         return;
-    m_lowestSquared = squared;
-    m_flags.mostRegular = static_cast<float>(std::sqrt(std::max(0.0, squared)));
-    m_flags.machineRegular = m_flags.mostRegular < kMachineRegularity;
+    }
+    if (m_judgedOnce && m_fullRuns == 0)
+        return;
+    m_sinceJudged = kRegularityStep - 1;
+    m_judgedOnce = true;
+    judgeRegularity();
+}
+
+void FlagWatch::countInBand(std::int64_t ms, int change)
+{
+    // Each run of kBandsJudged bands that holds this interval's band gains it or loses it.
+    const int band = bandOf(ms);
+    const int last = std::min(band, kIntervalBands - kBandsJudged);
+    for (int first = std::max(0, band - kBandsJudged + 1); first <= last; ++first) {
+        std::uint16_t& held = m_runHeld[static_cast<std::size_t>(first)];
+        if (change > 0 && ++held == kOverHalf)
+            ++m_fullRuns;
+        else if (change < 0 && held-- == kOverHalf)
+            --m_fullRuns;
+    }
+}
+
+void FlagWatch::judgeRegularity()
+{
+    std::array<std::int64_t, kRegularityWindow> sorted;
+    std::copy(m_intervals.begin(), m_intervals.end(), sorted.begin());
+    const auto middle = sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2);
+    std::nth_element(sorted.begin(), middle, sorted.end());
+    const std::int64_t median = *middle;
+    for (std::int64_t& interval : sorted)
+        interval = std::abs(interval - median);
+    std::nth_element(sorted.begin(), middle, sorted.end());
+    const std::int64_t deviation = *middle;
+    // Over half of the intervals at 0 ms: keys no hand presses at once, a machine's.
+    const double spread =
+        median > 0 ? static_cast<double>(deviation) / static_cast<double>(median) : 0;
+    if (m_flags.mostRegular >= 0 && spread >= m_flags.mostRegular)
+        return;
+    m_flags.mostRegular = static_cast<float>(spread);
+    m_flags.machineRegular = spread < kMachineRegularity;
 }
 
 void FlagWatch::seeEntry(std::int64_t atMs, std::int64_t characters)
@@ -174,15 +241,21 @@ std::string flagsText(const TypingFlags& flags)
         std::string how;
         if (flags.longestInsert > 0)
             how = "一次加入 " + std::to_string(flags.longestInsert) + " 字";
+        if (flags.longInserts > 1)
+            how += ", 超过 " + std::to_string(kLongestTypedCommit) + " 字的共 " +
+                   std::to_string(flags.longInserts) + " 次";
         if (flags.refusedCommits > 0)
             how += (how.empty() ? "" : "; ") + std::string("拒收 ") +
                    std::to_string(flags.refusedCommits) + " 次";
         join(text, "整段输入 (" + how + ")");
     }
     if (flags.machineRegular) {
-        char variation[32];
-        std::snprintf(variation, sizeof variation, "%.2f", flags.mostRegular);
-        join(text, std::string("按键间隔过于均匀 (变异系数 ") + variation + ")");
+        // In the organiser's words: how close to their median half of the intervals lie.
+        const long percent =
+            std::lround(std::ceil(static_cast<double>(flags.mostRegular) * 100 - 1e-6));
+        join(text, percent == 0 ? std::string("按键间隔过于均匀 (过半的间隔完全相同)")
+                                : "按键间隔过于均匀 (半数间隔与中位数相差不超过 " +
+                                      std::to_string(percent) + "%)");
     }
     if (flags.fastestRate > 0)
         join(text, "速度超过上限 (" + std::to_string(std::llround(flags.fastestRate)) + " 字/分)");
@@ -197,6 +270,8 @@ std::string flagsText(const TypingFlags& flags)
         join(text, "与进度不符 (按键记录不是比赛中所报进度的延续)");
     else if (flags.progress == ProgressAgreement::CountsDiffer)
         join(text, "与进度不符 (所报的字数不是其按键记录的重算)");
+    if (flags.missingFromHistory)
+        join(text, "成绩文件中的这一行在历史记录中没有");
     return text;
 }
 

@@ -3,9 +3,11 @@
 
 #include "board_table.h"
 #include "export_file.h"
+#include "line_shade.h"
 
 #include <xlsxwriter.h>
 
+#include <array>
 #include <cstdlib>
 #include <string_view>
 
@@ -72,6 +74,31 @@ void writeXlsx(const std::string& path, const BoardLines& lines, const std::vect
         format_set_bold(bold);
         lxw_format* percent = workbook_add_format(book);
         format_set_num_format(percent, "0.0%");
+        // Each shade's cells: plain, a percentage, and the verdict and flags wrapped in their
+        // column, so that the whole of them is read without widening it.
+        struct ShadeFormats
+        {
+            lxw_format* plain = nullptr;
+            lxw_format* percent = nullptr;
+            lxw_format* wrapped = nullptr;
+        };
+        std::array<ShadeFormats, 4> shades;
+        for (std::size_t s = 0; s < shades.size(); ++s) {
+            const std::optional<ShadeColour> colour = colourOf(static_cast<LineShade>(s));
+            ShadeFormats& formats = shades[s];
+            formats.percent = percent;
+            formats.wrapped = workbook_add_format(book);
+            format_set_text_wrap(formats.wrapped);
+            format_set_align(formats.wrapped, LXW_ALIGN_VERTICAL_TOP);
+            if (!colour)
+                continue;
+            formats.plain = workbook_add_format(book);
+            format_set_bg_color(formats.plain, colour->rgb());
+            formats.percent = workbook_add_format(book);
+            format_set_num_format(formats.percent, "0.0%");
+            format_set_bg_color(formats.percent, colour->rgb());
+            format_set_bg_color(formats.wrapped, colour->rgb());
+        }
 
         const std::vector<std::string>& titles = columnTitles();
         for (std::size_t c = 0; c < titles.size(); ++c)
@@ -85,7 +112,7 @@ void writeXlsx(const std::string& path, const BoardLines& lines, const std::vect
         worksheet_set_column(sheet, kNameColumn, kNameColumn, 14, nullptr);
         worksheet_set_column(sheet, kFinishedColumn, kSourceColumn, 24, nullptr);
         worksheet_set_column(sheet, exportColumnOf(kVerdictColumn), exportColumnOf(kFlagsColumn),
-                             30, nullptr);
+                             40, nullptr);
 
         for (std::size_t r = 0; r < lines.size(); ++r) {
             if ((r & 0x3FF) == 0) {
@@ -98,20 +125,29 @@ void writeXlsx(const std::string& path, const BoardLines& lines, const std::vect
             }
             const auto row = static_cast<lxw_row_t>(r + 1);
             const std::vector<std::string> cells = cellsOf(lines[r], places[r]);
+            const ShadeFormats& shade = shades[static_cast<std::size_t>(shadeOf(lines[r]))];
+            // A coloured line is coloured across, its empty cells too.
             if (!lines[r].finishedUtc.empty())
                 worksheet_write_string(sheet, row, machineColumn, lines[r].finishedUtc.c_str(),
-                                       nullptr);
+                                       shade.plain);
+            else if (shade.plain)
+                worksheet_write_blank(sheet, row, machineColumn, shade.plain);
             for (std::size_t c = 0; c < cells.size(); ++c) {
                 const auto column = static_cast<lxw_col_t>(exportColumnOf(static_cast<int>(c)));
-                if (cells[c].empty())
+                const bool explains = c == kVerdictColumn || c == kFlagsColumn;
+                if (cells[c].empty()) {
+                    if (shade.plain)
+                        worksheet_write_blank(sheet, row, column, shade.plain);
                     continue;
+                }
                 if (c == kAccuracyColumn && lines[r].accuracy)
-                    worksheet_write_number(sheet, row, column, *lines[r].accuracy, percent);
+                    worksheet_write_number(sheet, row, column, *lines[r].accuracy, shade.percent);
                 else if (!isTextColumn(static_cast<int>(c)))
                     worksheet_write_number(sheet, row, column,
-                                           std::strtod(cells[c].c_str(), nullptr), nullptr);
+                                           std::strtod(cells[c].c_str(), nullptr), shade.plain);
                 else
-                    worksheet_write_string(sheet, row, column, cells[c].c_str(), nullptr);
+                    worksheet_write_string(sheet, row, column, cells[c].c_str(),
+                                           explains ? shade.wrapped : shade.plain);
             }
         }
         const lxw_error error = workbook_close(book);

@@ -47,7 +47,7 @@ constexpr OptionText kOptions[] = {
     {"samples", nullptr, "文件夹",
      "范文文件夹: 按 SHA-256 找到每次测试的范文, 用来核对成绩 (各来源程序文件夹中的 Text "
      "也会用到)"},
-    {"speed-limit", nullptr, "字/分", "持续速度超过这个值 (每分钟字数) 就标记, 默认 1300"},
+    {"speed-limit", nullptr, "字/分", "持续速度超过这个值 (每分钟字数) 就标记, 默认 350"},
 };
 
 /** Options that only the export reads, and only the hall's set-up. */

@@ -3,6 +3,7 @@
 #include "board_model.h"
 
 #include "board/board_table.h"
+#include "board/line_shade.h"
 #include "board/ranking.h"
 
 #include <QBrush>
@@ -68,12 +69,10 @@ QVariant BoardModel::data(const QModelIndex& index, int role) const
         return isTextColumn(index.column()) ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
                                             : QVariant(Qt::AlignRight | Qt::AlignVCenter);
     case Qt::BackgroundRole:
-        // A line whose log gives other figures stands out most; a broken-off test or a name in
-        // several sources stands out.
-        if (line.verdict.kind == VerdictKind::Mismatch)
-            return QBrush(QColor(0xFF, 0xD0, 0xD0));
-        if (line.inSeveralSources || line.status != "finished")
-            return QBrush(QColor(0xFF, 0xF0, 0xC0));
+        // A line that is not verified and clean stands out: red for one whose log gives other
+        // figures, orange for a flag, grey for figures nothing proves.
+        if (const auto colour = colourOf(shadeOf(line)))
+            return QBrush(QColor(colour->red, colour->green, colour->blue));
         return {};
     default:
         return {};

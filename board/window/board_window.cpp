@@ -1,6 +1,7 @@
 // The board's controls above its table, the notes of unreadable input below it.
 #include "board_window.h"
 
+#include "board/board_table.h"
 #include "board/csv_export.h"
 #include "board/export_file.h"
 #include "board/progress_agreement.h"
@@ -41,6 +42,8 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -181,6 +184,7 @@ BoardWindow::BoardWindow(QWidget* parent) : QMainWindow(parent), m_model(new Boa
     m_table->horizontalHeader()->setStretchLastSection(true);
     // Every column that explains a line is on screen at the default size: narrow number
     // columns, the finish without its seconds' fraction, the source as its PC's folder.
+    int openingWidth = 0;
     {
         const QFontMetrics metrics = m_table->fontMetrics();
         const QString widest[] = {QStringLiteral("9999"),
@@ -201,6 +205,16 @@ BoardWindow::BoardWindow(QWidget* parent) : QMainWindow(parent), m_model(new Boa
                 std::max(metrics.horizontalAdvance(widest[c]), metrics.horizontalAdvance(title)) +
                     18);
         }
+        // 备注, 核对 and 标记 say why a line is coloured: each is as wide as its usual text,
+        // its tooltip holds the rest.
+        m_table->horizontalHeader()->resizeSection(
+            kRemarkColumn, metrics.horizontalAdvance(QStringLiteral("重名: 见于多个来源")) + 18);
+        m_table->horizontalHeader()->resizeSection(
+            kVerdictColumn,
+            metrics.horizontalAdvance(QStringLiteral("与记录不符: 得分 9999, 重算")) + 18);
+        openingWidth = metrics.horizontalAdvance(QStringLiteral("按键间隔过于均匀 (半数间隔")) + 18;
+        for (int c = 0; c < kFlagsColumn; ++c)
+            openingWidth += m_table->horizontalHeader()->sectionSize(c);
     }
     layout->addWidget(m_table, 1);
 
@@ -225,7 +239,11 @@ BoardWindow::BoardWindow(QWidget* parent) : QMainWindow(parent), m_model(new Boa
     connect(m_typingPause, &QTimer::timeout, this, &BoardWindow::refresh);
     for (QLineEdit* edit : {m_from, m_to, m_name})
         connect(edit, &QLineEdit::textChanged, m_typingPause, qOverload<>(&QTimer::start));
-    resize(1000, 640);
+    // Wide enough that every column shows, 标记 included, as far as the screen allows.
+    const QSize room = screen() ? screen()->availableGeometry().size() : QSize(1280, 800);
+    const int frame = 2 * (layout->contentsMargins().left() + m_table->frameWidth()) +
+                      m_table->verticalScrollBar()->sizeHint().width() + 8;
+    resize(std::min(openingWidth + frame, room.width()), std::min(720, room.height()));
 }
 
 void BoardWindow::addSources(const std::vector<std::string>& paths)

@@ -1,12 +1,15 @@
-// Fixed rows on a landscape page; each column a share of the width, long texts elided.
+// Rows on a landscape page as tall as their cells; each column a share of the width, a text
+// too long for it wrapped onto more lines, never cut.
 #include "table_pages.h"
 
 #include "board/board_table.h"
+#include "board/line_shade.h"
 
 #include <QFontMetrics>
 #include <QHash>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <numeric>
@@ -15,7 +18,7 @@ namespace quarvel::board {
 namespace {
 
 /** Shares of the width: 名次 姓名 得分 正确 错误 速度 正确率 时长 范文 完成 来源 备注 核对 标记 */
-constexpr int kColumnShares[] = {5, 12, 7, 7, 7, 9, 7, 8, 5, 17, 16, 12, 12, 12};
+constexpr int kColumnShares[] = {5, 10, 6, 6, 5, 7, 6, 5, 4, 15, 13, 13, 24, 24};
 
 QFont tableFont(int points, bool bold = false)
 {
@@ -25,6 +28,28 @@ QFont tableFont(int points, bool bold = false)
     font.setPointSize(points);
     font.setBold(bold);
     return font;
+}
+
+/**
+ * The text in lines no wider than `width`: broken where a line may break (after a comma, a
+ * space, between Chinese characters), anywhere in a run too long for a line.
+ */
+QStringList wrapped(const QString& text, const QFont& font, QPaintDevice* device, int width)
+{
+    QTextLayout layout(text, font, device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    if (lines.isEmpty())
+        lines << QString();
+    return lines;
 }
 
 } // namespace
@@ -40,11 +65,9 @@ bool paintTablePages(QPagedPaintDevice& device, const QString& title, const Boar
     const QFont titleFont = tableFont(12, true);
     const QRect page = painter.viewport();
     const int lineHeight = QFontMetrics(body, &device).height() * 5 / 4;
+    const int textHeight = QFontMetrics(body, &device).height();
     const int titleHeight = QFontMetrics(titleFont, &device).height() * 3 / 2;
-    const int top = titleHeight + lineHeight; // the title, then the column titles
-    const int rowsPerPage = std::max(1, (page.height() - top - 2 * lineHeight) / lineHeight);
-    const int pages =
-        std::max<int>(1, static_cast<int>((lines.size() + rowsPerPage - 1) / rowsPerPage));
+    const int footer = 2 * lineHeight;
 
     std::vector<int> columnLeft;
     const int shares = std::accumulate(std::begin(kColumnShares), std::end(kColumnShares), 0);
@@ -54,53 +77,105 @@ bool paintTablePages(QPagedPaintDevice& device, const QString& title, const Boar
         left += page.width() * share / shares;
     }
     columnLeft.push_back(page.width());
-    // Texts repeat down a column (the minutes, the source, the remark): each is fitted once.
-    std::vector<QHash<QString, QString>> fitted(columnLeft.size());
-    const auto drawLine = [&](int y, const std::vector<std::string>& cells) {
-        const QFontMetrics metrics(painter.font(), &device);
-        const int baseline = y + (lineHeight + metrics.ascent() - metrics.descent()) / 2;
+    // Texts repeat down a column (the minutes, the source, the verdict): each is wrapped once.
+    std::vector<QHash<QString, QStringList>> fitted(columnLeft.size());
+    const auto cellLines = [&](std::size_t c, const std::string& cell, const QFont& font) {
+        // A tab or a line end in a name would move the text over the next column.
+        QString text = QString::fromStdString(cell);
+        for (QChar& ch : text)
+            if (ch.category() == QChar::Other_Control)
+                ch = QLatin1Char(' ');
+        const auto known = fitted[c].constFind(text);
+        if (known != fitted[c].cend())
+            return *known;
+        const int width = columnLeft[c + 1] - columnLeft[c] - lineHeight / 4;
+        const QFontMetrics metrics(font, &device);
+        QStringList shown = metrics.horizontalAdvance(text) <= width
+                                ? QStringList{text}
+                                : wrapped(text, font, &device, width);
+        if (fitted[c].size() >= 4096)
+            fitted[c].clear(); // a column of texts that never repeat
+        fitted[c].insert(text, shown);
+        return shown;
+    };
+    // The cells of a line as they are drawn, and the height they need: as many text lines as
+    // its tallest cell.
+    struct Laid
+    {
+        std::vector<QStringList> cells;
+        int height = 0;
+    };
+    const auto lay = [&](const std::vector<std::string>& cells, const QFont& font) {
+        Laid laid;
+        laid.cells.reserve(cells.size());
+        qsizetype tallest = 1;
         for (std::size_t c = 0; c < cells.size() && c + 1 < columnLeft.size(); ++c) {
-            if (cells[c].empty())
-                continue;
-            // A tab or a line end in a name would move the text over the next column.
-            QString text = QString::fromStdString(cells[c]);
-            for (QChar& ch : text)
-                if (ch.category() == QChar::Other_Control)
-                    ch = QLatin1Char(' ');
-            QString shown = fitted[c].value(text);
-            if (shown.isNull()) {
-                const int width = columnLeft[c + 1] - columnLeft[c] - lineHeight / 4;
-                shown = metrics.elidedText(text, Qt::ElideRight, width);
-                if (fitted[c].size() >= 4096)
-                    fitted[c].clear(); // a column of texts that never repeat
-                fitted[c].insert(text, shown);
+            laid.cells.push_back(cells[c].empty() ? QStringList{} : cellLines(c, cells[c], font));
+            tallest = std::max(tallest, laid.cells.back().size());
+        }
+        laid.height = lineHeight + static_cast<int>(tallest - 1) * textHeight;
+        return laid;
+    };
+    const auto drawLine = [&](int y, const Laid& laid, bool isHeading) {
+        const QFontMetrics metrics(painter.font(), &device);
+        const int firstBaseline = y + (lineHeight + metrics.ascent() - metrics.descent()) / 2;
+        for (std::size_t c = 0; c < laid.cells.size(); ++c) {
+            for (qsizetype n = 0; n < laid.cells[c].size(); ++n) {
+                const QString& shown = laid.cells[c][n];
+                // A plain text run at its baseline: no layout of a text box for every cell.
+                // Numbers stand at the right of their column, as on the screen.
+                const int x =
+                    isTextColumn(static_cast<int>(c)) || isHeading
+                        ? columnLeft[c]
+                        : columnLeft[c + 1] - lineHeight / 4 - metrics.horizontalAdvance(shown);
+                painter.drawText(QPoint(x, firstBaseline + static_cast<int>(n) * textHeight),
+                                 shown);
             }
-            // A plain text run at its baseline: no layout of a text box for every cell. Numbers
-            // stand at the right of their column, as on the screen.
-            const int x =
-                isTextColumn(static_cast<int>(c)) || y == titleHeight
-                    ? columnLeft[c]
-                    : columnLeft[c + 1] - lineHeight / 4 - metrics.horizontalAdvance(shown);
-            painter.drawText(QPoint(x, baseline), shown);
         }
     };
 
     const std::vector<std::string>& titles = columnTitles();
-    for (int p = 0; p < pages; ++p) {
+    const Laid headings = lay(titles, heading);
+    const int top = titleHeight + headings.height; // the title, then the column titles
+    // The pages first, each line's height known from its wrapped cells: the footer counts them.
+    std::vector<std::size_t> pageStarts{0};
+    {
+        int y = top;
+        for (std::size_t r = 0; r < lines.size(); ++r) {
+            if ((r & 0x3FF) == 0)
+                reached(progress, r / 2);
+            const int height = lay(cellsOf(lines[r], places[r]), body).height;
+            if (y + height > page.height() - footer && y > top) {
+                pageStarts.push_back(r);
+                y = top;
+            }
+            y += height;
+        }
+    }
+    const std::size_t pages = pageStarts.size();
+    for (std::size_t p = 0; p < pages; ++p) {
         if (p > 0 && !device.newPage())
             return false;
         painter.setFont(titleFont);
         painter.drawText(QRect(0, 0, page.width(), titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
                          title);
         painter.setFont(heading);
-        drawLine(titleHeight, titles);
+        drawLine(titleHeight, headings, true);
         painter.drawLine(0, top, page.width(), top);
         painter.setFont(body);
-        const std::size_t first = static_cast<std::size_t>(p) * rowsPerPage;
-        const std::size_t end = std::min(lines.size(), first + rowsPerPage);
-        reached(progress, first);
-        for (std::size_t r = first; r < end; ++r)
-            drawLine(top + static_cast<int>(r - first) * lineHeight, cellsOf(lines[r], places[r]));
+        const std::size_t first = pageStarts[p];
+        const std::size_t end = p + 1 < pages ? pageStarts[p + 1] : lines.size();
+        reached(progress, (lines.size() + first) / 2);
+        int y = top;
+        for (std::size_t r = first; r < end; ++r) {
+            const Laid laid = lay(cellsOf(lines[r], places[r]), body);
+            // A line that is not verified and clean is shaded across the page, as on the screen.
+            if (const auto colour = colourOf(shadeOf(lines[r])))
+                painter.fillRect(QRect(0, y, page.width(), laid.height),
+                                 QColor(colour->red, colour->green, colour->blue));
+            drawLine(y, laid, false);
+            y += laid.height;
+        }
         painter.drawText(QRect(0, page.height() - lineHeight, page.width(), lineHeight),
                          Qt::AlignCenter,
                          QStringLiteral("第 %1 页 / 共 %2 页").arg(p + 1).arg(pages));

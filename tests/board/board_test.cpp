@@ -474,6 +474,96 @@ TEST(Sources, ANameInSeveralSourcesIsFlagged)
     EXPECT_FALSE(data.rows[2].inSeveralSources);
 }
 
+TEST(Sources, NamesThatLookTheSameAreShownAsTheyAreAndFlaggedTogether)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> lines; ///< name, PC
+        std::vector<std::string> shown;                         ///< 姓名 and 备注 of each
+    };
+    const Case cases[] = {
+        {"robustness: a right-to-left override makes 三张 read 张三",
+         {{"\u202E三张", "pc1"}, {"张三", "pc2"}},
+         {"<U+202E>三张|重名: 见于多个来源, 重名: 与另一姓名看起来相同",
+          "张三|重名: 见于多个来源, 重名: 与另一姓名看起来相同"}},
+        {"robustness: a zero-width space, on the same PC",
+         {{"王\u200B五", "pc1"}, {"王五", "pc1"}},
+         {"王<U+200B>五|重名: 与另一姓名看起来相同", "王五|重名: 与另一姓名看起来相同"}},
+        {"robustness: an override popped before the end turns round only its run",
+         {{"\u202E五王\u202C六", "pc1"}, {"王五六", "pc2"}},
+         {"<U+202E>五王<U+202C>六|重名: 见于多个来源, 重名: 与另一姓名看起来相同",
+          "王五六|重名: 见于多个来源, 重名: 与另一姓名看起来相同"}},
+        {"nominal: two names, one the other backwards, are two typists",
+         {{"三张", "pc1"}, {"张三", "pc2"}},
+         {"三张|", "张三|"}},
+        {"nominal: a left-to-right embedding changes nothing of how Chinese reads",
+         {{"\u202A赵六\u202C", "pc1"}, {"赵六", "pc1"}},
+         {"<U+202A>赵六<U+202C>|重名: 与另一姓名看起来相同", "赵六|重名: 与另一姓名看起来相同"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        board::BoardData data;
+        for (const auto& [name, pc] : c.lines)
+            data.rows.push_back(row(name, 1, 1, "", pc + "/Note.ini"));
+        board::flagNamesInSeveralSources(data);
+        std::vector<std::string> shown;
+        for (const BoardRow& r : data.rows)
+            shown.push_back(board::cellOf(r, 1, board::kNameColumn) + "|" +
+                            board::cellOf(r, 1, board::kRemarkColumn));
+        EXPECT_EQ(shown, c.shown);
+    }
+}
+
+TEST(Ranking, ANoteIniLineItsHistoryLacksIsFlaggedAndRanksBelowItsTypistsCheckedLines)
+{
+    const auto historyLine = [](const std::string& name, std::int64_t score, const char* pc) {
+        BoardRow r =
+            row(name, score, score, "2026-12-16T09:10:00.000Z", std::string(pc) + "/History.db");
+        r.id = name + std::to_string(score);
+        r.sourceKind = board::SourceKind::History;
+        r.verdict.kind = board::VerdictKind::Verified;
+        return r;
+    };
+    const auto resultsLine = [](const std::string& name, std::int64_t score, const char* pc) {
+        BoardRow r = row(name, score, score, "", std::string(pc) + "/Note.ini");
+        r.sourceKind = board::SourceKind::ResultsFile;
+        r.verdict.reason = board::UncheckedReason::ResultsFile;
+        return r;
+    };
+    // pc1's 沈杰 raised his Note.ini line by 500; 李四's line is the history's own; pc2 keeps no
+    // history, so its line is as good as any results file's.
+    std::vector<BoardRow> rows = {
+        historyLine("沈杰", 1000, "pc1"), resultsLine("沈杰", 1500, "pc1"),
+        historyLine("李四", 1200, "pc1"), resultsLine("李四", 1200, "pc1"),
+        historyLine("王五", 1100, "pc1"), resultsLine("赵六", 1300, "pc2"),
+    };
+    board::BoardData data;
+    data.rows = rows;
+    board::dropResultsLinesKeptInHistories(data);
+    const struct
+    {
+        board::RankBy by;
+        std::vector<std::string> order;
+    } views[] = {
+        {board::RankBy::Latest, {"赵六@1300", "李四@1200", "王五@1100", "沈杰@1000", "沈杰@1500"}},
+        {board::RankBy::Best, {"赵六@1300", "李四@1200", "王五@1100", "沈杰@1000", "沈杰@1500"}},
+    };
+    for (const auto& view : views) {
+        const std::vector<BoardRow> ranked = board::ranking(data.rows, view.by);
+        EXPECT_EQ(names(ranked), view.order);
+        std::vector<std::string> flags;
+        for (const BoardRow& r : ranked)
+            flags.push_back(board::cellOf(r, 1, board::kFlagsColumn));
+        EXPECT_EQ(flags,
+                  (std::vector<std::string>{"", "", "", "", "成绩文件中的这一行在历史记录中没有"}));
+        EXPECT_EQ(board::places(ranked), (std::vector<int>{1, 2, 3, 4, 5}));
+    }
+    EXPECT_EQ(names(board::history(data.rows)),
+              (std::vector<std::string>{"赵六@1300", "李四@1200", "王五@1100", "沈杰@1000",
+                                        "沈杰@1500"}));
+}
+
 core::FinishedTest historyTest(const std::string& id, const std::string& name, std::int64_t score,
                                std::int64_t correct, std::int64_t wrong)
 {

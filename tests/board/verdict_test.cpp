@@ -307,6 +307,90 @@ TEST(TypingFlags, KeysAtAnEvenDelayAreAMachinesAndAPersonsAreNot)
     EXPECT_FALSE(flagsOf(lineOf(keysAt([] { return 25; }, 250))).machineRegular);
 }
 
+TEST(TypingFlags, AFewPausesDoNotMakeAMachinesKeysUneven)
+{
+    struct Case
+    {
+        const char* typist;
+        std::function<std::int64_t(int key)> interval;
+        bool even;
+    };
+    std::mt19937 random(11);
+    std::lognormal_distribution<double> human(std::log(200.0), 0.5);
+    std::lognormal_distribution<double> steady(std::log(200.0), 0.3);
+    std::uniform_int_distribution<int> jitter(140, 160);
+    const Case cases[] = {
+        {"robustness: 150 ms, a 3 s pause every hundred keys",
+         [](int key) { return key % 100 == 99 ? 3000 : 150; }, true},
+        {"robustness: 150 ms, a pause of 2 to 20 s every 30 keys",
+         [](int key) { return key % 30 == 29 ? 2000 + 600 * (key % 31) : 150; }, true},
+        {"robustness: 150 ms give or take 10, pauses every 50 keys",
+         [&](int key) { return key % 50 == 49 ? 4000 : jitter(random); }, true},
+        {"nominal: a person, log-normal (coefficient of variation about 0.5)",
+         [&](int) { return static_cast<std::int64_t>(human(random)); }, false},
+        {"nominal: the steadiest person, log-normal with a spread of 0.3",
+         [&](int) { return static_cast<std::int64_t>(steady(random)); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typist);
+        int key = 0;
+        const board::TypingFlags flags =
+            flagsOf(lineOf(keysAt([&] { return c.interval(key++); }, 460)));
+        EXPECT_EQ(flags.machineRegular, c.even) << flags.mostRegular;
+        EXPECT_EQ(board::flagsText(flags).find("按键间隔过于均匀") != std::string::npos, c.even)
+            << board::flagsText(flags);
+    }
+}
+
+TEST(TypingFlags, ChineseSpeedsAboveTheRecordsAndCommitsLongerThanPinyinGivesAreFlagged)
+{
+    struct Case
+    {
+        const char* row;
+        std::function<BoardRow()> line;
+        std::string says; ///< empty: not flagged
+    };
+    const auto commits = [](int count, int characters) {
+        Recording r;
+        std::int64_t at = 0;
+        AnsiString text;
+        for (int n = 0; n < count; ++n) {
+            for (int c = 0; c < characters; ++c)
+                text += A("字");
+            r.change(at += 12000, text, EditRoute::InputMethodCommit);
+        }
+        return lineOf(r);
+    };
+    const Case cases[] = {
+        {"robustness: 46 commits of 50 characters", [&] { return commits(46, 50); },
+         "整段输入 (一次加入 50 字, 超过 36 字的共 46 次)"},
+        {"robustness: one commit of 37 characters", [&] { return commits(1, 37); },
+         "整段输入 (一次加入 37 字)"},
+        {"nominal: commits of 36 characters, fcitx5's longest", [&] { return commits(40, 36); },
+         ""},
+        {"robustness: 364 characters a minute",
+         [] {
+             int key = 0;
+             return lineOf(keysAt([&] { return key++ % 2 == 0 ? 165 : 164; }, 300));
+         },
+         "速度超过上限 (36"},
+        {"robustness: about 1,000 characters a minute",
+         [] { return lineOf(keysAt([] { return 60; }, 300)); }, "速度超过上限 (1000 字/分)"},
+        {"nominal: 300 characters a minute, below the records' sustained speed",
+         [] { return lineOf(keysAt([] { return 200; }, 300)); }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        board::TypingFlags flags = flagsOf(c.line());
+        flags.machineRegular = false; // even keys are another flag's
+        const std::string text = board::flagsText(flags);
+        if (c.says.empty())
+            EXPECT_EQ(text, "");
+        else
+            EXPECT_NE(text.find(c.says), std::string::npos) << text;
+    }
+}
+
 TEST(TypingFlags, EachFlagNamesWhatTheLogShows)
 {
     struct Case

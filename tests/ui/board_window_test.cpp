@@ -2,15 +2,22 @@
 // filters, sorting by a column, charts, exports and their failures, and the main window's
 // menu entry.
 #include "board/board_table.h"
+#include "board/line_shade.h"
 #include "board/window/board_model.h"
 #include "board/window/board_window.h"
 #include "board/window/pdf_export.h"
+#include "core/character_count.h"
+#include "core/keystroke_log.h"
+#include "core/live_scoring.h"
+#include "core/sha256.h"
+#include "core/text_file.h"
 #include "store/history_store.h"
 #include "ui/Main/main_form.h"
 #include "ui_main_form.h"
 #include "window_fixture.h"
 
 #include <QApplication>
+#include <QBrush>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
@@ -19,12 +26,18 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QMap>
 #include <QMimeData>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QValueAxis>
+
+#include <cmath>
+#include <random>
 
 using namespace quarvel;
 
@@ -44,6 +57,50 @@ core::FinishedTest historyTest(const std::string& id, const std::string& name, s
     t.speed = 50;
     t.accuracy = 0.9;
     t.typedEvery10s = {10, 20, 30, 40, 50, 60};
+    return t;
+}
+
+/**
+ * A test of the sample typed one character at a time, `every` ms apart, with the figures its
+ * log gives: what the typing program writes to its history.
+ */
+core::FinishedTest loggedTest(const std::string& id, const std::string& name,
+                              const std::string& sampleFile, std::int64_t every)
+{
+    const core::AnsiString sample = core::textFromFileBytes(sampleFile).text;
+    core::KeystrokeLog log;
+    core::AnsiString typed;
+    std::int64_t at = 0;
+    // A person's intervals are log-normal about `every`; a machine's, below 150 ms, even.
+    std::mt19937 random(5);
+    std::lognormal_distribution<double> person(std::log(static_cast<double>(every)), 0.5);
+    while (typed.size() < sample.size()) {
+        const core::AnsiString after =
+            typed + sample.substr(typed.size(), core::ansiCharLength(sample, typed.size()));
+        at += every < 150 ? every : static_cast<std::int64_t>(person(random));
+        log.record(at, core::changeBetween(typed, after));
+        typed = after;
+    }
+    core::FinishedTest t;
+    t.id = id;
+    t.name = name;
+    t.startedUtc = "2026-12-16T09:00:00.000Z";
+    t.finishedUtc = "2026-12-16T09:10:00.000Z";
+    t.minutes = 10;
+    t.sampleDigit = 3;
+    t.sampleSha256 = core::sha256Hex(sampleFile);
+    const core::Score score = core::scoreTyping(sample, typed);
+    t.score = score.points();
+    t.correctBytes = score.correct;
+    t.wrongBytes = score.wrong;
+    t.typedBytes = score.typed;
+    const core::CharacterCount characters = core::countCharacters(sample, typed);
+    t.speed = static_cast<double>(characters.correct) / t.minutes;
+    t.accuracy = characters.typed > 0 ? static_cast<double>(characters.correct) /
+                                            static_cast<double>(characters.typed)
+                                      : 0;
+    t.keystrokeLog = log.bytes();
+    t.typedEvery10s = {10, 20, 30};
     return t;
 }
 
@@ -121,6 +178,17 @@ private slots:
                  QStringLiteral("备注"));
         QVERIFY2(table.columnViewportPosition(last) + 60 <= table.viewport()->width(),
                  "备注 begins off screen");
+        // On a school PC's screen (1366 x 768) 核对 and 标记 show whole titles and a start of
+        // their texts without a scroll.
+        QVERIFY2(window.width() <= window.screen()->availableGeometry().width(),
+                 "wider than the screen");
+        QVERIFY2(table.columnViewportPosition(board::kVerdictColumn) +
+                         table.columnWidth(board::kVerdictColumn) <=
+                     table.viewport()->width(),
+                 "核对 is cut");
+        QVERIFY2(table.columnViewportPosition(board::kFlagsColumn) + 100 <=
+                     table.viewport()->width(),
+                 "标记 begins off screen");
         // The source as its PC's folder and file, the whole path in the tooltip.
         const QModelIndex source = window.model().index(0, 10);
         QCOMPARE(window.model().data(source).toString(),
@@ -128,6 +196,112 @@ private slots:
                      QStringLiteral("/History.db"));
         QCOMPARE(window.model().data(source, Qt::ToolTipRole).toString(),
                  QString::fromStdString(pc2.path("History.db")));
+    }
+
+    void aLineNotVerifiedAndCleanIsColouredAndSaysWhy()
+    {
+        // One PC of each kind of line: verified and clean, raised in the history, typed by a
+        // machine at an even delay, a Note.ini line the history lacks, look-alike names.
+        testing::ProgramFolder pc;
+        std::string sampleFile = core::ansiFromUtf8("打字是一门手艺，和写字一样。\n");
+        for (int n = 0; n < 8; ++n)
+            sampleFile +=
+                core::ansiFromUtf8("日复一日，字字分明，靠的是练习。") + std::string(30, 'a');
+        pc.writeBytes("Text/Text3.txt", QByteArray::fromStdString(sampleFile));
+        {
+            store::HistoryStore history(pc.path("History.db"));
+            history.append(loggedTest("clean", "李四", sampleFile, 400));
+            core::FinishedTest raised = loggedTest("raised", "王五", sampleFile, 400);
+            raised.score += 1500;
+            history.append(raised);
+            history.append(loggedTest("robot", "机器", sampleFile, 120));
+            history.append(loggedTest("shen", "沈杰", sampleFile, 400));
+            history.append(loggedTest("alike", "\u202E三张", sampleFile, 400));
+        }
+        pc.writeAnsi("Note.ini", QStringLiteral("[成绩记录]\r\n沈杰=2000;2000;0;10\r\n"));
+        testing::ProgramFolder other;
+        other.writeAnsi("Note.ini", QStringLiteral("[成绩记录]\r\n张三=100;110;2;1\r\n"));
+        board::BoardWindow window;
+        window.addSources({pc.path("Note.ini"), pc.path("History.db"), other.path("Note.ini")});
+        window.waitForReading();
+        const board::BoardModel& model = window.model();
+        QMap<QString, QString> verdictOf;
+        QMap<QString, QString> flagsOf;
+        QMap<QString, QColor> colourOf;
+        for (int r = 0; r < model.rowCount(); ++r) {
+            const QString name = model.data(model.index(r, board::kNameColumn)).toString() +
+                                 QLatin1Char('@') +
+                                 model.data(model.index(r, board::kScoreColumn)).toString();
+            verdictOf[name] = model.data(model.index(r, board::kVerdictColumn)).toString();
+            flagsOf[name] = model.data(model.index(r, board::kFlagsColumn)).toString() +
+                            model.data(model.index(r, board::kRemarkColumn)).toString();
+            const QVariant brush =
+                model.data(model.index(r, board::kFlagsColumn), Qt::BackgroundRole);
+            colourOf[name] = brush.isNull() ? QColor(Qt::white) : brush.value<QBrush>().color();
+        }
+        const auto shade = [](board::LineShade s) {
+            const auto c = board::colourOf(s);
+            return c ? QColor(c->red, c->green, c->blue) : QColor(Qt::white);
+        };
+        const auto nameAt = [&](const QString& prefix) {
+            for (const QString& name : verdictOf.keys())
+                if (name.startsWith(prefix))
+                    return name;
+            return QString();
+        };
+        const struct
+        {
+            const char* name;
+            const char* verdict;
+            const char* says;
+            board::LineShade shade;
+        } expected[] = {
+            {"李四@", "已核对", "", board::LineShade::Clean},
+            {"王五@", "与记录不符: 得分", "", board::LineShade::Mismatch},
+            {"机器@", "已核对", "按键间隔过于均匀", board::LineShade::Flagged},
+            {"沈杰@2000", "无法核对", "成绩文件中的这一行在历史记录中没有",
+             board::LineShade::Flagged},
+            {"<U+202E>三张@", "已核对", "重名: 与另一姓名看起来相同", board::LineShade::Flagged},
+            {"张三@100", "无法核对", "重名: 与另一姓名看起来相同", board::LineShade::Flagged},
+        };
+        for (const auto& line : expected) {
+            const QString name = nameAt(QString::fromUtf8(line.name));
+            QVERIFY2(!name.isEmpty(), line.name);
+            QVERIFY2(verdictOf[name].startsWith(QString::fromUtf8(line.verdict)),
+                     qPrintable(name + QLatin1Char(' ') + verdictOf[name]));
+            QVERIFY2(flagsOf[name].contains(QString::fromUtf8(line.says)),
+                     qPrintable(name + QLatin1Char(' ') + flagsOf[name]));
+            QVERIFY2(colourOf[name] == shade(line.shade), qPrintable(name));
+        }
+        // 沈杰's hand-made line comes after his checked one, whatever its score.
+        QStringList names = column(model, board::kNameColumn);
+        QVERIFY(names.indexOf(QStringLiteral("沈杰")) < names.lastIndexOf(QStringLiteral("沈杰")));
+        QCOMPARE(column(model, board::kScoreColumn)[names.lastIndexOf(QStringLiteral("沈杰"))],
+                 QStringLiteral("2000"));
+
+        // Seen as the organiser sees it: every column on screen, the lines coloured.
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTableView& table = window.table();
+        QVERIFY2(table.columnViewportPosition(board::kFlagsColumn) + 100 <=
+                     table.viewport()->width(),
+                 "标记 begins off screen");
+        QVERIFY(window.grab().save(QStringLiteral("board-window-colours.png")));
+
+        // The exports: the whole texts, coloured as on the screen; kept beside the screenshot.
+        QDir out(QStringLiteral("flagged-exports"));
+        QVERIFY(out.removeRecursively() && QDir().mkpath(out.path()));
+        for (const char* file : {"flagged.csv", "flagged.xlsx", "flagged.pdf"})
+            QVERIFY(window.exportTo(out.filePath(QString::fromLatin1(file))));
+        const QString python =
+            QStandardPaths::findExecutable(QStringLiteral("python3"), {"/usr/bin"});
+        if (python.isEmpty() ||
+            QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("Debian's python3 or pdftotext missing: the exports are not read back");
+        QProcess readback;
+        readback.start(python, {QStringLiteral(QUARVEL_FLAGGED_READBACK), out.path()});
+        QVERIFY(readback.waitForFinished(60000));
+        QVERIFY2(readback.exitCode() == 0, readback.readAllStandardError().constData());
     }
 
     void filtersAndTheirBadInput()
@@ -300,7 +474,7 @@ private slots:
         QVERIFY2(pages.size() >= 2, "120 lines fill more than one page");
         for (int p = 0; p < pages.size(); ++p) {
             QVERIFY(pages[p].contains(QStringLiteral("打字比赛 2026-12-16")));
-            QVERIFY(pages[p].contains(QStringLiteral("名次")));
+            QVERIFY2(pages[p].contains(QStringLiteral("名次")), qPrintable(pages[p].left(400)));
             QVERIFY(pages[p].contains(
                 QStringLiteral("第 %1 页 / 共 %2 页").arg(p + 1).arg(pages.size())));
         }
