@@ -63,4 +63,10 @@ void noteSamplesFolder(const std::string& folder, std::size_t found, BoardData& 
 /** Flags every name found on more than one PC (a PC's results file and history are one). */
 void flagNamesInSeveralSources(BoardData& data);
 
+/**
+ * Flags every test whose keystroke log (by its digest) another test of another name or id has
+ * too, in whichever source: a row copied under another name replays as well as the original.
+ */
+void flagCopiedLogs(BoardData& data);
+
 } // namespace quarvel::board
