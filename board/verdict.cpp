@@ -166,6 +166,8 @@ public:
     {
         return m_atEnd ? *m_atEnd : keyed(text);
     }
+    /** Whether the whole replay is what was typed within the test (most tests). */
+    bool keepsAll() const { return !m_atEnd && m_origin.empty(); }
     std::int64_t putBackBytes() const { return m_putBackBytes; }
     /** Seconds by which the log's last change lies beyond the test's end; 0: none does. */
     std::int64_t lateSeconds() const
@@ -298,7 +300,10 @@ void checkLine(BoardRow& row, const SampleLibrary& samples, const VerdictSetting
     if (within.putBackBytes() > 0)
         detail += (detail.empty() ? "" : "; ") + std::string("续测时放回的文本有 ") +
                   std::to_string(within.putBackBytes()) + " 字节不是按键所打";
-    compare(row, *sample, within.typed(text), std::move(detail));
+    if (within.keepsAll())
+        compare(row, *sample, text, std::move(detail));
+    else
+        compare(row, *sample, within.typed(text), std::move(detail));
     if (!organisers && row.verdict.kind == VerdictKind::Verified)
         unverifiable(row, UncheckedReason::NotOrganisersSample);
 }
