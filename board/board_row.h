@@ -38,6 +38,11 @@ struct BoardRow : core::ReportedTest
     std::optional<std::int64_t> typed;
     /** What the replay of the line's keystroke log found (verdict.h). */
     LineVerdict verdict;
+    /**
+     * A digest of the line's keystroke log, kept when the log goes, so that a copied test is
+     * found among every source's; 0: no log.
+     */
+    std::uint64_t logDigest = 0;
     /** The typist's group (class, team) in the round's roster; empty outside a round. */
     std::string group;
 };

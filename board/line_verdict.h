@@ -23,7 +23,9 @@ enum class UncheckedReason : std::uint8_t
     NoSample,      ///< the test ran on no sample file (the box kept its text)
     UnknownSample, ///< no sample at hand has the test's digest
     BadLog,        ///< the log is no keystroke log this program writes
-    CutLog         ///< the log was cut at its bound: it ends before the test did
+    CutLog,        ///< the log was cut at its bound: it ends before the test did
+    /** The organiser named the samples, and the test's is none of them (the PC's own file). */
+    NotOrganisersSample
 };
 
 /** Whether a round's final result goes on from what its seat streamed while it ran. */
@@ -60,6 +62,13 @@ struct TypingFlags
     std::int32_t resumeGapSeconds = 0;
     /** Seconds by which the log's last change lies beyond the test's time; 0: it fits. */
     std::int32_t beyondTestSeconds = 0;
+    /**
+     * Seconds by which a resumed test's start to finish falls short of its minutes: a pause
+     * only adds to them, so its journal's time left was raised while the program was down.
+     */
+    std::int32_t resumeShortSeconds = 0;
+    /** Another test of another name or id has the very same keystroke log: one is a copy. */
+    bool copiedLog = false;
     /** Minutes between the finish and the hall's arrival, where far apart; 0: near. */
     std::int32_t arrivalMinutes = 0;
     /** A round's result against its seat's last streamed progress. */

@@ -4,6 +4,7 @@
 #include "local_time.h"
 #include "name_search.h"
 #include "same_tests.h"
+#include "typing_flags.h"
 
 #include <algorithm>
 #include <map>
@@ -76,6 +77,12 @@ bool ranksBefore(const BoardRow& a, const BoardRow& b)
     return finishesEarlier(a, b);
 }
 
+bool provenClean(const BoardRow& row)
+{
+    return row.verdict.kind == VerdictKind::Verified && !row.inSeveralSources &&
+           flagsText(row.verdict.flags).empty();
+}
+
 std::vector<std::size_t> filteredRows(const std::vector<BoardRow>& rows, const RowFilter& filter)
 {
     // Local days as ranges of stored UTC times: the texts compare as the times do.
@@ -102,6 +109,8 @@ std::vector<std::size_t> filteredRows(const std::vector<BoardRow>& rows, const R
         if (filter.group && row.group != *filter.group)
             continue;
         if (!nameHolds(row.name, part))
+            continue;
+        if (filter.verifiedOnly && !provenClean(row))
             continue;
         kept.push_back(i);
     }

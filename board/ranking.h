@@ -28,7 +28,15 @@ struct RowFilter
     std::optional<std::string> roundId;
     /** The lines of one group of the round's roster only. */
     std::optional<std::string> group;
+    /** Only the lines proven clean (provenClean). */
+    bool verifiedOnly = false;
 };
+
+/**
+ * Whether the line is what its log proves and nothing more is said of it: 已核对, with no flag
+ * and no name shared with another PC.
+ */
+bool provenClean(const BoardRow& row);
 
 /** True when `a` ranks before `b`: higher score, then more correct, then the earlier finish. */
 bool ranksBefore(const BoardRow& a, const BoardRow& b);

@@ -28,23 +28,58 @@ bool isResultsFileName(const std::filesystem::path& name)
     return lower == "note.ini" || lower == "history.db";
 }
 
-std::vector<std::string> filesInFolder(const std::string& folder)
+/** Why a file or folder could not be read, in the board's words, the system's after them. */
+std::string reasonOf(int error)
+{
+    const char* said = nullptr;
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        said = "没有读取权限";
+        break;
+    case ENOENT:
+        said = "不存在";
+        break;
+    case ENOTDIR:
+        said = "路径中有一段不是文件夹";
+        break;
+    case ELOOP:
+        said = "符号链接太多层或成环";
+        break;
+    case EIO:
+        said = "读写错误, 磁盘或 U 盘可能已损坏";
+        break;
+    default:
+        return std::strerror(error);
+    }
+    return std::string(said) + " (" + std::strerror(error) + ")";
+}
+
+/**
+ * Each folder is listed on its own, so that one that cannot be opened or listed is named with
+ * its reason: a PC's folder the board may not read would otherwise drop its typists unseen.
+ */
+void walkFolder(const std::filesystem::path& folder, int depth, std::vector<std::string>& found,
+                BoardData& data)
 {
     namespace fs = std::filesystem;
-    std::vector<std::string> found;
     std::error_code error;
-    // Symbolic links to folders are not followed: a link back up would never end.
-    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied,
-                                        error);
-    for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
-        if (it.depth() >= 2)
-            it.disable_recursion_pending();
+    fs::directory_iterator it(folder, error);
+    for (; !error && it != fs::directory_iterator(); it.increment(error)) {
         std::error_code ignored;
-        if (it->is_regular_file(ignored) && isResultsFileName(it->path()))
+        // Symbolic links to folders are not followed: a link back up would never end.
+        if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
+            if (depth < 2)
+                walkFolder(it->path(), depth + 1, found, data);
+        } else if (isResultsFileName(it->path()) && (it->is_regular_file(ignored) || ignored)) {
+            // A file whose kind cannot be told (a folder that may be listed but not searched)
+            // is kept, so that its read says why it cannot be read.
             found.push_back(it->path().string());
+        }
     }
-    std::sort(found.begin(), found.end());
-    return found;
+    if (error)
+        data.errors.push_back("文件夹 " + folder.string() +
+                              " 无法读取: " + reasonOf(error.value()));
 }
 
 } // namespace
@@ -55,7 +90,7 @@ std::vector<std::string> filesOfSource(const std::string& path, BoardData& data)
     {
     };
     if (::stat(path.c_str(), &status) != 0) {
-        data.errors.push_back(path + ": " + std::strerror(errno));
+        data.errors.push_back(path + ": " + reasonOf(errno));
         return {};
     }
     if (S_ISREG(status.st_mode))
@@ -64,8 +99,11 @@ std::vector<std::string> filesOfSource(const std::string& path, BoardData& data)
         data.errors.push_back(path + kNotRegular);
         return {};
     }
-    std::vector<std::string> files = filesInFolder(path);
-    if (files.empty())
+    std::vector<std::string> files;
+    const std::size_t errorsBefore = data.errors.size();
+    walkFolder(path, 0, files, data);
+    std::sort(files.begin(), files.end());
+    if (files.empty() && data.errors.size() == errorsBefore)
         data.errors.push_back("文件夹 " + path +
                               " 中没有成绩文件 (Note.ini) 或成绩历史 (History.db)");
     return files;
@@ -77,7 +115,7 @@ bool readRegularFile(const std::string& path, std::string& bytes, std::string& e
     const core::FileDescriptor file(
         ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (!file.isOpen()) {
-        error = path + ": " + std::strerror(errno);
+        error = path + ": " + reasonOf(errno);
         return false;
     }
     struct stat status
@@ -95,7 +133,7 @@ bool readRegularFile(const std::string& path, std::string& bytes, std::string& e
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
-            error = path + ": " + std::strerror(errno);
+            error = path + ": " + reasonOf(errno);
             return false;
         }
         if (n == 0)

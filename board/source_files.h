@@ -12,7 +12,8 @@ namespace quarvel::board {
  * The files a source stands for: a regular file itself; a folder (a PC's program folder, or a
  * room's folder of them, two levels down at most) its Note.ini and History.db files, in the
  * order of their paths. Anything else (a device, a pipe, a socket) and a folder without such
- * files are listed in the errors and stand for nothing.
+ * files are listed in the errors and stand for nothing, and so is every folder down there that
+ * cannot be opened or listed, with the reason.
  */
 std::vector<std::string> filesOfSource(const std::string& path, BoardData& data);
 

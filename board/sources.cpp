@@ -17,6 +17,7 @@
 #include "store/history_store.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <filesystem>
 #include <string_view>
@@ -71,6 +72,15 @@ bool looksLikeUnmarkedUtf16(std::string_view bytes)
         oddNuls += bytes[i + 1] == '\0' ? 1 : 0;
     }
     return sample >= 4 && std::max(evenNuls, oddNuls) * 4 >= sample / 2;
+}
+
+/** The typing program's name for its history, in any case (a stick from Windows). */
+bool isHistoryFileName(const std::string& path)
+{
+    std::string name = std::filesystem::path(path).filename().string();
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return name == "history.db";
 }
 
 void stopIfAsked(const std::atomic<bool>* stop)
@@ -201,7 +211,12 @@ void readHistoryFile(const std::string& path, BoardData& data, const std::atomic
                     beside.addProgramFolder(std::filesystem::path(path).parent_path().string());
                     besideRead = true;
                 }
-                checkLine(row, samples, checking.settings);
+                // A round's line is on the round's text, which the organiser gave: it proves
+                // nothing on the sample file beside the history.
+                VerdictSettings settings = checking.settings;
+                if (!settings.organisersSamples && !row.roundId.empty())
+                    settings.organisersSamples = checking.samples ? checking.samples : &none;
+                checkLine(row, samples, settings);
                 data.rows.push_back(std::move(row));
                 ++tests;
                 if ((tests & 0xFFF) == 0)
@@ -223,7 +238,10 @@ void readSource(const std::string& path, BoardData& data, const std::atomic<bool
         std::string error;
         if (!readRegularFile(file, head, error, 16))
             data.errors.push_back(error);
-        else if (head == std::string_view("SQLite format 3\0", 16))
+        else if (head == std::string_view("SQLite format 3\0", 16) ||
+                 (isHistoryFileName(file) && !head.empty()))
+            // A History.db that is no database is a damaged history, said as one: read as a
+            // results file it would give nothing, or be told to be saved again in Notepad.
             readHistoryFile(file, data, stop, checking);
         else
             readResultsFile(file, data, stop);
@@ -263,6 +281,28 @@ void flagNamesInSeveralSources(BoardData& data)
         data.rows[i].inSeveralSources = inSeveral.contains(lookOf[i]);
         data.rows[i].looksLikeAnother = lookAlike.contains(lookOf[i]);
     }
+}
+
+void flagCopiedLogs(BoardData& data)
+{
+    // The same test read twice (a PC's history and the hall it was sent to) has its own name
+    // and id both times: only a log under another name or id is a copy.
+    struct First
+    {
+        const BoardRow* row;
+        bool copied;
+    };
+    std::unordered_map<std::uint64_t, First> byLog;
+    for (const BoardRow& row : data.rows) {
+        if (row.logDigest == 0)
+            continue;
+        const auto [first, isNew] = byLog.try_emplace(row.logDigest, First{&row, false});
+        if (!isNew && (first->second.row->name != row.name || first->second.row->id != row.id))
+            first->second.copied = true;
+    }
+    for (BoardRow& row : data.rows)
+        if (row.logDigest != 0)
+            row.verdict.flags.copiedLog = byLog.at(row.logDigest).copied;
 }
 
 } // namespace quarvel::board

@@ -66,4 +66,10 @@ void noteSamplesFolder(const std::string& folder, std::size_t found, BoardData& 
  */
 void flagNamesInSeveralSources(BoardData& data);
 
+/**
+ * Flags every test whose keystroke log (by its digest) another test of another name or id has
+ * too, in whichever source: a row copied under another name replays as well as the original.
+ */
+void flagCopiedLogs(BoardData& data);
+
 } // namespace quarvel::board

@@ -261,6 +261,11 @@ std::string flagsText(const TypingFlags& flags)
         join(text, "速度超过上限 (" + std::to_string(std::llround(flags.fastestRate)) + " 字/分)");
     if (flags.resumes > 0)
         join(text, "续测, 中断 " + std::to_string(flags.resumeGapSeconds) + " 秒");
+    if (flags.resumeShortSeconds > 0)
+        join(text, "续测时间不符 (从开始到完成比测试时间短 " +
+                       std::to_string(flags.resumeShortSeconds) + " 秒, 续测的剩余时间被改过?)");
+    if (flags.copiedLog)
+        join(text, std::string("按键记录与另一次测试的完全相同 (复制的成绩)"));
     if (flags.beyondTestSeconds > 0)
         join(text, "按键时间超出测试时间 " + std::to_string(flags.beyondTestSeconds) + " 秒");
     if (flags.arrivalMinutes != 0)

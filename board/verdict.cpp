@@ -2,12 +2,19 @@
 // together, then the text scored once, as the typing box's last change scored it.
 #include "verdict.h"
 
+#include "local_time.h"
+
 #include "core/character_count.h"
 #include "core/keystroke_log_reader.h"
 #include "core/live_scoring.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 namespace quarvel::board {
@@ -16,6 +23,8 @@ namespace {
 /** A speed differs when its one decimal shown would, an accuracy when its percentage would. */
 constexpr double kSpeedTolerance = 0.05;
 constexpr double kAccuracyTolerance = 0.0005;
+/** The times are kept to the second and the clock may be set by a second meanwhile. */
+constexpr std::int64_t kResumeClockSlackSeconds = 2;
 
 const char* faultText(core::LogFault fault)
 {
@@ -74,13 +83,10 @@ void unverifiable(BoardRow& row, UncheckedReason reason, std::string detail = {}
 
 /** The figures of the replayed text against the recorded ones; the line takes the replay's. */
 void compare(BoardRow& row, const core::AnsiString& sample, const core::AnsiString& typed,
-             std::int64_t resumedBytes)
+             std::string detail)
 {
     const core::Score score = core::scoreTyping(sample, typed);
     const std::int64_t recordedTyped = row.typed.value_or(row.score + 5 * row.wrong);
-    std::string detail;
-    if (resumedBytes > 0)
-        detail = "续测时放回的文本有 " + std::to_string(resumedBytes) + " 字节不是按键所打";
     if (row.score != score.points())
         differs(detail, "得分", std::to_string(row.score), std::to_string(score.points()));
     if (row.correct != score.correct)
@@ -119,6 +125,111 @@ void compare(BoardRow& row, const core::AnsiString& sample, const core::AnsiStri
         row.speed = speed;
 }
 
+/**
+ * The text the log shows typed within the test: the changes up to its end (and the last tick's
+ * delay), without any bytes a resume put back that no key typed. The whole replay goes on
+ * beside it, for the flags and for the positions of the changes after.
+ */
+class TypedWithinTheTest
+{
+public:
+    explicit TypedWithinTheTest(std::int32_t minutes)
+        : m_endMs(minutes > 0 ? (std::int64_t{minutes} * 60 + kLogTimeSlackSeconds) * 1000
+                              : INT64_MAX)
+    {
+    }
+
+    /** The change, seen before it is applied to `text` (the whole replay). */
+    void see(const core::KeystrokeEdit& edit, const core::AnsiString& text)
+    {
+        if (!edit.changesText())
+            return;
+        if (edit.atMs > m_endMs) {
+            if (!m_atEnd)
+                m_atEnd = keyed(text);
+            m_lateMs = edit.atMs;
+            return;
+        }
+        const bool putBack = edit.route == core::EditRoute::Resume;
+        if (putBack && (edit.removed > 0 || !edit.added.empty())) {
+            m_putBackBytes += static_cast<std::int64_t>(edit.removed + edit.added.size());
+            if (m_origin.empty())
+                m_origin.assign(text.size(), kKeyed);
+        }
+        if (!m_origin.empty())
+            m_origin.replace(edit.position, edit.removed,
+                             std::string(edit.added.size(), putBack ? kPutBack : kKeyed));
+    }
+
+    /** What was typed by the end of the test, given the whole replay's text. */
+    core::AnsiString typed(const core::AnsiString& text) const
+    {
+        return m_atEnd ? *m_atEnd : keyed(text);
+    }
+    /** Whether the whole replay is what was typed within the test (most tests). */
+    bool keepsAll() const { return !m_atEnd && m_origin.empty(); }
+    std::int64_t putBackBytes() const { return m_putBackBytes; }
+    /** Seconds by which the log's last change lies beyond the test's end; 0: none does. */
+    std::int64_t lateSeconds() const
+    {
+        return m_lateMs > m_endMs ? (m_lateMs - m_endMs + kLogTimeSlackSeconds * 1000 + 999) / 1000
+                                  : 0;
+    }
+
+private:
+    static constexpr char kKeyed = 0;
+    static constexpr char kPutBack = 1;
+
+    core::AnsiString keyed(const core::AnsiString& text) const
+    {
+        if (m_origin.empty())
+            return text;
+        core::AnsiString kept;
+        kept.reserve(text.size());
+        for (std::size_t i = 0; i < text.size(); ++i)
+            if (m_origin[i] == kKeyed)
+                kept += text[i];
+        return kept;
+    }
+
+    std::int64_t m_endMs;
+    std::int64_t m_lateMs = 0;
+    std::int64_t m_putBackBytes = 0;
+    /** Where any text was put back: for each byte of the text, whether a key typed it. */
+    std::string m_origin;
+    std::optional<core::AnsiString> m_atEnd;
+};
+
+/**
+ * A 64-bit digest of the log's bytes, never 0 (which stands for no log). Only equal logs are
+ * looked for, among a room's: a fast hash does, where SHA-256 took seconds over a board's
+ * hundreds of megabytes of logs.
+ */
+std::uint64_t digestOf(std::string_view log)
+{
+    const std::uint64_t digest = std::hash<std::string_view>{}(log);
+    return digest == 0 ? 1 : digest;
+}
+
+/**
+ * A resume only adds a pause to the test's minutes: a start to finish shorter than them means
+ * the journal's time left was raised while the program was down.
+ */
+void flagShortResume(BoardRow& row)
+{
+    if (row.verdict.flags.resumes == 0 || row.minutes <= 0)
+        return;
+    const std::optional<std::time_t> started = secondsOfIsoUtc(row.startedUtc);
+    const std::optional<std::time_t> finished = secondsOfIsoUtc(row.finishedUtc);
+    if (!started || !finished)
+        return;
+    const std::int64_t short_ =
+        std::int64_t{row.minutes} * 60 - static_cast<std::int64_t>(*finished - *started);
+    if (short_ > kResumeClockSlackSeconds)
+        row.verdict.flags.resumeShortSeconds =
+            static_cast<std::int32_t>(std::min<std::int64_t>(short_, INT32_MAX));
+}
+
 } // namespace
 
 void checkLine(BoardRow& row, const SampleLibrary& samples, const VerdictSettings& settings)
@@ -141,17 +252,17 @@ void checkLine(BoardRow& row, const SampleLibrary& samples, const VerdictSetting
                                                                     : UncheckedReason::NoLog);
         return;
     }
+    row.logDigest = digestOf(row.keystrokeLog);
     core::AnsiString text;
     FlagWatch watch(settings.speedLimit);
-    std::int64_t resumedBytes = 0;
+    TypedWithinTheTest within(row.minutes);
     bool cut = false;
     try {
         core::KeystrokeLogReader reader(row.keystrokeLog);
         core::KeystrokeEdit edit;
         while (reader.next(edit)) {
             watch.see(edit, text);
-            if (edit.route == core::EditRoute::Resume)
-                resumedBytes += static_cast<std::int64_t>(edit.removed + edit.added.size());
+            within.see(edit, text);
             core::applyEdit(text, edit);
         }
         cut = reader.cut();
@@ -166,14 +277,35 @@ void checkLine(BoardRow& row, const SampleLibrary& samples, const VerdictSetting
     flagTimes(row.verdict.flags, watch.lastMs(), row.minutes, row.startedUtc, row.finishedUtc,
               row.arrivedUtc);
     row.verdict.flags.arrivalMinutes = arrival;
+    flagShortResume(row);
     if (cut)
         return unverifiable(row, UncheckedReason::CutLog);
     if (row.sampleSha256.empty())
         return unverifiable(row, UncheckedReason::NoSample);
     const core::AnsiString* sample = samples.sampleOf(row.sampleSha256);
+    // Where the organiser named the samples, a test on any other (a PC's own file, changed
+    // there) proves nothing, whatever its figures.
+    const bool organisers =
+        !settings.organisersSamples || settings.organisersSamples->sampleOf(row.sampleSha256);
     if (!sample)
-        return unverifiable(row, UncheckedReason::UnknownSample, row.sampleSha256.substr(0, 12));
-    compare(row, *sample, text, resumedBytes);
+        return unverifiable(
+            row, organisers ? UncheckedReason::UnknownSample : UncheckedReason::NotOrganisersSample,
+            row.sampleSha256.substr(0, 12));
+    // A log that runs past the test (its minutes lowered in the history, or keys typed after
+    // the end) is not what was recorded: its figures are what was typed by the end.
+    std::string detail;
+    if (const std::int64_t late = within.lateSeconds(); late > 0)
+        detail = "按键记录比测试时间 (" + std::to_string(row.minutes) + " 分钟) 长 " +
+                 std::to_string(late) + " 秒, 只计到测试结束";
+    if (within.putBackBytes() > 0)
+        detail += (detail.empty() ? "" : "; ") + std::string("续测时放回的文本有 ") +
+                  std::to_string(within.putBackBytes()) + " 字节不是按键所打";
+    if (within.keepsAll())
+        compare(row, *sample, text, std::move(detail));
+    else
+        compare(row, *sample, within.typed(text), std::move(detail));
+    if (!organisers && row.verdict.kind == VerdictKind::Verified)
+        unverifiable(row, UncheckedReason::NotOrganisersSample);
 }
 
 std::string verdictText(const LineVerdict& verdict)
@@ -201,6 +333,8 @@ std::string verdictText(const LineVerdict& verdict)
         return "无法核对: 按键记录无法读取 (" + verdict.detail + ")";
     case UncheckedReason::CutLog:
         return "无法核对: 按键记录在长度上限处截断";
+    case UncheckedReason::NotOrganisersSample:
+        return "无法核对: 范文不是组织者给的";
     }
     return "无法核对";
 }

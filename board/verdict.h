@@ -14,6 +14,11 @@ struct VerdictSettings
 {
     /** A sustained speed above this, in characters a minute, is flagged. */
     double speedLimit = kDefaultSpeedLimit;
+    /**
+     * The samples the organiser named (a folder, a round's text); none: not named. A test on
+     * any other sample is never 已核对: its file was the typist's to change.
+     */
+    const SampleLibrary* organisersSamples = nullptr;
 };
 
 /**

@@ -66,7 +66,7 @@ void forEachTest(const std::string& path, HistoryDetail detail,
         while (rows.step())
             take(recordAt(rows, fields));
     } catch (const SqliteError& error) {
-        throw unreadable(path, error.what());
+        throw unreadable(path, error);
     }
 }
 
@@ -82,7 +82,7 @@ std::vector<std::int64_t> curveOf(const std::string& path, const std::string& id
         return row.step() ? core::splitCurve(row.text(0), core::PointNoNumber::ReadsAsItsStart)
                           : std::vector<std::int64_t>();
     } catch (const SqliteError& error) {
-        throw unreadable(path, error.what());
+        throw unreadable(path, error);
     }
 }
 
@@ -109,7 +109,7 @@ unfinishedTest(const std::string& path, const std::function<bool(const std::stri
         }
         return std::nullopt;
     } catch (const SqliteError& error) {
-        throw unreadable(path, error.what());
+        throw unreadable(path, error);
     }
 }
 

@@ -4,9 +4,13 @@
 #include "core/messages.h"
 
 #include <iterator>
+#include <string_view>
 
 namespace quarvel::store {
 namespace {
+
+/** SQLite's own failures name no history: this one is ours, told apart when it is said. */
+constexpr const char* kForeignHistory = "not a history of this program";
 
 /** Each step takes the schema from its index's version to the next. */
 constexpr const char* kMigrations[] = {
@@ -115,7 +119,7 @@ std::int64_t openToRead(Database& db, const std::string& path)
     if (id == 0 && version == 0 && db.integer("SELECT count(*) FROM sqlite_master") == 0)
         return 0;
     if (id != kApplicationId)
-        throw SqliteError(SQLITE_NOTADB, "not a history of this program");
+        throw SqliteError(SQLITE_NOTADB, kForeignHistory);
     if (version > kHistoryVersion)
         throw core::Exception(core::messages::historyTooNew(ansiPath(path), version));
     return version;
@@ -125,6 +129,24 @@ core::Exception unreadable(const std::string& path, const std::string& reason)
 {
     return core::Exception(
         core::messages::historyUnreadable(ansiPath(path), core::ansiFromUtf8(reason)));
+}
+
+core::Exception unreadable(const std::string& path, const SqliteError& error)
+{
+    switch (error.code() & 0xFF) {
+    case SQLITE_NOTADB:
+        return unreadable(path, error.what() == std::string_view(kForeignHistory)
+                                    ? "不是本程序的成绩历史 (是其他程序的数据库)"
+                                    : "不是成绩历史: 文件不是数据库, 或文件头已损坏");
+    case SQLITE_CORRUPT:
+        return unreadable(path, "成绩历史已损坏 (数据库文件的内容不完整或被改动)");
+    case SQLITE_CANTOPEN:
+        return unreadable(path, std::string("无法打开 (") + error.what() + ")");
+    case SQLITE_IOERR:
+        return unreadable(path, std::string("读取出错 (") + error.what() + ")");
+    default:
+        return unreadable(path, error.what());
+    }
 }
 
 bool hasTable(Database& db, const std::string& table)

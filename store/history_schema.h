@@ -39,6 +39,8 @@ std::int64_t openToRead(Database& db, const std::string& path);
 
 /** The board's error for a history it cannot read, with the reason. */
 core::Exception unreadable(const std::string& path, const std::string& reason);
+/** The same for SQLite's failure, its reason said in the program's language. */
+core::Exception unreadable(const std::string& path, const SqliteError& error);
 
 /** Whether the file has the table (an older version may not). */
 bool hasTable(Database& db, const std::string& table);

@@ -48,14 +48,16 @@ constexpr OptionText kOptions[] = {
      "范文文件夹: 按 SHA-256 找到每次测试的范文, 用来核对成绩 (各来源程序文件夹中的 Text "
      "也会用到)"},
     {"speed-limit", nullptr, "字/分", "持续速度超过这个值 (每分钟字数) 就标记, 默认 350"},
+    {"verified-only", nullptr, nullptr, "只排已核对且没有标记的成绩 (按键记录证明无误的)"},
 };
 
 /** Options that only the export reads, and only the hall's set-up. */
 constexpr const char* kExportOnly[] = {"best", "gbk", "title", "round", "group"};
 constexpr const char* kHallSetupOnly[] = {"seats", "out", "pc-server", "since", "new-password"};
 /** What the set-up has no use for: it reads no results. */
-constexpr const char* kNotWithHallSetup[] = {"export",  "best",        "gbk",   "title", "hall",
-                                             "samples", "speed-limit", "round", "group"};
+constexpr const char* kNotWithHallSetup[] = {"export",      "best",         "gbk",   "title",
+                                             "hall",        "samples",      "round", "group",
+                                             "speed-limit", "verified-only"};
 
 constexpr const char* kNewPassword = "new-password";
 
@@ -233,6 +235,7 @@ std::variant<CheckOptions, CommandLineError> checkOf(const ParsedLine& line)
 {
     CheckOptions check;
     check.samples = line.value("samples");
+    check.verifiedOnly = line.isSet("verified-only");
     if (!line.isSet("speed-limit"))
         return check;
     const std::string text = line.value("speed-limit");
@@ -253,6 +256,12 @@ BoardCommand exportOf(const ParsedLine& line)
     if (!format)
         return CommandLineError{"不支持的导出格式: " + options.path + " (可用: .csv .xlsx .pdf)"};
     options.format = *format;
+    // Refused rather than passed by: a script that asks for a GBK workbook or a titled CSV
+    // would otherwise believe it got one.
+    if (line.isSet("title") && options.format == ExportFormat::Csv)
+        return CommandLineError{"--title 不用于 CSV 导出 (CSV 文件没有标题): " + options.path};
+    if (line.isSet("gbk") && options.format != ExportFormat::Csv)
+        return CommandLineError{"--gbk 只用于 CSV 导出: " + options.path};
     options.title = line.value("title");
     options.best = line.isSet("best");
     options.gbk = line.isSet("gbk");
@@ -336,9 +345,11 @@ BoardCommand boardCommandOf(const std::vector<std::string>& given)
 
 std::string boardUsage()
 {
-    return "用法: quarvel-board [--samples 文件夹] [--speed-limit 字/分] [成绩文件或成绩历史...]\n"
+    return "用法: quarvel-board [--samples 文件夹] [--speed-limit 字/分] [--verified-only] "
+           "[成绩文件或成绩历史...]\n"
            "      quarvel-board --export 文件.csv|.xlsx|.pdf [--best] [--gbk] "
-           "[--title 标题] [--samples 文件夹] [--speed-limit 字/分] [成绩文件或成绩历史...]\n"
+           "[--title 标题] [--samples 文件夹] [--speed-limit 字/分] [--verified-only] "
+           "[成绩文件或成绩历史...]\n"
            "      quarvel-board --hall 连接串 [--export ... [--round 编号 [--group 组别]]] "
            "[成绩文件或成绩历史...]\n"
            "      quarvel-board --hall-setup 连接串 --seats 座位表 --out 文件夹 "

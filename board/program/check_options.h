@@ -13,6 +13,8 @@ struct CheckOptions
     std::string samples;
     /** --speed-limit: a sustained speed above this many characters a minute is flagged. */
     double speedLimit = kDefaultSpeedLimit;
+    /** --verified-only: only the lines the log proves (已核对, no flag) are ranked. */
+    bool verifiedOnly = false;
 
     bool operator==(const CheckOptions&) const = default;
 };

@@ -92,7 +92,9 @@ int runExport(const ExportOptions& options, int& argc, char** argv)
     SampleFolders samples;
     if (!options.check.samples.empty())
         noteSamplesFolder(options.check.samples, samples.addFolder(options.check.samples), data);
-    const LineChecking checking{&samples, {options.check.speedLimit}};
+    LineChecking checking{&samples, {options.check.speedLimit}};
+    if (!options.check.samples.empty())
+        checking.settings.organisersSamples = &samples;
     for (const std::string& source : options.sources)
         readSource(source, data, nullptr, checking);
     dropResultsLinesKeptInHistories(data);
@@ -110,6 +112,7 @@ int runExport(const ExportOptions& options, int& argc, char** argv)
         }
     }
     flagNamesInSeveralSources(data);
+    flagCopiedLogs(data);
     for (const std::string& error : data.errors)
         std::fprintf(stderr, "quarvel-board: %s\n", error.c_str());
     for (const std::string& note : data.notes)
@@ -142,6 +145,11 @@ int runExport(const ExportOptions& options, int& argc, char** argv)
         pageTitle = pageTitle.isEmpty()
                         ? QString::fromStdString(roundTitle)
                         : pageTitle + QStringLiteral(" - ") + QString::fromStdString(roundTitle);
+    if (options.check.verifiedOnly) {
+        RowFilter proven;
+        proven.verifiedOnly = true;
+        data.rows = filtered(data.rows, proven);
+    }
     const auto lines = ranking(std::move(data.rows), options.best ? RankBy::Best : RankBy::Latest);
     const auto placesOfLines = places(lines);
     try {

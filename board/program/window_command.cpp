@@ -6,6 +6,7 @@
 #include "frame/application.h"
 #include "frame/dialogs.h"
 
+#include <QCheckBox>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -29,6 +30,7 @@ int runWindow(const WindowOptions& options, int& argc, char** argv)
         window.setSpeedLimit(options.check.speedLimit);
     if (!options.check.samples.empty())
         window.setSamplesFolder(options.check.samples);
+    window.verifiedOnlyChoice().setChecked(options.check.verifiedOnly);
     window.addSources(options.sources);
     if (!options.hall.empty()) {
         window.showHall(options.hall);

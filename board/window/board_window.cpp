@@ -23,6 +23,7 @@
 #include "store/history_store.h"
 #include "table_pages.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDragEnterEvent>
@@ -136,10 +137,14 @@ BoardWindow::BoardWindow(QWidget* parent) : QMainWindow(parent), m_model(new Boa
     m_group->setObjectName(QStringLiteral("group"));
     m_group->addItem(QStringLiteral("全部组别"));
     m_group->hide();
-    for (QWidget* w :
-         {static_cast<QWidget*>(m_view), static_cast<QWidget*>(m_from), static_cast<QWidget*>(m_to),
-          static_cast<QWidget*>(m_sample), static_cast<QWidget*>(m_name),
-          static_cast<QWidget*>(m_round), static_cast<QWidget*>(m_group)})
+    // The ranking an organiser can stand by: only what the logs prove, nothing flagged.
+    m_verifiedOnly = new QCheckBox(QStringLiteral("只看已核对"), central);
+    m_verifiedOnly->setObjectName(QStringLiteral("verifiedOnly"));
+    m_verifiedOnly->setToolTip(QStringLiteral("只排已核对且没有标记的成绩"));
+    for (QWidget* w : {static_cast<QWidget*>(m_view), static_cast<QWidget*>(m_from),
+                       static_cast<QWidget*>(m_to), static_cast<QWidget*>(m_sample),
+                       static_cast<QWidget*>(m_name), static_cast<QWidget*>(m_round),
+                       static_cast<QWidget*>(m_group), static_cast<QWidget*>(m_verifiedOnly)})
         controls->addWidget(w);
     layout->addLayout(controls);
 
@@ -231,6 +236,7 @@ BoardWindow::BoardWindow(QWidget* parent) : QMainWindow(parent), m_model(new Boa
         chooseRound(index > 0 ? m_round->itemData(index).toString().toStdString() : std::string());
     });
     connect(m_group, &QComboBox::currentIndexChanged, this, &BoardWindow::refresh);
+    connect(m_verifiedOnly, &QCheckBox::toggled, this, &BoardWindow::refresh);
     // A keystroke in a filter never waits for a pass over 100,000 lines: the pass comes once
     // the typing pauses.
     m_typingPause = new QTimer(this);
@@ -285,7 +291,10 @@ void BoardWindow::reload()
             // A round's text is no file of the folder's: a history's lines of a round are
             // checked against the round's sample too.
             const SamplesInTurn known(*samples, *roundSamples);
-            const LineChecking checking{&known, settings};
+            VerdictSettings named = settings;
+            if (!folder.empty())
+                named.organisersSamples = &known;
+            const LineChecking checking{&known, named};
             for (std::size_t i = 0; i < sources.size(); ++i) {
                 readSource(sources[i], read, &m_stopReading, checking);
                 QMetaObject::invokeMethod(
@@ -296,7 +305,7 @@ void BoardWindow::reload()
             dropResultsLinesKeptInHistories(read);
             hallLines = hall;
             for (BoardRow& line : hallLines)
-                checkHallLine(line, known, settings, *streamed);
+                checkHallLine(line, known, named, *streamed);
         } catch (const ReadingStopped&) {
             read = {};
             hallLines.clear();
@@ -362,6 +371,7 @@ void BoardWindow::takeReadResult()
                          m_hallRows.end()))
         m_data.rows.push_back(std::move(line));
     flagNamesInSeveralSources(m_data);
+    flagCopiedLogs(m_data);
     refresh();
 }
 
@@ -435,6 +445,7 @@ void BoardWindow::takeCheckedHallUpdate(const hall::HallUpdate& update, std::vec
     // The files are not read again for a new arrival: only what came is added.
     std::move(checked.begin(), checked.end(), std::back_inserter(m_data.rows));
     flagNamesInSeveralSources(m_data);
+    flagCopiedLogs(m_data);
     refresh();
 }
 
@@ -464,6 +475,7 @@ void BoardWindow::refresh()
     if (m_sample->currentIndex() > 0)
         filter.sampleDigit = m_sample->currentIndex() - 1;
     filter.nameContains = m_name->text().trimmed().toStdString();
+    filter.verifiedOnly = m_verifiedOnly->isChecked();
     if (const hall::ContestRound* round = chosenRound()) {
         filter.roundId = round->id;
         applyRosterGroups();
@@ -601,7 +613,9 @@ std::vector<BoardRow> BoardWindow::checkedHallRows(std::vector<BoardRow>::const_
 {
     const std::shared_ptr<const SampleFolders> samples = m_samples.load();
     const SamplesInTurn known(*samples, *m_roundSamples);
-    const VerdictSettings settings{m_speedLimit.load()};
+    VerdictSettings settings{m_speedLimit.load()};
+    if (!m_samplesFolder.empty())
+        settings.organisersSamples = &known;
     std::vector<BoardRow> lines(from, to);
     for (BoardRow& line : lines)
         checkHallLine(line, known, settings, *m_streamed);

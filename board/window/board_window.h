@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -133,6 +134,7 @@ public:
     QLineEdit& contestTitle() { return *m_title; }
     QComboBox& roundChoice() { return *m_round; }
     QComboBox& groupChoice() { return *m_group; }
+    QCheckBox& verifiedOnlyChoice() { return *m_verifiedOnly; }
     /** The unreadable lines and the sources that could not be read, as shown. */
     QString notes() const;
 
@@ -237,6 +239,7 @@ private:
     QLineEdit* m_title;
     QComboBox* m_round;
     QComboBox* m_group;
+    QCheckBox* m_verifiedOnly;
     QPushButton* m_roundsButton;
     QPlainTextEdit* m_notes;
     QTimer* m_typingPause;

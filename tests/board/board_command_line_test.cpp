@@ -59,6 +59,14 @@ TEST(BoardCommandLine, EachRefusedLineNamesItsFault)
         {"robustness: --best without an export", {"--best", "a.ini"}, {"--best", "--export"}},
         {"robustness: --gbk without an export", {"--gbk"}, {"--gbk", "--export"}},
         {"robustness: --title without an export", {"--title", "冬季赛"}, {"--title", "--export"}},
+        {"robustness: a title for a CSV, which has none",
+         {"--export", "r.csv", "--title", "冬季赛"},
+         {"--title", "CSV", "r.csv"}},
+        {"robustness: GBK for a workbook", {"--export", "r.xlsx", "--gbk"}, {"--gbk", "r.xlsx"}},
+        {"robustness: GBK for a PDF", {"--export", "r.pdf", "--gbk"}, {"--gbk", "r.pdf"}},
+        {"robustness: --verified-only for the hall's set-up",
+         {"--hall-setup", "dbname=x", "--seats", kSeats, "--out", "o", "--verified-only"},
+         {"--verified-only", "--hall-setup"}},
         {"robustness: a set-up option without the set-up",
          {"--seats", "seats.txt"},
          {"--seats", "--hall-setup"}},
@@ -229,7 +237,7 @@ TEST(BoardCommandLine, EachTakenLineMeansWhatItSays)
     folder.write("seats.txt", "A01\nA02\n");
     const std::string seats = folder.path("seats.txt");
 
-    ExportOptions ranked = exportTo("r.xlsx", ExportFormat::Xlsx, {"pc1/Note.ini", "pc2"});
+    ExportOptions ranked = exportTo("r.csv", ExportFormat::Csv, {"pc1/Note.ini", "pc2"});
     ranked.best = true;
     ranked.gbk = true;
     ExportOptions titled = exportTo("r.pdf", ExportFormat::Pdf, {});
@@ -248,6 +256,10 @@ TEST(BoardCommandLine, EachTakenLineMeansWhatItSays)
     checked.check.speedLimit = 900.5;
     WindowOptions checkedWindow{"", {"room"}, {}};
     checkedWindow.check.samples = "contest-texts";
+    ExportOptions proven = exportTo("r.pdf", ExportFormat::Pdf, {"room"});
+    proven.check.verifiedOnly = true;
+    WindowOptions provenWindow{"", {"room"}, {}};
+    provenWindow.check.verifiedOnly = true;
     HallSetupOptions setUp;
     setUp.conninfo = "host=10.0.0.5 dbname=contest user=organiser";
     setUp.seats = seats;
@@ -294,14 +306,27 @@ TEST(BoardCommandLine, EachTakenLineMeansWhatItSays)
         {"nominal: an export checked against samples, with a speed limit",
          {"--export", "r.csv", "--samples=contest-texts", "--speed-limit", "900.5", "room"},
          checked},
+        {"nominal: an export of the lines proven only",
+         {"--export", "r.pdf", "--verified-only", "room"},
+         proven},
+        {"nominal: the window showing the lines proven only",
+         {"--verified-only", "room"},
+         provenWindow},
+        {"nominal: a titled workbook",
+         {"--export", "r.xlsx", "--title", "冬季赛"},
+         [] {
+             ExportOptions o = exportTo("r.xlsx", ExportFormat::Xlsx, {});
+             o.title = "冬季赛";
+             return o;
+         }()},
         {"nominal: a CSV export",
          {"--export", "r.csv", "a.ini"},
          exportTo("r.csv", ExportFormat::Csv, {"a.ini"})},
         {"nominal: options in any order",
-         {"pc1/Note.ini", "--best", "--export", "r.xlsx", "--gbk", "pc2"},
+         {"pc1/Note.ini", "--best", "--export", "r.csv", "--gbk", "pc2"},
          ranked},
         {"nominal: a value after =",
-         {"--export=r.xlsx", "--best", "--gbk", "pc1/Note.ini", "pc2"},
+         {"--export=r.csv", "--best", "--gbk", "pc1/Note.ini", "pc2"},
          ranked},
         {"nominal: a titled PDF",
          {"--export", "r.pdf", "--title", "2026年冬季打字比赛 2026-12-16"},
@@ -387,7 +412,7 @@ TEST(BoardCommandLine, TheHelpNamesEveryOption)
     const std::string help = boardHelp();
     for (const char* option : {"--help", "--version", "--export", "--best", "--gbk", "--title",
                                "--hall ", "--round", "--group", "--hall-setup", "--seats", "--out",
-                               "--pc-server", "--since", "--new-password"})
+                               "--pc-server", "--since", "--new-password", "--verified-only"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     for (const char* round : {"round create", "round end", "round extend", "round list", "--sample",
                               "--minutes", "--start", "--roster"})

@@ -15,12 +15,18 @@
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <random>
 
 using namespace quarvel;
 using board::BoardRow;
@@ -642,6 +648,129 @@ TEST(Sources, APcsResultsFileAndHistoryShowEachTestOnceAndFlagOnlyOtherPcs)
     board::flagNamesInSeveralSources(collected);
     EXPECT_EQ(linesOf(collected.rows),
               (std::vector<std::string>{"赵六@1 ini flagged", "赵六@2 ini flagged"}));
+}
+
+/**
+ * What `read` says, run in a child as an ordinary account: the tests run as root in CI, and
+ * root reads a folder whatever its mode.
+ */
+std::string saidByAnOrdinaryAccount(const std::function<std::string()>& read)
+{
+    int ends[2];
+    if (::pipe(ends) != 0)
+        return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ends[0]);
+        constexpr uid_t kNobody = 65534;
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+            ::_exit(3);
+        const std::string said = read();
+        for (std::size_t done = 0; done < said.size();) {
+            const ssize_t n = ::write(ends[1], said.data() + done, said.size() - done);
+            if (n <= 0)
+                ::_exit(4);
+            done += static_cast<std::size_t>(n);
+        }
+        ::_exit(0);
+    }
+    ::close(ends[1]);
+    std::string said;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, static_cast<std::size_t>(n));
+    ::close(ends[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0
+               ? said
+               : "the child failed: " + std::to_string(status);
+}
+
+TEST(Sources, EveryFolderAndFileThatCannotBeReadIsNamedWithItsReason)
+{
+    quarvel::testing::TempFolder room;
+    room.write("pc1/Note.ini", core::ansiFromUtf8("[成绩记录]\r\n张三=1;1;0;1\r\n"));
+    room.write("pc2/Note.ini", core::ansiFromUtf8("[成绩记录]\r\n李四=2;2;0;1\r\n"));
+    room.write("pc3/Note.ini", core::ansiFromUtf8("[成绩记录]\r\n王五=3;3;0;1\r\n"));
+    room.write("pc4/Note.ini", core::ansiFromUtf8("[成绩记录]\r\n赵六=4;4;0;1\r\n"));
+    namespace fs = std::filesystem;
+    fs::permissions(room.path(""), fs::perms(0755));
+    fs::permissions(room.path("pc2"), fs::perms::none);          // may not be opened
+    fs::permissions(room.path("pc3"), fs::perms(0311));          // may be entered, not listed
+    fs::permissions(room.path("pc4/Note.ini"), fs::perms::none); // may not be read
+    const std::string said = saidByAnOrdinaryAccount([&] {
+        board::BoardData data;
+        board::readSource(room.path(""), data);
+        std::string lines;
+        for (const std::string& name : names(data.rows))
+            lines += "row " + name + "\n";
+        std::sort(data.errors.begin(), data.errors.end()); // a folder lists in no set order
+        for (const std::string& error : data.errors)
+            lines += "error " + error + "\n";
+        return lines;
+    });
+    fs::permissions(room.path("pc2"), fs::perms(0755));
+    fs::permissions(room.path("pc3"), fs::perms(0755));
+    EXPECT_EQ(said, "row 张三@1\n"
+                    "error " +
+                        room.path("pc4/Note.ini") + ": 没有读取权限 (Permission denied)\n" +
+                        "error 文件夹 " + room.path("pc2") +
+                        " 无法读取: 没有读取权限 (Permission denied)\n" + "error 文件夹 " +
+                        room.path("pc3") + " 无法读取: 没有读取权限 (Permission denied)\n");
+}
+
+TEST(Sources, AFileNamedHistoryDbIsAHistoryOrADamagedOne)
+{
+    quarvel::testing::TempFolder folder;
+    std::mt19937 random(34);
+    std::string noise(4096, '\0');
+    for (char& byte : noise)
+        byte = static_cast<char>(random());
+    folder.write("random/History.db", noise);
+    std::filesystem::create_directories(folder.path("zeroed"));
+    std::filesystem::create_directories(folder.path("damaged"));
+    {
+        store::HistoryStore history(folder.path("zeroed/History.db"));
+        for (int i = 0; i < 50; ++i)
+            history.append(historyTest("t" + std::to_string(i), "张三", i, i, 0));
+    }
+    std::string zeroed = folder.read("zeroed/History.db");
+    std::fill_n(zeroed.begin(), 100, '\0');
+    folder.write("zeroed/History.db", zeroed);
+    {
+        store::HistoryStore history(folder.path("damaged/History.db"));
+        for (int i = 0; i < 200; ++i)
+            history.append(historyTest("t" + std::to_string(i), std::string(100, 'x'), i, i, 0));
+    }
+    std::string damaged = folder.read("damaged/History.db");
+    ASSERT_GT(damaged.size(), 8192u);
+    std::fill(damaged.begin() + 4096, damaged.end(), '\xFF');
+    folder.write("damaged/History.db", damaged);
+    struct Case
+    {
+        const char* file;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"random/History.db", "不是成绩历史: 文件不是数据库, 或文件头已损坏"},
+        {"zeroed/History.db", "不是成绩历史: 文件不是数据库, 或文件头已损坏"},
+        {"damaged/History.db", "成绩历史已损坏"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        board::BoardData data;
+        board::readSource(folder.path(c.file), data);
+        EXPECT_TRUE(data.rows.empty());
+        EXPECT_TRUE(data.notes.empty());
+        ASSERT_EQ(data.errors.size(), 1u);
+        const std::string& error = data.errors[0];
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        EXPECT_NE(error.find(folder.path(c.file)), std::string::npos) << error;
+        for (const char* wrong : {"UTF-16", "记事本", "database", "malformed", "not a"})
+            EXPECT_EQ(error.find(wrong), std::string::npos) << error;
+    }
 }
 
 TEST(CsvExport, QuotesWhatNeedsItAndMarksTheEncoding)

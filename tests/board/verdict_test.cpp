@@ -1,6 +1,7 @@
 // The board's check of each line: a log replayed and scored against its sample gives the
 // recorded figures or says which it does not, and the flags catch what no person types.
 #include "board/board_table.h"
+#include "board/ranking.h"
 #include "board/sample_library.h"
 #include "board/sources.h"
 #include "board/typing_flags.h"
@@ -263,6 +264,261 @@ TEST(Verdict, AResumeWhoseTextNoKeyTypedDoesNotMatch)
     const std::string text = checked(row);
     EXPECT_TRUE(text.starts_with("与记录不符")) << text;
     EXPECT_NE(text.find("续测时放回的文本"), std::string::npos) << text;
+}
+
+/** A history's test of the sample (below). */
+core::FinishedTest finishedTest(const std::string& id, std::int64_t score, std::string log);
+
+/** The score of what a recording typed, as the typing box scored it. */
+std::int64_t scoreOf(const AnsiString& typed)
+{
+    return core::scoreTyping(sampleText(), typed).points();
+}
+
+TEST(Verdict, ALogThatRunsPastItsMinutesRanksByWhatWasTypedByTheEnd)
+{
+    struct Case
+    {
+        const char* row;
+        std::function<BoardRow()> line;
+        std::function<AnsiString()> typedByTheEnd; ///< nothing: the line is 已核对
+        std::string says;
+    };
+    const Case cases[] = {
+        {"robustness: the minutes lowered from 10 to 5 in the history, the speed made to fit",
+         [] {
+             Recording r;
+             std::int64_t at = 0;
+             r.typeSample(
+                 100, [] { return 5000; }, at); // 500 s
+             BoardRow row = lineOf(r, 5);
+             row.finishedUtc = "2026-12-16T09:10:00.000Z";
+             return row;
+         },
+         [] {
+             Recording r;
+             std::int64_t at = 0;
+             r.typeSample(
+                 62, [] { return 5000; }, at); // up to 310 s: 5 minutes and the last tick's delay
+             return r.text();
+         },
+         "按键记录比测试时间 (5 分钟) 长 200 秒, 只计到测试结束"},
+        {"robustness: typing five minutes past the end",
+         [] {
+             Recording r;
+             std::int64_t at = 0;
+             r.typeSample(
+                 60, [] { return 200; }, at);
+             at = 15 * 60 * 1000;
+             r.typeSample(
+                 30, [] { return 200; }, at);
+             return lineOf(r);
+         },
+         [] {
+             Recording r;
+             std::int64_t at = 0;
+             r.typeSample(
+                 60, [] { return 200; }, at);
+             return r.text();
+         },
+         "只计到测试结束"},
+        {"nominal: a key within the last tick's delay counts",
+         [] {
+             Recording r;
+             std::int64_t at = 0;
+             r.typeSample(
+                 10, [] { return 300; }, at);
+             r.change(10 * 60 * 1000 + 5000, r.text() + "x");
+             return lineOf(r);
+         },
+         nullptr, "已核对"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        BoardRow row = c.line();
+        board::checkLine(row, library());
+        const std::string text = board::verdictText(row.verdict);
+        EXPECT_NE(text.find(c.says), std::string::npos) << text;
+        if (!c.typedByTheEnd) {
+            EXPECT_EQ(row.verdict.kind, VerdictKind::Verified) << text;
+            continue;
+        }
+        EXPECT_EQ(row.verdict.kind, VerdictKind::Mismatch) << text;
+        EXPECT_EQ(row.score, scoreOf(c.typedByTheEnd())) << text;
+    }
+}
+
+TEST(Verdict, AResumedTestRanksByWhatItsKeysTyped)
+{
+    Recording r;
+    std::int64_t at = 0;
+    r.typeSample(
+        20, [] { return 200; }, at);
+    const std::size_t keyed = r.text().size();
+    const AnsiString putBack = sampleText().substr(keyed, 100);
+    r.change(at += 1000, r.text() + putBack, EditRoute::Resume);
+    r.typeSample(
+        5, [] { return 200; }, at);
+    BoardRow row = lineOf(r);
+    row.status = "resumed";
+    board::checkLine(row, library());
+    EXPECT_EQ(row.verdict.kind, VerdictKind::Mismatch);
+    const AnsiString typedByKeys =
+        r.text().substr(0, keyed) + r.text().substr(keyed + putBack.size());
+    EXPECT_EQ(row.score, scoreOf(typedByKeys)) << board::verdictText(row.verdict);
+}
+
+TEST(Verdict, AResumeShorterThanItsMinutesIsFlagged)
+{
+    // The journal's time left raised while the program was down: 55.7 s from start to finish
+    // for a test of 60 s, which a pause could only have made longer.
+    const auto resumed = [](const char* finished) {
+        Recording r;
+        std::int64_t at = 0;
+        r.typeSample(
+            20, [] { return 500; }, at);
+        r.change(at += 2000, r.text(), EditRoute::Resume);
+        r.typeSample(
+            40, [] { return 500; }, at);
+        BoardRow row = lineOf(r, 1);
+        row.status = "resumed";
+        row.finishedUtc = finished;
+        board::checkLine(row, library());
+        return row;
+    };
+    const BoardRow edited = resumed("2026-12-16T09:00:55.700Z");
+    const std::string flags = board::flagsText(edited.verdict.flags);
+    EXPECT_NE(flags.find("续测时间不符"), std::string::npos) << flags;
+    EXPECT_FALSE(board::provenClean(edited));
+
+    const BoardRow paused = resumed("2026-12-16T09:03:00.000Z"); // two minutes' pause
+    EXPECT_EQ(board::flagsText(paused.verdict.flags), "续测, 中断 120 秒");
+    EXPECT_EQ(paused.verdict.kind, VerdictKind::Verified);
+}
+
+TEST(Verdict, WhereTheOrganiserNamedTheSamplesNoOtherVerifies)
+{
+    board::SampleFolders organisers;
+    organisers.addFileBytes(A("组织者给的范文。\n"));
+    const board::SamplesInTurn besideThePc(organisers, library());
+    const board::VerdictSettings named{.organisersSamples = &organisers};
+    struct Case
+    {
+        const char* row;
+        const board::SampleLibrary& samples;
+        board::VerdictSettings settings;
+        std::function<void(BoardRow&)> change;
+        std::string starts;
+    };
+    const Case cases[] = {
+        {"robustness: the PC's own sample file, changed there", besideThePc, named,
+         [](BoardRow&) {}, "无法核对: 范文不是组织者给的"},
+        {"robustness: a sample nowhere at hand", organisers, named, [](BoardRow&) {},
+         "无法核对: 范文不是组织者给的"},
+        {"robustness: a raised score on the PC's sample still ranks by its replay", besideThePc,
+         named, [](BoardRow& r) { r.score += 4000; }, "与记录不符"},
+        {"nominal: no samples named, the PC's verify", library(), {}, [](BoardRow&) {}, "已核对"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        BoardRow row = lineOf(ordinaryTest());
+        const std::int64_t honest = row.score;
+        c.change(row);
+        board::checkLine(row, c.samples, c.settings);
+        EXPECT_TRUE(board::verdictText(row.verdict).starts_with(c.starts))
+            << board::verdictText(row.verdict);
+        if (row.verdict.kind == VerdictKind::Mismatch) {
+            EXPECT_EQ(row.score, honest);
+        }
+    }
+
+    // Read from a PC's folder as the board reads it: the sample beside the history is the
+    // typist's, and the organiser named another folder.
+    TempFolder pc;
+    TempFolder folder;
+    pc.write("Text/Text3.txt", kSampleFile);
+    folder.write("round1.txt", A("组织者给的范文。\n"));
+    const Recording typed = ordinaryTest();
+    const BoardRow real = lineOf(typed);
+    core::FinishedTest test = finishedTest("t", real.score, typed.log());
+    test.correctBytes = real.correct;
+    test.wrongBytes = real.wrong;
+    test.typedBytes = *real.typed;
+    test.speed = *real.speed;
+    test.accuracy = *real.accuracy;
+    store::HistoryStore(pc.path("History.db")).append(test);
+    board::SampleFolders given;
+    ASSERT_EQ(given.addFolder(folder.path("")), 1u);
+    for (const bool organiserNamed : {false, true}) {
+        SCOPED_TRACE(organiserNamed ? "samples named" : "no samples named");
+        board::BoardData data;
+        board::LineChecking checking{&given, {}};
+        if (organiserNamed)
+            checking.settings.organisersSamples = &given;
+        board::readSource(pc.path(""), data, nullptr, checking);
+        ASSERT_EQ(data.rows.size(), 1u);
+        EXPECT_EQ(board::verdictText(data.rows[0].verdict),
+                  organiserNamed ? "无法核对: 范文不是组织者给的" : "已核对");
+    }
+}
+
+TEST(Verdict, TwoTestsWithOneLogAreFlaggedInEverySource)
+{
+    TempFolder room;
+    room.write("pc1/Text/Text3.txt", kSampleFile);
+    room.write("pc2/Text/Text3.txt", kSampleFile);
+    room.write("pc3/Text/Text3.txt", kSampleFile);
+    const auto store = [&](const std::string& pc, const std::string& id, const std::string& name,
+                           const Recording& typed) {
+        const BoardRow real = lineOf(typed);
+        core::FinishedTest test = finishedTest(id, real.score, typed.log());
+        test.name = name;
+        test.correctBytes = real.correct;
+        test.wrongBytes = real.wrong;
+        test.typedBytes = *real.typed;
+        test.speed = *real.speed;
+        test.accuracy = *real.accuracy;
+        store::HistoryStore(room.path(pc + "/History.db")).append(test);
+    };
+    const Recording typed = ordinaryTest();
+    Recording own;
+    std::int64_t at = 0;
+    std::mt19937 random(11);
+    std::lognormal_distribution<double> human(std::log(220.0), 0.5);
+    own.typeSample(
+        40, [&] { return static_cast<std::int64_t>(human(random)); }, at);
+    store("pc1", "t1", "张三", typed);
+    store("pc2", "t2", "李四", typed); // the row copied to another PC under another name
+    store("pc3", "t3", "王五", own);
+
+    board::BoardData data;
+    board::readSource(room.path(""), data);
+    board::flagCopiedLogs(data);
+    ASSERT_EQ(data.rows.size(), 3u);
+    for (const BoardRow& row : data.rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.verdict.kind, VerdictKind::Verified) << "each log replays as recorded";
+        const bool copied = row.name != "王五";
+        EXPECT_EQ(row.verdict.flags.copiedLog, copied);
+        EXPECT_EQ(board::flagsText(row.verdict.flags).find("按键记录与另一次测试的完全相同") !=
+                      std::string::npos,
+                  copied);
+        EXPECT_EQ(board::provenClean(row), !copied);
+    }
+    board::RowFilter proven;
+    proven.verifiedOnly = true;
+    const std::vector<BoardRow> clean = board::filtered(data.rows, proven);
+    ASSERT_EQ(clean.size(), 1u);
+    EXPECT_EQ(clean[0].name, "王五");
+
+    // The same test read twice (a PC's history and the hall it went to) is no copy.
+    board::BoardData twice;
+    board::readSource(room.path("pc1"), twice);
+    board::readSource(room.path("pc1/History.db"), twice);
+    board::flagCopiedLogs(twice);
+    ASSERT_EQ(twice.rows.size(), 2u);
+    EXPECT_FALSE(twice.rows[0].verdict.flags.copiedLog);
+    EXPECT_FALSE(twice.rows[1].verdict.flags.copiedLog);
 }
 
 // ---- flags ----

@@ -149,5 +149,7 @@ edited=$(line_of XG04)
 [[ -n $made && $made != *已核对* ]] || fail "a row made by hand verified: $made"
 [[ $made == *无法核对* || $made == *与记录不符* ]] || fail "a row made by hand without its verdict: $made"
 [[ $edited == *与记录不符* ]] || fail "an edited running test not found out: $edited"
+[[ $machine == *按键记录与另一次测试的完全相同* && $made == *按键记录与另一次测试的完全相同* ]] ||
+  fail "the row copied under another name not flagged on both lines: $machine / $made"
 report_failures
 echo "verdict end-to-end test passed; screenshots in $out"

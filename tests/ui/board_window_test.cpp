@@ -20,6 +20,7 @@
 #include <QBrush>
 #include <QChart>
 #include <QChartView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -538,6 +539,12 @@ private slots:
         for (const QString& verdict : verdicts)
             QVERIFY2(verdict.startsWith(QStringLiteral("无法核对: ")), qPrintable(verdict));
         QVERIFY(verdicts.contains(QStringLiteral("无法核对: 成绩文件 (Note.ini) 没有按键记录")));
+        // Beside the filters: only the lines the logs prove, none of these.
+        QCOMPARE(window.verifiedOnlyChoice().text(), QStringLiteral("只看已核对"));
+        window.verifiedOnlyChoice().setChecked(true);
+        QCOMPARE(window.model().rowCount(), 0);
+        window.verifiedOnlyChoice().setChecked(false);
+        QCOMPARE(window.model().rowCount(), 4);
 
         // The window's way to name a samples folder, as --samples does.
         bool hasButton = false;
