@@ -6,6 +6,8 @@
 
 namespace quarvel::pc {
 
+class SeatRound;
+
 /**
  * The window's typing test on the services a PC keeps beside it. The window lends its
  * elements and forwards its one-second timer (the Timer1 element, on while a test runs).
@@ -21,11 +23,21 @@ public:
     TestRun(core::MainElements& elements, const core::ProgramFiles& files, const core::Clock& clock,
             core::TestHistory& history, core::TestJournal& journal,
             const core::MonotonicClock* ticks = nullptr, const core::UtcClock* utc = nullptr);
+    /** The rounds let go of the test before it goes. */
+    ~TestRun();
+    TestRun(const TestRun&) = delete;
+    TestRun& operator=(const TestRun&) = delete;
+
+    /** The hall's rounds drive this test from now on, until the run goes. */
+    void follow(SeatRound& rounds);
 
     core::TypingTest& test() { return m_test; }
     const core::TypingTest& test() const { return m_test; }
 
-    /** A second of the running test: counted down and saved, finished and kept at zero. */
+    /**
+     * A second of the running test: counted down and saved, finished and kept at zero; a
+     * round's test sends its progress before its last second.
+     */
     void tick();
     /**
      * The program ends with the test unfinished (a logout, a kill -TERM, a closed window): it
@@ -36,7 +48,10 @@ public:
     void stop();
 
 private:
+    core::MainElements& m_elements;
+    const core::ProgramFiles& m_files;
     core::TypingTest m_test;
+    SeatRound* m_rounds = nullptr;
 };
 
 } // namespace quarvel::pc

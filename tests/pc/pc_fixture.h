@@ -1,7 +1,8 @@
 // What the PC room's tests share: a program folder, the window's elements whose Timer1 runs on
-// the test's loop as the window's own timer does, and the test run on them.
+// the test's loop as the window's own timer does, the test run on them and the seat's rounds.
 #pragma once
 
+#include "pc/seat_round.h"
 #include "pc/test_run.h"
 #include "test_loop.h"
 #include "tests/support/element_model.h"
@@ -54,6 +55,11 @@ struct PcFixture
     KeptJournal journal;
     TestLoop loop;
     TimedElements elements{loop};
+    /** This PC's clock: the loop's, from kNow. */
+    std::int64_t pcNow() const { return kNow + loop.now; }
+    static constexpr std::int64_t kNow = 1'797'411'600'000; // 2026-12-16T09:00:00Z
+    /** The rounds, which a test may have the run follow: they outlive it. */
+    pc::SeatRound round{loop, [this] { return pcNow(); }};
     pc::TestRun run{elements, files, clock, history, journal, &loop, &utc};
 };
 

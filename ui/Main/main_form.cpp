@@ -116,7 +116,7 @@ TMainForm::TMainForm(const std::string& programFolder, MainFormServices services
     m_run = std::make_unique<pc::TestRun>(*m_elements, *m_files, *clock,
                                           m_hall.history(services.history), services.journal);
     m_test = &m_run->test();
-    m_rounds.attach(*m_elements, *m_test, *m_files);
+    m_run->follow(m_rounds.seat());
     // A logout or a kill -TERM ends the program with the test unfinished: it is saved as it
     // stands, and offered at the next start.
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
@@ -133,9 +133,8 @@ TMainForm::TMainForm(const std::string& programFolder, MainFormServices services
 
 TMainForm::~TMainForm()
 {
-    // The rounds let go of the test before it goes; the test first; the hall it hands its results
-    // to, and the history beneath both, belong to the start-up and go after the window.
-    m_rounds.detach();
+    // The test goes (the rounds let go of it first); the hall it hands its results to, and the
+    // history beneath both, belong to the start-up and go after the window.
     m_test = nullptr;
     m_run.reset();
     m_hall.detach();
@@ -321,15 +320,6 @@ void TMainForm::UpDown2Changing(TUpDown* sender, bool& /*allowChange: left as it
 
 void TMainForm::Timer1Timer()
 {
-    // The round hears the figures the test ends with, not those of two seconds before.
-    if (m_rounds.roundTestRunning() && m_test->RemainingSeconds <= 1)
-        m_rounds.sendProgress();
-    // Whatever the tick throws, a round's test it ended sends no more.
-    const struct AfterTick
-    {
-        RoundLink& rounds;
-        ~AfterTick() { rounds.testTicked(); }
-    } afterTick{m_rounds};
     m_run->tick();
 }
 
