@@ -2,11 +2,11 @@
 #include "typing_services.h"
 
 #include "core/program_files.h"
+#include "pc/round_watch.h"
 #include "store/history_journal.h"
 #include "store/history_store.h"
 #include "ui/Main/hall_link.h"
 #include "ui/Main/round_link.h"
-#include "ui/Main/round_watch.h"
 
 namespace quarvel::app {
 
@@ -18,7 +18,7 @@ TypingServices::TypingServices(const std::string& programFolder)
     m_hall = std::make_unique<ui::HallLink>(programFolder, historyPath);
     // Rounds are watched only with a Contest.ini that can be used; without, none is ever shown.
     m_rounds = std::make_unique<ui::RoundLink>();
-    m_rounds->setPosts(ui::watchRounds(programFolder, *m_rounds));
+    m_rounds->setPosts(pc::watchRounds(programFolder, m_rounds->seat()));
 }
 
 TypingServices::~TypingServices() = default;

@@ -1,5 +1,11 @@
 # Compiles a one-line file against a library's include folders twice: a header of its own room
-# must compile, and a header of a room above it must not be found.
+# (OWN) must compile, and a header of a room above it (ABOVE) must not be found.
+if(NOT OWN)
+  set(OWN store/history_journal.h)
+endif()
+if(NOT ABOVE)
+  set(ABOVE hall/hall_sender.h)
+endif()
 string(REPLACE "|" ";" folders "${FOLDERS}")
 set(flags -std=c++20 -fsyntax-only)
 foreach(folder IN LISTS folders)
@@ -15,15 +21,15 @@ function(probe header out_result out_errors)
 endfunction()
 
 # Without this one, the other could fail for any reason at all.
-probe(store/history_journal.h result errors)
+probe(${OWN} result errors)
 if(NOT result EQUAL 0)
-  message(FATAL_ERROR "The store's own header does not compile with its folders:\n${errors}")
+  message(FATAL_ERROR "${OWN} does not compile with its own room's folders:\n${errors}")
 endif()
 
-probe(hall/hall_sender.h result errors)
+probe(${ABOVE} result errors)
 if(result EQUAL 0)
-  message(FATAL_ERROR "The store's folders reach the hall: an arrow could point up unseen")
+  message(FATAL_ERROR "${OWN}'s folders reach ${ABOVE}: an arrow could point up unseen")
 endif()
-if(NOT errors MATCHES "hall/hall_sender.h: No such file")
-  message(FATAL_ERROR "The hall's header failed for another reason than not being found:\n${errors}")
+if(NOT errors MATCHES "${ABOVE}: No such file")
+  message(FATAL_ERROR "${ABOVE} failed for another reason than not being found:\n${errors}")
 endif()

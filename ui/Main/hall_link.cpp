@@ -1,12 +1,7 @@
-// The corner text of the typing window in a hall, and the sender it reports for.
+// The corner text of the typing window in a hall.
 #include "hall_link.h"
 
 #include "frame/dialogs.h"
-#include "hall/contest_settings.h"
-#include "hall/hall_error.h"
-#include "hall/hall_sender.h"
-#include "hall/sending_history.h"
-#include "hall/status_text.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -20,97 +15,53 @@
 namespace quarvel::ui {
 
 HallLink::HallLink(const std::string& folder, const std::string& historyPath)
+    : m_link(m_loop, folder, historyPath)
 {
-    std::optional<hall::ContestSettings> settings;
-    try {
-        settings = hall::readContestSettings(folder);
-    } catch (const hall::HallError& error) {
-        m_settingsProblem = std::string("比赛设置无法使用, 成绩只保存在本机: ") + error.what();
-    }
-    m_contestPc = settings || !m_settingsProblem.empty();
-    if (!settings)
-        return;
-    m_settingsUsable = true;
-    m_sinceUtc = settings->sinceUtc;
-    m_sender = std::make_unique<hall::HallSender>(
-        *settings, historyPath, [this](const hall::HallStatus& status) {
-            // From the sender's thread to the window's; dropped once the link is gone.
-            QMetaObject::invokeMethod(
-                this, [this, status] { show(status); }, Qt::QueuedConnection);
-        });
 }
 
 void HallLink::attach(QMainWindow& window, std::function<bool()> testRunning)
 {
     m_window = &window;
-    m_testRunning = std::move(testRunning);
-    if (!m_contestPc)
-        return;
-    // In the menu bar's corner, beside the menus: the window's own elements keep their places.
-    m_label = new QLabel(window.menuBar());
-    m_label->setObjectName(QStringLiteral("HallStatus"));
-    m_label->setContentsMargins(0, 0, 8, 0);
-    window.menuBar()->setCornerWidget(m_label, Qt::TopRightCorner);
-    if (!m_settingsUsable) {
-        m_label->setText(QStringLiteral("比赛设置有误"));
-        m_label->setToolTip(QString::fromStdString(m_settingsProblem));
-        return;
+    const std::optional<hall::StatusText> first = m_link.firstStatus();
+    if (first) {
+        // In the menu bar's corner, beside the menus: the window's own elements keep their
+        // places.
+        m_label = new QLabel(window.menuBar());
+        m_label->setObjectName(QStringLiteral("HallStatus"));
+        m_label->setContentsMargins(0, 0, 8, 0);
+        window.menuBar()->setCornerWidget(m_label, Qt::TopRightCorner);
+        m_label->setText(QString::fromStdString(first->corner));
+        if (!first->tooltip.empty())
+            m_label->setToolTip(QString::fromStdString(first->tooltip));
+        if (m_link.settingsUsable())
+            window.menuBar()->installEventFilter(this);
     }
-    m_label->setText(QStringLiteral("正在连接比赛服务器"));
-    window.menuBar()->installEventFilter(this);
-    if (m_lastStatus)
-        show(*m_lastStatus);
+    m_link.attach(*this, std::move(testRunning));
 }
 
 void HallLink::detach()
 {
+    m_link.detach();
     if (m_window)
         m_window->menuBar()->removeEventFilter(this);
     m_window = nullptr;
     m_label = nullptr;
-    m_testRunning = nullptr;
 }
 
 HallLink::~HallLink() = default;
 
-core::TestHistory& HallLink::history(core::TestHistory& local)
+void HallLink::showStatus(const std::string& corner, const std::string& tooltip)
 {
-    if (!m_sender)
-        return local;
-    if (!m_history)
-        m_history = std::make_unique<hall::SendingHistory>(local, *m_sender);
-    return *m_history;
-}
-
-void HallLink::showSettingsProblem()
-{
-    if (m_settingsProblem.empty())
+    if (!m_label)
         return;
-    frame::ShowMessage(QString::fromStdString(m_settingsProblem));
-    m_settingsProblem.clear();
-}
-
-void HallLink::show(const hall::HallStatus& status)
-{
-    if (!m_label) {
-        if (!m_window) // not yet attached; once detached nothing is shown
-            m_lastStatus = std::make_unique<hall::HallStatus>(status);
-        return;
-    }
-    const hall::StatusText text = hall::statusText(status, m_sinceUtc);
-    m_cornerText = QString::fromStdString(text.corner);
-    m_label->setToolTip(QString::fromStdString(text.tooltip));
+    m_cornerText = QString::fromStdString(corner);
+    m_label->setToolTip(QString::fromStdString(tooltip));
     fitCornerText();
-    if (status.problem.empty()) {
-        m_problemShown.clear();
-        return;
-    }
-    // Said once, not at every retry, and never in the middle of a test.
-    if (status.problem == m_problemShown || m_testRunning())
-        return;
-    m_problemShown = status.problem;
-    frame::ShowMessage(
-        QString::fromStdString(status.problem + ". 成绩已保存在本机, 会自动再上传."));
+}
+
+void HallLink::showMessage(const std::string& text)
+{
+    frame::ShowMessage(QString::fromStdString(text));
 }
 
 void HallLink::fitCornerText()

@@ -1,8 +1,10 @@
-// The typing window's part in a contest hall: the sender started from Contest.ini, and a
-// small text in the menu bar's corner saying whether the results are sent.
+// The typing window's view of the contest hall: the small text in the menu bar's corner saying
+// whether the results are sent, over the PC's hall link (pc/hall_link.h), which does the rest.
 #pragma once
 
 #include "core/finished_test.h"
+#include "pc/hall_link.h"
+#include "qt_event_loop.h"
 
 #include <QLabel>
 #include <QMainWindow>
@@ -11,18 +13,11 @@
 #include <QString>
 
 #include <functional>
-#include <memory>
 #include <string>
-
-namespace quarvel::hall {
-class HallSender;
-class SendingHistory;
-struct HallStatus;
-} // namespace quarvel::hall
 
 namespace quarvel::ui {
 
-class HallLink : public QObject
+class HallLink : public QObject, private pc::HallView
 {
     Q_OBJECT
 
@@ -44,12 +39,12 @@ public:
     void detach();
 
     /** Where finished tests go: `local`, and then to the server when there is a hall. */
-    core::TestHistory& history(core::TestHistory& local);
+    core::TestHistory& history(core::TestHistory& local) { return m_link.history(local); }
     /** Says once, at the start, why a Contest.ini could not be used. */
-    void showSettingsProblem();
+    void showSettingsProblem() { m_link.showSettingsProblem(); }
 
     /** Whether this PC belongs to a contest hall (it has a Contest.ini, usable or not). */
-    bool contestPc() const { return m_contestPc; }
+    bool contestPc() const { return m_link.contestPc(); }
 
     /** The corner text; null without a hall. */
     QLabel* statusText() const { return m_label; }
@@ -58,24 +53,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void show(const hall::HallStatus& status);
+    void showStatus(const std::string& corner, const std::string& tooltip) override;
+    void showMessage(const std::string& text) override;
     /** Shows the corner's text whole, or shortened to the room the menus leave. */
     void fitCornerText();
 
+    QtEventLoop m_loop;
     QPointer<QMainWindow> m_window;
-    std::function<bool()> m_testRunning;
-    bool m_contestPc = false;
-    bool m_settingsUsable = false;
-    /** The last status, for a window attached after it came. */
-    std::unique_ptr<hall::HallStatus> m_lastStatus;
     QString m_cornerText;
     bool m_fitting = false;
-    std::string m_sinceUtc;
     QPointer<QLabel> m_label;
-    std::string m_settingsProblem;
-    std::string m_problemShown;
-    std::unique_ptr<hall::HallSender> m_sender;
-    std::unique_ptr<hall::SendingHistory> m_history;
+    pc::HallLink m_link; ///< goes first, its sender with it: nothing is posted to m_loop after
 };
 
 } // namespace quarvel::ui

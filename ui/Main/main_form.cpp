@@ -15,6 +15,7 @@
 #include "frame/dialogs.h"
 #include "frame/reporting_errors.h"
 #include "main_form_elements.h"
+#include "pc/test_run.h"
 #include "ui/qt_ansi.h"
 #include "ui/resources/window_resources.h"
 #include "ui_main_form.h"
@@ -112,15 +113,15 @@ TMainForm::TMainForm(const std::string& programFolder, MainFormServices services
     m_files = std::make_unique<core::ProgramFiles>(programFolder);
     m_elements = std::make_unique<MainFormElements>(*this, *ui, *Timer1);
     m_hall.attach(*this, [this] { return m_test && m_test->running(); });
-    m_test = std::make_unique<core::TypingTest>(*m_elements, *m_files, *clock, nullptr,
-                                                &m_hall.history(services.history), nullptr,
-                                                &services.journal);
-    m_rounds.attach(*m_elements, *m_test, *m_files);
+    m_run = std::make_unique<pc::TestRun>(*m_elements, *m_files, *clock,
+                                          m_hall.history(services.history), services.journal);
+    m_test = &m_run->test();
+    m_run->follow(m_rounds.seat());
     // A logout or a kill -TERM ends the program with the test unfinished: it is saved as it
     // stands, and offered at the next start.
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
         try {
-            m_test->saveRunningNow();
+            m_run->saveNow();
         } catch (const std::exception& error) {
             frame::reportError(error);
         }
@@ -132,11 +133,16 @@ TMainForm::TMainForm(const std::string& programFolder, MainFormServices services
 
 TMainForm::~TMainForm()
 {
-    // The rounds let go of the test before it goes; the test first; the hall it hands its results
-    // to, and the history beneath both, belong to the start-up and go after the window.
-    m_rounds.detach();
-    m_test.reset();
+    // The test goes (the rounds let go of it first); the hall it hands its results to, and the
+    // history beneath both, belong to the start-up and go after the window.
+    m_test = nullptr;
+    m_run.reset();
     m_hall.detach();
+}
+
+core::TypingTest& TMainForm::typingTest()
+{
+    return *m_test;
 }
 
 void TMainForm::applyDesignFonts()
@@ -246,11 +252,11 @@ void TMainForm::closeEvent(QCloseEvent* event)
     // Quitting now: the test stays unfinished in the journal, to be offered at the next start,
     // and its clock stops here, so that nothing of it can finish behind a closed window.
     try {
-        m_test->saveRunningNow();
+        m_run->saveNow();
     } catch (const std::exception& error) {
         frame::reportError(error); // the save of the second before stands; the close goes on
     }
-    m_test->stopRunning();
+    m_run->stop();
     QMainWindow::closeEvent(event);
 }
 
@@ -321,16 +327,7 @@ void TMainForm::UpDown2Changing(TUpDown* sender, bool& /*allowChange: left as it
 
 void TMainForm::Timer1Timer()
 {
-    // The round hears the figures the test ends with, not those of two seconds before.
-    if (m_rounds.roundTestRunning() && m_test->RemainingSeconds <= 1)
-        m_rounds.sendProgress();
-    // Whatever the tick throws, a round's test it ended sends no more.
-    const struct AfterTick
-    {
-        RoundLink& rounds;
-        ~AfterTick() { rounds.testTicked(); }
-    } afterTick{m_rounds};
-    m_test->Timer1Timer();
+    m_run->tick();
 }
 
 void TMainForm::N2Click()

@@ -22,6 +22,10 @@ class ProgramFiles;
 class TypingTest;
 } // namespace quarvel::core
 
+namespace quarvel::pc {
+class TestRun;
+} // namespace quarvel::pc
+
 namespace quarvel::ui {
 
 class HallLink;
@@ -67,7 +71,7 @@ public:
     void Splitter1Moved();
 
     Ui::TMainForm& form() { return *ui; }
-    core::TypingTest& typingTest() { return *m_test; }
+    core::TypingTest& typingTest();
     RoundLink& rounds() { return m_rounds; }
     QTimer* Timer1 = nullptr;
 
@@ -86,7 +90,8 @@ private:
     std::unique_ptr<MainFormElements> m_elements;
     HallLink& m_hall;
     RoundLink& m_rounds;
-    std::unique_ptr<core::TypingTest> m_test;
+    std::unique_ptr<pc::TestRun> m_run;
+    core::TypingTest* m_test = nullptr; ///< the run's test
     std::string m_programFolder;
     QWidget* m_aboutBox = nullptr;
     bool m_shown = false;

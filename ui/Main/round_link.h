@@ -1,43 +1,22 @@
-// The typing window's part in a contest round: the round announced in the sample box, its test
-// started at the round's start, its progress sent while it runs, its extension and early end.
+// The typing window's part in a contest round: the seat's round (pc/seat_round.h) on the
+// window's event loop. The round itself is the PC's room's; the window forwards to it.
 #pragma once
 
-#include "hall/contest_round.h"
-#include "hall/round_watcher.h"
+#include "pc/seat_round.h"
+#include "qt_event_loop.h"
 
 #include <QObject>
-#include <QString>
 #include <QTimer>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
-#include <string>
-
-namespace quarvel::core {
-class MainElements;
-class ProgramFiles;
-class TypingTest;
-} // namespace quarvel::core
 
 namespace quarvel::ui {
 
-/** Where the window's part of a round goes: the hall's round watcher, or a test's stand-in. */
-class RoundPosts
-{
-public:
-    virtual ~RoundPosts() = default;
-    /** Both return at once: the sending is done beside the window. */
-    virtual void postStart(const std::string& roundId, std::int64_t startedAtMs) = 0;
-    virtual void postProgress(const std::string& roundId, hall::SeatProgress progress) = 0;
-};
+using RoundPosts = pc::RoundPosts;
 
-/**
- * Follows the rounds the watcher reports for this seat. Without a hall it is never told of
- * one, and the window is as it always was. Everything but the two report calls runs on the
- * window's thread and never waits on the network.
- */
+/** The seat's round with QTimer for its timers; everything else is the seat round's own. */
 class RoundLink : public QObject
 {
     Q_OBJECT
@@ -47,83 +26,41 @@ public:
     explicit RoundLink(std::function<std::int64_t()> systemMs = {});
     ~RoundLink() override;
 
+    pc::SeatRound& seat() { return m_seat; }
+
     /** Where starts and progress go from now on; it is held until the link goes. */
-    void setPosts(std::unique_ptr<RoundPosts> posts);
+    void setPosts(std::unique_ptr<RoundPosts> posts) { m_seat.setPosts(std::move(posts)); }
     /** This PC's clock, for a test that sets its own. */
     void setSystemClock(std::function<std::int64_t()> systemMs)
     {
-        m_systemMs = std::move(systemMs);
+        m_seat.setSystemClock(std::move(systemMs));
     }
 
     /** From any thread (the watcher's): handed to the window's thread. */
-    void reportNews(const hall::RoundNews& news);
-    void reportStart(const hall::RoundStart& start);
+    void reportNews(const hall::RoundNews& news) { m_seat.reportNews(news); }
+    void reportStart(const hall::RoundStart& start) { m_seat.reportStart(start); }
 
-    /** The window's test and elements, which the rounds drive; until detach(). */
-    void attach(core::MainElements& elements, core::TypingTest& test,
-                const core::ProgramFiles& files);
-    void detach();
-
-    /**
-     * 开始 was pressed with no test running: true when the round has taken it, refused with a
-     * message while a round is announced, or starting the round's test late when its start
-     * came and could not begin (a name was missing, a test of the typist's own was running).
-     */
-    bool takeButton1();
+    /** 开始 was pressed with no test running: true when the round has taken it. */
+    bool takeButton1() { return m_seat.takeButton1(); }
 
     /** On the window's thread: what the watcher reported. */
-    void news(const hall::RoundNews& news);
-    void start(const hall::RoundStart& start);
+    void news(const hall::RoundNews& news) { m_seat.news(news); }
+    void start(const hall::RoundStart& start) { m_seat.start(start); }
     /** Each second while a round is announced: the countdown shown again. */
-    void countdownTick();
+    void countdownTick() { m_seat.countdownTick(); }
     /** Every kProgressPeriod while the round's test runs, and just before it ends. */
-    void sendProgress();
-
-    /** After each tick of the test: a round's test that has ended posts no more progress. */
-    void testTicked() noexcept;
+    void sendProgress() { m_seat.sendProgress(); }
 
     /** True while a round this PC has not yet typed is announced. */
-    bool announced() const { return m_round.has_value(); }
+    bool announced() const { return m_seat.announced(); }
     /** Whether the running test is this PC's test of the round. */
-    bool roundTestRunning() const;
-    QTimer& countdownTimer() { return m_countdown; }
-    QTimer& progressTimer() { return m_progress; }
+    bool roundTestRunning() const { return m_seat.roundTestRunning(); }
+    QTimer& countdownTimer();
+    QTimer& progressTimer();
 
 private:
-    std::int64_t serverNow() const { return m_systemMs() + m_clock.offsetMs; }
-    /** Shows the round in the sample box, with the roster's name locked in the name box. */
-    void showAnnouncement();
-    /** The round is gone before this PC typed it: the window as it was before. */
-    void withdraw();
-    /** Starts the round's test `delayMs` after its start came. */
-    void beginRound(const hall::RoundStart& start, std::int64_t delayMs);
-    /** The running round's test follows its round: more minutes, or an end. */
-    void follow(const hall::ContestRound& round);
-    void endNow();
-    QString announcementText() const;
-
-    std::function<std::int64_t()> m_systemMs;
-    std::unique_ptr<RoundPosts> m_posts;
-    core::MainElements* m_elements = nullptr;
-    core::TypingTest* m_test = nullptr;
-    const core::ProgramFiles* m_files = nullptr;
-
-    hall::ClockOffset m_clock;
-    std::optional<hall::SeatRound> m_round; ///< announced and not yet typed here
-    bool m_showing = false;                 ///< the sample box shows the announcement
-    bool m_rosterName = false;              ///< the name box holds the roster's name, locked
-    /** A start that came but could not begin, and when it came on this PC's clock. */
-    std::optional<hall::RoundStart> m_pending;
-    std::int64_t m_pendingSinceMs = 0;
-
-    std::string m_typedRoundId; ///< the round whose test this PC began
-    std::int32_t m_typedMinutes = 0;
-    std::int64_t m_typedRoundStartsAtMs = 0; ///< that round's start on the server's clock
-    std::int64_t m_startedAtMs = 0;          ///< that test's start on the server's clock
-    std::int64_t m_latenessMs = 0;
-    QTimer m_countdown;
-    QTimer m_progress;
-    QTimer m_end; ///< the running round's early end, when it lies ahead
+    QtEventLoop m_loop;
+    pc::SeatRound m_seat; ///< goes first, its watcher with it: nothing is posted to m_loop after
 };
 
 } // namespace quarvel::ui

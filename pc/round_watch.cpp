@@ -1,4 +1,4 @@
-// The round link's posts, sent by the hall's round watcher on its own thread.
+// A seat's round posts, sent by the hall's round watcher on its own thread.
 #include "round_watch.h"
 
 #include "hall/contest_settings.h"
@@ -9,18 +9,19 @@
 #include <optional>
 #include <utility>
 
-namespace quarvel::ui {
+namespace quarvel::pc {
 namespace {
 
 class WatchedRounds : public RoundPosts
 {
 public:
     WatchedRounds(std::unique_ptr<hall::RoundWatchLock> lock, hall::ContestSettings settings,
-                  RoundLink& link)
+                  SeatRound& round)
         : m_lock(std::move(lock)),
           m_watcher(
-              std::move(settings), [&link](const hall::RoundNews& news) { link.reportNews(news); },
-              [&link](const hall::RoundStart& start) { link.reportStart(start); })
+              std::move(settings),
+              [&round](const hall::RoundNews& news) { round.reportNews(news); },
+              [&round](const hall::RoundStart& start) { round.reportStart(start); })
     {
     }
     void postStart(const std::string& roundId, std::int64_t startedAtMs) override
@@ -39,7 +40,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<RoundPosts> watchRounds(const std::string& folder, RoundLink& link)
+std::unique_ptr<RoundPosts> watchRounds(const std::string& folder, SeatRound& round)
 {
     std::optional<hall::ContestSettings> settings;
     try {
@@ -53,7 +54,7 @@ std::unique_ptr<RoundPosts> watchRounds(const std::string& folder, RoundLink& li
     std::unique_ptr<hall::RoundWatchLock> lock = hall::RoundWatchLock::take(folder);
     if (!lock)
         return nullptr;
-    return std::make_unique<WatchedRounds>(std::move(lock), std::move(*settings), link);
+    return std::make_unique<WatchedRounds>(std::move(lock), std::move(*settings), round);
 }
 
-} // namespace quarvel::ui
+} // namespace quarvel::pc
