@@ -21,10 +21,17 @@ cleanup() {
 trap cleanup EXIT
 start_xvfb
 
+# The addons the probe names, as a set: fcitx5 lists them in the order its modules happen to
+# load, which another installed module changes.
+addon_set() {
+  tr ',' '\n' <<<"$1" | sed '/^$/d' | LC_ALL=C sort | paste -sd,
+}
+
 expect() {
   local found
   found=$("$probe" 2>>"$out/probe.log")
-  [ "$found" = "$2" ] || { echo "$1: the program found '$found', not '$2'"; exit 1; }
+  [ "$(addon_set "$found")" = "$(addon_set "$2")" ] ||
+    { echo "$1: the program found '$found', not '$2'"; exit 1; }
 }
 
 start_fcitx5
