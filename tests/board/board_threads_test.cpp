@@ -40,7 +40,8 @@ public:
         m_folder.write("Note.ini", core::ansiFromUtf8(results));
         store::HistoryStore history(m_folder.path("History.db"));
         for (int i = 0; i < 200; ++i) {
-            core::FinishedTest test = quarvel::testing::sampleTest(std::to_string(i), "历史" + std::to_string(i));
+            core::FinishedTest test =
+                quarvel::testing::sampleTest(std::to_string(i), "历史" + std::to_string(i));
             test.score = i;
             test.finishedUtc = "2026-12-16T09:" + std::to_string(10 + i % 50) + ":00.000Z";
             history.append(test);
@@ -82,9 +83,9 @@ std::vector<int> placesFor(const std::vector<BoardRow>& lines)
  * does what the window's does (its header and the cells it paints, then `eachPass`) until
  * every one is done.
  */
-void runBesideTheWindow(const std::vector<std::function<void()>>& work,
-                        const std::vector<BoardRow>& shown,
-                        const std::function<void()>& eachPass = [] {})
+void runBesideTheWindow(
+    const std::vector<std::function<void()>>& work, const std::vector<BoardRow>& shown,
+    const std::function<void()>& eachPass = [] {})
 {
     std::latch start(static_cast<std::ptrdiff_t>(work.size() + 1));
     std::atomic<std::size_t> running = work.size();
@@ -114,14 +115,10 @@ TEST(BoardWorkers, ReadingExportsAndTheHallsChecksGoBesideTheWindowAndGiveWhatTh
 {
     const PcFolder pc;
     const board::NoSamples samples;
-    // What each gives alone, one after the other, is what it must give beside the others.
+    // No title or cell is asked for before the threads start: their first asks come at once,
+    // as a window's first paint and an export started with it do.
     const std::vector<BoardRow> lines = readAll(pc.sources(), nullptr, samples).rows;
     const std::vector<int> places = placesFor(lines);
-    const std::string csvAlone = board::csvOf(lines, places, board::CsvEncoding::Utf8WithMark);
-    const std::string gbkAlone = board::csvOf(lines, places, board::CsvEncoding::Gbk);
-    std::vector<BoardRow> hallAlone(lines.begin(), lines.begin() + 50);
-    for (BoardRow& line : hallAlone)
-        board::checkLine(line, samples);
 
     board::BoardData read;
     std::string csv, gbkCsv;
@@ -143,6 +140,12 @@ TEST(BoardWorkers, ReadingExportsAndTheHallsChecksGoBesideTheWindowAndGiveWhatTh
         }};
     runBesideTheWindow(work, lines);
 
+    // What each gives alone, one after the other, is what it must give beside the others.
+    const std::string csvAlone = board::csvOf(lines, places, board::CsvEncoding::Utf8WithMark);
+    const std::string gbkAlone = board::csvOf(lines, places, board::CsvEncoding::Gbk);
+    std::vector<BoardRow> hallAlone(lines.begin(), lines.begin() + 50);
+    for (BoardRow& line : hallAlone)
+        board::checkLine(line, samples);
     EXPECT_EQ(board::csvOf(read.rows, places, board::CsvEncoding::Utf8WithMark), csvAlone);
     EXPECT_EQ(csv, csvAlone);
     EXPECT_EQ(gbkCsv, gbkAlone);
