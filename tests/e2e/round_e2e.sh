@@ -152,10 +152,10 @@ read_window A01
 cp "$work/A01.texts" "$out/texts-at-start.txt"
 grep -q '打字框' "$out/texts-at-start.txt" || stop "the window cannot be read over AT-SPI: $(cat "$out/atspi.log")"
 
-# The round: one minute, starting 30 s ahead on the server's clock (this machine's): time for
+# The round: one minute, starting 45 s ahead on the server's clock (this machine's): time for
 # the announcement to reach the windows and for the checks before the start, each a walk of a
 # window over AT-SPI, which takes seconds on a busy machine.
-starts_at=$(($(date +%s) + 30))
+starts_at=$(($(date +%s) + 45))
 "$board" round create --title '第一轮' --sample "$sample" --minutes 1 \
   --start "$(date -u -d "@$starts_at" +%Y-%m-%dT%H:%M:%SZ)" --roster "$work/roster.csv" \
   --hall "$organiser" >"$out/round-create.log" 2>&1 || { cat "$out/round-create.log"; exit 1; }
@@ -179,7 +179,6 @@ until [ "$(date +%s)" -ge "$starts_at" ]; do
   sleep 0.3
 done
 import -window root "$out/round-countdown.png"
-read_window A03
 for seat in A01 A02; do
   announced "$seat" || fail "$seat's sample box shows no countdown: $(sample_box "$seat")"
 done
@@ -188,8 +187,6 @@ seconds_to_start() { sample_box "$1" | sed -n 's/.*距开始还有 00:\([0-9][0-
 first_count=$(seconds_to_start A01)
 [ "$(name_box A01)" = 张三 ] || fail "A01's name box holds '$(name_box A01)', not the roster's 张三"
 [ "$(name_box A02)" = 李四 ] || fail "A02's name box holds '$(name_box A02)', not the roster's 李四"
-[[ $(sample_box A03) != *比赛* ]] || fail "the seat off the roster is shown the round: $(sample_box A03)"
-[ -z "$(name_box A03)" ] || fail "the seat off the roster was given a name: $(name_box A03)"
 
 # The locked name box takes no key; 开始 starts no test of the typist's own but says why. Both
 # only mean something before the start.
@@ -199,7 +196,7 @@ xdotool key End BackSpace
 xdotool type --delay 60 'x'
 click_in A01 252 20 # Button1 "开始"
 box=""
-for _ in $(seq 30); do
+for _ in $(seq 100); do
   box=$(box_of "${app[A01]}")
   [ -n "$box" ] && break
   sleep 0.1
@@ -219,6 +216,11 @@ if [ "$(date +%s)" -lt $((starts_at - 1)) ]; then
     fail "the countdown stands still: $first_count, then $(seconds_to_start A01)"
 fi
 echo "the countdown read $first_count s, then $(seconds_to_start A01) s" >"$out/round-countdown.txt"
+# The seat off the roster, read once the seats on it were tried before the start: nothing of
+# the round, no name.
+read_window A03
+[[ $(sample_box A03) != *比赛* ]] || fail "the seat off the roster is shown the round: $(sample_box A03)"
+[ -z "$(name_box A03)" ] || fail "the seat off the roster was given a name: $(name_box A03)"
 
 # 3. The start: both rostered windows begin by themselves, the third does not.
 started() { [[ $(title_of "$1") == *"$2--正在测试"* ]]; }
