@@ -56,18 +56,14 @@ std::string remarkOf(const BoardRow& row)
 
 } // namespace
 
-const std::vector<std::string>& columnTitles()
+std::vector<std::string> columnTitles()
 {
-    static std::vector<std::string> titles;
-    static std::string zoneOfTitles;
+    // Made anew for each caller: the zone in 完成时间's title may change between two calls, and
+    // the window's thread and the exports beside it ask at the same time.
     const std::string zone = localZoneName();
-    if (titles.empty() || zone != zoneOfTitles) {
-        zoneOfTitles = zone;
-        titles = {"名次",         "姓名",   "得分",        "正确", "错误",
-                  "速度 (字/分)", "正确率", "时长 (分钟)", "范文", "完成时间 (" + zone + ")",
-                  "来源",         "备注",   "核对",        "标记"};
-    }
-    return titles;
+    return {"名次",         "姓名",   "得分",        "正确", "错误",
+            "速度 (字/分)", "正确率", "时长 (分钟)", "范文", "完成时间 (" + zone + ")",
+            "来源",         "备注",   "核对",        "标记"};
 }
 
 const std::string& machineTimeTitle()
@@ -121,9 +117,8 @@ std::string cellOf(const BoardRow& row, int place, int column)
 std::vector<std::string> cellsOf(const BoardRow& row, int place)
 {
     std::vector<std::string> cells;
-    const int columns = static_cast<int>(columnTitles().size());
-    cells.reserve(static_cast<std::size_t>(columns));
-    for (int column = 0; column < columns; ++column)
+    cells.reserve(kBoardColumns);
+    for (int column = 0; column < kBoardColumns; ++column)
         cells.push_back(cellOf(row, place, column));
     return cells;
 }

@@ -32,7 +32,7 @@ enum BoardColumn : int
  * 名次, 姓名, 得分, 正确, 错误, 速度 (字/分), 正确率, 时长 (分钟), 范文, 完成时间 (its zone), 来源,
  * 备注, 核对, 标记
  */
-const std::vector<std::string>& columnTitles();
+std::vector<std::string> columnTitles();
 
 /** Columns of text (姓名, 完成时间 and every column after it): the others hold numbers. */
 bool isTextColumn(int column);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <mutex>
 
 namespace quarvel::board {
 namespace {
@@ -43,11 +44,14 @@ std::optional<std::time_t> secondsOfIsoUtc(const std::string& iso)
 std::string localZoneName()
 {
     // The zone of today: the one the organiser's clock shows. Worked out again only when TZ
-    // changes (a test's zone), not for every cell.
+    // changes (a test's zone), not for every cell; the window's thread, the reader and the
+    // exports ask at once, so the last answer is kept under a lock and handed out as a copy.
+    static std::mutex guard;
     static std::string tzSeen;
     static std::string zone;
     const char* tz = std::getenv("TZ");
     const std::string tzNow = tz ? std::string("=") + tz : std::string();
+    const std::lock_guard<std::mutex> lock(guard);
     if (zone.empty() || tzNow != tzSeen) {
         const std::time_t now = std::time(nullptr);
         std::tm local{};

@@ -38,6 +38,19 @@ public:
         if (m_count > 0)
             throw Exception(m_text, m_detail);
     }
+    /**
+     * Reports what was kept so far through `show` (the error box) and forgets it, for failures
+     * that must be heard before what comes next waits on the typist.
+     */
+    template <typename Show> void reportNow(Show show)
+    {
+        try {
+            rethrow();
+        } catch (const Exception& error) {
+            *this = DeferredErrors();
+            show(error);
+        }
+    }
 
 private:
     int m_count = 0;

@@ -1,6 +1,7 @@
 // The main window's working elements, as the typing test reads and writes them.
 #pragma once
 
+#include "errors.h"
 #include "rich_text.h"
 #include "typed_change.h"
 
@@ -106,6 +107,11 @@ public:
 
     /** The message box: shows the text and waits until it is closed. */
     virtual void showMessage(const AnsiString& text) = 0;
+    /**
+     * The error box, as for an error that left a handler: shows the error (its detail too) and
+     * waits until it is closed. For a failure that must be heard before the handler goes on.
+     */
+    virtual void showError(const Exception& error) = 0;
     /**
      * A box with one button for each choice; returns the index of the one pressed, or -1
      * when the box was closed without a choice.

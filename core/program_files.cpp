@@ -3,12 +3,14 @@
 
 #include "core/platform/file_reading.h"
 #include "core/platform/write_probe.h"
+#include "errors.h"
 #include "file_bytes.h"
 #include "file_descriptor.h"
 #include "messages.h"
 #include "results_file.h"
 #include "sha256.h"
 #include "text_file.h"
+#include "unsaved_records.h"
 
 namespace quarvel::core {
 
@@ -59,9 +61,29 @@ bool ProgramFiles::resultsWritable() const
     return platform::mayRewrite(resultsPath());
 }
 
+std::string ProgramFiles::unsavedRecordsPath() const
+{
+    return m_folder + "NoteUnsaved.ini";
+}
+
 void ProgramFiles::storeRecord(const AnsiString& name, const AnsiString& record) const
 {
-    writeProfileString(resultsPath(), messages::resultsSection(), name, record);
+    try {
+        writeProfileString(resultsPath(), messages::resultsSection(), name, record);
+    } catch (const EIniFileError&) {
+        // The record waits beside the results file for the next start; the error still says
+        // so, with the record in full, in case this cannot be written either.
+        try {
+            keepUnsavedRecord(unsavedRecordsPath(), name, record);
+        } catch (const Exception&) {
+        }
+        throw;
+    }
+}
+
+void ProgramFiles::storeUnsavedRecords() const
+{
+    core::storeUnsavedRecords(unsavedRecordsPath(), resultsPath());
 }
 
 } // namespace quarvel::core

@@ -19,6 +19,8 @@ public:
     std::string resultsPath() const;
     /** The history database beside the results file. */
     std::string historyPath() const;
+    /** The records the results file could not take, kept beside it (unsaved_records.h). */
+    std::string unsavedRecordsPath() const;
 
     /** Sample file `number` (0 to 9) as the sample box shows it. */
     RichText loadSample(int number) const;
@@ -28,8 +30,14 @@ public:
     RichText loadNotice() const;
     /** Whether a record could be stored now (the results file or its folder may be written). */
     bool resultsWritable() const;
-    /** Stores `record` under `name` in section "成绩记录" of the results file. */
+    /**
+     * Stores `record` under `name` in section "成绩记录" of the results file. Where the file
+     * cannot take it, the record is kept beside it for storeUnsavedRecords, and the results
+     * file's error thrown all the same.
+     */
     void storeRecord(const AnsiString& name, const AnsiString& record) const;
+    /** At start: the records kept by storeRecord go into the results file, where it takes them. */
+    void storeUnsavedRecords() const;
 
 private:
     std::string m_folder;

@@ -19,10 +19,14 @@ namespace quarvel::core {
  * hard links, or needs a folder that cannot be written, the file is written in place and
  * flushed instead. Scratch files that a killed writer left beside the file are removed.
  *
+ * A copy waiting for the lock waits as long as the writer holding it gets on with its rewrite
+ * (a results file of 50 MB on a busy machine takes longer than any fixed wait), and gives up
+ * once that writer has shown no progress for `lockWait`.
+ *
  * Throws EIniFileError "Unable to write to %s" when the folder is missing, the process may not
  * write the file (its own access rights; a file without any write permission bit is refused even
- * to root), the file is no regular file, the lock is not had within `lockWait`, or the write
- * fails.
+ * to root), the file is no regular file, the lock's holder shows no progress for `lockWait`, or
+ * the write fails.
  */
 void writeProfileString(const std::string& path, const AnsiString& section, const AnsiString& key,
                         const AnsiString& value,

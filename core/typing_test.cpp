@@ -182,6 +182,9 @@ void TypingTest::finish(DeferredErrors& errors)
     e.setEnabled(SwitchElement::UpDown1, true);
     e.setEnabled(SwitchElement::UpDown2, true);
     e.setInputLocked(false);
+    // A record that could not be stored is told before the finish box, not once it is closed:
+    // a typist who walks away from the box must still have seen it.
+    errors.reportNow([&](const Exception& error) { e.showError(error); });
     e.showMessage(messages::testFinished());
     e.setText(TextElement::Caption, messages::restedCaption());
     e.setText(TextElement::Edit1, {});

@@ -91,8 +91,10 @@ public:
     /** How many commits the running (or last) test refused. */
     std::int64_t refusedCommits() const { return m_refusedCommits; }
     /**
-     * At start: a test the journal holds unfinished is offered to be recorded as it stood,
-     * resumed, or discarded; whichever, the history keeps it, marked.
+     * At start: records the results file could not take at earlier finishes are stored in it
+     * (those it still cannot take stay kept); then a test the journal holds unfinished is
+     * offered to be recorded as it stood, resumed, or discarded; whichever, the history keeps
+     * it, marked.
      */
     void offerUnfinished();
 

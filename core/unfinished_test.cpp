@@ -73,6 +73,10 @@ const AnsiString* whyUnfit(const RunningTest& test, bool sampleKept)
 
 void TypingTest::offerUnfinished()
 {
+    // Records an earlier finish could not store go into the results file before any of this
+    // start's: each name then holds its latest.
+    if (!running())
+        m_files.storeUnsavedRecords();
     if (!m_journal || running())
         return;
     const std::optional<RunningTest> unfinished = m_journal->unfinished();

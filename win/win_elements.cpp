@@ -248,6 +248,11 @@ void WinElements::showMessage(const core::AnsiString& text)
     win::showMessage(text);
 }
 
+void WinElements::showError(const core::Exception& error)
+{
+    win::reportError(error);
+}
+
 int WinElements::askChoice(const core::AnsiString& text,
                            const std::vector<core::AnsiString>& choices)
 {

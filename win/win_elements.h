@@ -35,6 +35,7 @@ public:
     bool clipboardHasText() override;
     void clearClipboard() override;
     void showMessage(const core::AnsiString& text) override;
+    void showError(const core::Exception& error) override;
     int askChoice(const core::AnsiString& text,
                   const std::vector<core::AnsiString>& choices) override;
 

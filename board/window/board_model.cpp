@@ -45,7 +45,7 @@ int BoardModel::rowCount(const QModelIndex& parent) const
 
 int BoardModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(columnTitles().size());
+    return parent.isValid() ? 0 : kBoardColumns;
 }
 
 QVariant BoardModel::data(const QModelIndex& index, int role) const

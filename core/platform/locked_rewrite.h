@@ -18,7 +18,8 @@ using Rewrite = std::function<std::string(const std::string& oldBytes)>;
  * flushed. Scratch files that a killed writer left beside the file (scratchPrefix) go.
  *
  * Returns false when the file cannot be opened, is no regular file or is marked read-only,
- * the lock is not had within `lockWait`, or a read or write fails.
+ * the writer holding the lock shows no progress for `lockWait` (where the system lets that be
+ * seen; elsewhere the lock is not had within it), or a read or write fails.
  */
 bool rewriteLocked(const std::string& path, std::chrono::milliseconds lockWait,
                    const Rewrite& rewrite);

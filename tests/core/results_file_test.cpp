@@ -12,6 +12,7 @@
 #include <atomic>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <grp.h>
 #include <sys/file.h>
@@ -272,6 +273,34 @@ TEST(ResultsFile, ALockHeldTooLongIsReportedNotWaitedOn)
     EXPECT_EQ(folder.read("Note.ini"), "[S]\r\na=1\r\n");
     holder.reset();
     writeProfileString(path, "S", "b", "2", std::chrono::milliseconds(100));
+    EXPECT_EQ(folder.read("Note.ini"), "[S]\r\na=1\r\nb=2\r\n");
+}
+
+TEST(ResultsFile, AReplacementGrowingBesideTheFileIsWaitedForPastTheLockWait)
+{
+    // The holder here is this process, whose own time says nothing: the file it writes beside
+    // the results file is all there is to see, as of another system's writer.
+    TempFolder folder;
+    const std::string path = folder.path("Note.ini");
+    folder.write("Note.ini", "[S]\r\na=1\r\n");
+    FileDescriptor holder(::open(path.c_str(), O_RDWR));
+    ASSERT_EQ(::flock(holder.get(), LOCK_EX), 0);
+    std::atomic<bool> stored = false;
+    std::thread waiting([&] {
+        writeProfileString(path, "S", "b", "2", std::chrono::milliseconds(300));
+        stored = true;
+    });
+    {
+        std::ofstream replacement(folder.path(scratchPrefix(path) + "grow01"), std::ios::binary);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1200);
+        while (std::chrono::steady_clock::now() < until) {
+            replacement << std::string(512, 'x') << std::flush;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    EXPECT_FALSE(stored) << "stored while the lock was held";
+    holder.reset();
+    waiting.join();
     EXPECT_EQ(folder.read("Note.ini"), "[S]\r\na=1\r\nb=2\r\n");
 }
 

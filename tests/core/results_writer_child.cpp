@@ -1,7 +1,10 @@
 // The other side of the results file's process tests.
 //   results_writer_child <results file> <first value>    stores A01 in a loop until killed
-//   results_writer_child <results file> --names <prefix> <count>
+//   results_writer_child <results file> --names <prefix> <count> [<lock wait in ms>]
 //                                                        stores <prefix>0 ... once each, then ends
+//   results_writer_child --hold <results file> busy <ms> holds the file's lock while at work for
+//                                                        <ms>, as a long rewrite does, then ends
+//   results_writer_child --hold <results file> idle      holds the file's lock, stuck, until killed
 //   results_writer_child --own-folder <name> <record>    stores the record under the name (in
 //                                                        UTF-8) in the results file of the
 //                                                        folder the program lies in
@@ -15,6 +18,12 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
 
 #ifdef _WIN32
 #include <windows.h>
@@ -55,15 +64,34 @@ int main(int argc, char** argv)
     const std::vector<std::string> args = utf8Arguments(argc, argv);
     const std::string section = "\xB3\xC9\xBC\xA8\xBC\xC7\xC2\xBC"; // 成绩记录
     try {
-        if (args.size() == 5 && args[2] == "--names") {
+        if ((args.size() == 5 || args.size() == 6) && args[2] == "--names") {
             // Eight writers on a slow (sanitizer) build may wait long for their turn: this
             // side is about entries never being lost, not about the wait being bounded.
+            const std::chrono::milliseconds lockWait =
+                args.size() == 6 ? std::chrono::milliseconds(std::stol(args[5]))
+                                 : std::chrono::minutes(2);
             for (long n = 0; n < std::stol(args[4]); ++n)
                 quarvel::core::writeProfileString(args[1], section, args[3] + std::to_string(n),
-                                                  std::to_string(n) + ";1;0;1",
-                                                  std::chrono::minutes(2));
+                                                  std::to_string(n) + ";1;0;1", lockWait);
             return 0;
         }
+#ifndef _WIN32
+        if ((args.size() == 4 || args.size() == 5) && args[1] == "--hold") {
+            const int file = ::open(args[2].c_str(), O_RDWR | O_CLOEXEC);
+            if (file < 0 || ::flock(file, LOCK_EX) != 0)
+                return 1;
+            if (args[3] == "idle")
+                for (;;)
+                    ::pause();
+            // At work as a rewrite is: on the processor, nothing to see in the file yet.
+            const auto until =
+                std::chrono::steady_clock::now() + std::chrono::milliseconds(std::stol(args.at(4)));
+            volatile unsigned long turns = 0;
+            while (std::chrono::steady_clock::now() < until)
+                turns = turns + 1;
+            return 0;
+        }
+#endif
         if (args.size() == 4 && args[1] == "--own-folder") {
             quarvel::core::ProgramFiles(quarvel::core::programFolder())
                 .storeRecord(quarvel::core::ansiFromUtf8(args[2]), args[3]);

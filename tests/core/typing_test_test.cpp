@@ -2,6 +2,7 @@
 #include "core/ansi_text.h"
 #include "core/errors.h"
 #include "core/messages.h"
+#include "core/results_file.h"
 #include "core/typing_test.h"
 #include "core/typist_name.h"
 #include "tests/support/element_model.h"
@@ -321,12 +322,10 @@ TEST_F(TimedTest, LockedClipboardIsReportedButTheTestStillFinishes)
     model.clipboardLocked = true;
     for (int second = 0; second < 59; ++second)
         EXPECT_THROW(test.Timer1Timer(), EClipboardError);
-    try {
-        test.Timer1Timer();
-        FAIL() << "no error";
-    } catch (const EClipboardError& error) {
-        EXPECT_EQ(error.message(), "Cannot open clipboard");
-    }
+    // The last tick's is told before the finish box, with the finish's own failures.
+    EXPECT_NO_THROW(test.Timer1Timer());
+    EXPECT_EQ(model.messages,
+              (std::vector<AnsiString>{"error: Cannot open clipboard", messages::testFinished()}));
     EXPECT_EQ(test.RemainingSeconds, 0);
     expectRested();
     EXPECT_NE(results().find("A01=0;0;0;1"), std::string::npos);
@@ -340,15 +339,58 @@ TEST_F(TimedTest, UnwritableResultsFileLosesNoRecordAndStillFinishes)
     model.setText(TextElement::MaskEdit1, "1");
     test.Button1Click();
     tick(59);
-    try {
-        test.Timer1Timer();
-        FAIL() << "no error";
-    } catch (const Exception& error) {
-        EXPECT_EQ(error.message(), "Unable to write to " + folder.path("Note.ini"));
-        EXPECT_EQ(error.detail(), "A01=0;0;0;1") << "the record as it would have been stored";
-    }
-    EXPECT_EQ(model.messages, std::vector<AnsiString>{messages::testFinished()});
+    // Told before the finish box, not once it is closed: a typist who walks away from the box
+    // has seen it.
+    EXPECT_NO_THROW(test.Timer1Timer());
+    EXPECT_EQ(model.messages,
+              (std::vector<AnsiString>{"error: Unable to write to " + folder.path("Note.ini"),
+                                       messages::testFinished()}));
+    EXPECT_EQ(model.errorDetails, std::vector<AnsiString>{"A01=0;0;0;1"})
+        << "the record as it would have been stored";
     expectRested();
+}
+
+TEST_F(TimedTest, ARecordTheResultsFileRefusedIsStoredAtTheNextStart)
+{
+    // The file as the program writes it, for the same two finishes with nothing in the way.
+    TempFolder unhindered;
+    writeProfileString(unhindered.path("Note.ini"), messages::resultsSection(), "B02", "3;3;0;1");
+    writeProfileString(unhindered.path("Note.ini"), messages::resultsSection(), "A01", "7;7;0;1");
+    writeProfileString(unhindered.path("Note.ini"), messages::resultsSection(), "C03", "0;0;0;1");
+
+    writeProfileString(folder.path("Note.ini"), messages::resultsSection(), "B02", "3;3;0;1");
+    std::filesystem::permissions(folder.path("Note.ini"), std::filesystem::perms::owner_read);
+    for (const char* name : {"A01", "C03"}) {
+        model.setText(TextElement::Edit1, name);
+        model.setText(TextElement::MaskEdit1, "1");
+        test.Button1Click();
+        if (std::string(name) == "A01")
+            model.type("sample0");
+        tick(60);
+    }
+    EXPECT_EQ(model.errorDetails, (std::vector<AnsiString>{"A01=7;7;0;1", "C03=0;0;0;1"}));
+
+    // A start while the file still refuses them keeps them; the next one stores them.
+    ElementModel again;
+    TypingTest start{again, files, clock};
+    start.offerUnfinished();
+    EXPECT_EQ(results(), A("[成绩记录]\r\nB02=3;3;0;1\r\n"));
+    EXPECT_EQ(folder.read("NoteUnsaved.ini"), A("[成绩记录]\r\nA01=7;7;0;1\r\nC03=0;0;0;1\r\n"));
+    std::filesystem::permissions(folder.path("Note.ini"), std::filesystem::perms::owner_read |
+                                                              std::filesystem::perms::owner_write);
+    ElementModel later;
+    TypingTest next{later, files, clock};
+    next.offerUnfinished();
+    EXPECT_EQ(results(), unhindered.read("Note.ini")) << "byte for byte as the program writes it";
+    EXPECT_EQ(folder.read("NoteUnsaved.ini"), "") << "nothing is left waiting";
+    EXPECT_TRUE(later.messages.empty());
+
+    // Stored once: a further start writes nothing again over a later record.
+    writeProfileString(folder.path("Note.ini"), messages::resultsSection(), "A01", "9;9;0;1");
+    ElementModel third;
+    TypingTest last{third, files, clock};
+    last.offerUnfinished();
+    EXPECT_NE(results().find("A01=9;9;0;1"), std::string::npos);
 }
 
 TEST_F(TimedTest, MissingNoticeAtTheFinishIsReportedAndTheFinishGoesOn)

@@ -51,8 +51,26 @@ LC_ALL=C.UTF-8 QT_IM_MODULE=fcitx QT_QPA_PLATFORM=xcb "$program/quarvel-typing" 
 app=$!
 find_main_window
 
-start_test 'V1' 1
+# typing_box: the typing box's text as an AT-SPI client reads it now.
+typing_box() {
+  /usr/bin/python3 "$(dirname "$0")/atspi_texts.py" "$app" 2>>"$out/atspi.log" |
+    awk -F'\t' '$2 == "打字框" { print $3; exit }' || true
+}
+
+# Two minutes: on a busy machine the routes below take a good part of one, and the word that
+# scores must be typed while the test runs.
+start_test 'V1' 2
 pinyin_on || { cat "$out/fcitx5.log"; exit 1; }      # in the typing box, where it belongs
+
+# First a word typed in pinyin, which scores, once it is in the typing box: the routes that
+# follow must leave it as it is.
+xdotool type --delay 100 'nihao'
+xdotool key space                                      # 你好: 4 bytes, all correct
+for _ in $(seq 100); do
+  [ "$(typing_box)" = 你好 ] && break
+  sleep 0.2
+done
+[ "$(typing_box)" = 你好 ] || fail "the pinyin word did not reach the typing box: '$(typing_box)'"
 
 # 1. The locked name box: pinyin into it, over the whole name.
 click 140 20
@@ -67,8 +85,7 @@ xdotool key space
 sleep 0.3
 
 # 2. The typing box: the sample from the clipboard history (Ctrl+; lists it first), then from
-# the quick phrase, then a word typed in pinyin, which scores. Each popup is given time to open
-# and is closed with Escape if it stayed.
+# the quick phrase. Each popup is given time to open and is closed with Escape if it stayed.
 click 300 $((36 + 181 + 3 + 60))
 pinyin_on || { import -window root "$out/no-pinyin.png"; fail "pinyin does not come on in the typing box (a box in the way?)"; }
 xdotool key ctrl+semicolon
@@ -85,9 +102,6 @@ import -window root "$out/quick-phrase.png"
 xdotool key 1
 sleep 1
 xdotool key Escape
-xdotool type --delay 100 'nihao'
-xdotool key space                                      # 你好: 4 bytes, all correct
-sleep 0.5
 
 # 3. The locked minutes box: a "5" from the input method's clipboard history, and pinyin.
 printf '5' | xclip -selection clipboard -loops 1 &
@@ -109,17 +123,20 @@ if ! /usr/bin/python3 "$(dirname "$0")/atspi_attack.py" "$sample" >"$out/atspi.t
 fi
 cat "$out/atspi.txt"
 import -window root "$out/during-the-test.png"
+[[ $(xdotool getwindowname "$window" 2>/dev/null) == *正在测试* ]] ||
+  fail "the test ended before every route was tried: the machine took more than its minutes"
+[ "$(typing_box)" = 你好 ] || fail "the typing box reads '$(typing_box)' after the routes, not 你好"
 
 await_finish integrity
 
 expected=$(mktemp)
-printf '[成绩记录]\r\nV1=4;4;0;1\r\n' | iconv -f UTF-8 -t GBK >"$expected"
+printf '[成绩记录]\r\nV1=4;4;0;2\r\n' | iconv -f UTF-8 -t GBK >"$expected"
 if ! cmp -s "$expected" "$program/Note.ini"; then
   fail "Note.ini reads $(iconv -f GBK -t UTF-8 "$program/Note.ini" | tr '\r\n' '  ')"
 fi
 rm -f "$expected"
 history=$(sqlite3 "$program/History.db" "SELECT name, minutes, typed_bytes FROM tests" 2>&1 || true)
-[ "$history" = "V1|1|4" ] || fail "the history reads '$history'"
+[ "$history" = "V1|2|4" ] || fail "the history reads '$history'"
 refused=$(sqlite3 "$program/History.db" "SELECT refused_commits FROM tests" 2>&1 || true)
 [ "$refused" = 2 ] || fail "the history counts '$refused' refused commits, not 2"
 

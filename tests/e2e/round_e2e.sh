@@ -152,8 +152,10 @@ read_window A01
 cp "$work/A01.texts" "$out/texts-at-start.txt"
 grep -q '打字框' "$out/texts-at-start.txt" || stop "the window cannot be read over AT-SPI: $(cat "$out/atspi.log")"
 
-# The round: one minute, starting 15 s ahead on the server's clock (this machine's).
-starts_at=$(($(date +%s) + 15))
+# The round: one minute, starting 45 s ahead on the server's clock (this machine's): time for
+# the announcement to reach the windows and for the checks before the start, each a walk of a
+# window over AT-SPI, which takes seconds on a busy machine.
+starts_at=$(($(date +%s) + 45))
 "$board" round create --title '第一轮' --sample "$sample" --minutes 1 \
   --start "$(date -u -d "@$starts_at" +%Y-%m-%dT%H:%M:%SZ)" --roster "$work/roster.csv" \
   --hall "$organiser" >"$out/round-create.log" 2>&1 || { cat "$out/round-create.log"; exit 1; }
@@ -170,14 +172,13 @@ text_rows="SELECT (SELECT count(*) FROM quarvel_hall.round_samples) || ' ' ||
 # Within a few seconds: the countdown in each rostered window's sample box, the roster's name in
 # its name box; nothing of the round on the third seat.
 announced() { [[ $(sample_box "$1") == *'比赛: 第一轮'*'距开始还有 00:'* ]]; }
-for _ in $(seq 20); do
+until [ "$(date +%s)" -ge "$starts_at" ]; do
   read_window A01
   read_window A02
   announced A01 && announced A02 && break
   sleep 0.3
 done
 import -window root "$out/round-countdown.png"
-read_window A03
 for seat in A01 A02; do
   announced "$seat" || fail "$seat's sample box shows no countdown: $(sample_box "$seat")"
 done
@@ -186,8 +187,6 @@ seconds_to_start() { sample_box "$1" | sed -n 's/.*距开始还有 00:\([0-9][0-
 first_count=$(seconds_to_start A01)
 [ "$(name_box A01)" = 张三 ] || fail "A01's name box holds '$(name_box A01)', not the roster's 张三"
 [ "$(name_box A02)" = 李四 ] || fail "A02's name box holds '$(name_box A02)', not the roster's 李四"
-[[ $(sample_box A03) != *比赛* ]] || fail "the seat off the roster is shown the round: $(sample_box A03)"
-[ -z "$(name_box A03)" ] || fail "the seat off the roster was given a name: $(name_box A03)"
 
 # The locked name box takes no key; 开始 starts no test of the typist's own but says why. Both
 # only mean something before the start.
@@ -197,7 +196,7 @@ xdotool key End BackSpace
 xdotool type --delay 60 'x'
 click_in A01 252 20 # Button1 "开始"
 box=""
-for _ in $(seq 30); do
+for _ in $(seq 100); do
   box=$(box_of "${app[A01]}")
   [ -n "$box" ] && break
   sleep 0.1
@@ -217,6 +216,11 @@ if [ "$(date +%s)" -lt $((starts_at - 1)) ]; then
     fail "the countdown stands still: $first_count, then $(seconds_to_start A01)"
 fi
 echo "the countdown read $first_count s, then $(seconds_to_start A01) s" >"$out/round-countdown.txt"
+# The seat off the roster, read once the seats on it were tried before the start: nothing of
+# the round, no name.
+read_window A03
+[[ $(sample_box A03) != *比赛* ]] || fail "the seat off the roster is shown the round: $(sample_box A03)"
+[ -z "$(name_box A03)" ] || fail "the seat off the roster was given a name: $(name_box A03)"
 
 # 3. The start: both rostered windows begin by themselves, the third does not.
 started() { [[ $(title_of "$1") == *"$2--正在测试"* ]]; }
@@ -237,14 +241,18 @@ click_in A01 300 300
 xdotool type --delay 70 'ni hao shi jie'
 click_in A02 300 300
 xdotool type --delay 70 'ni hao'
-sleep 0.5
-read_window A01
-read_window A02
+for _ in $(seq 50); do
+  read_window A01
+  read_window A02
+  [ "$(typing_box A01)" = 'ni hao shi jie' ] && [ "$(typing_box A02)" = 'ni hao' ] && break
+  sleep 0.2
+done
 [ "$(typing_box A01)" = 'ni hao shi jie' ] || fail "A01's typing box holds '$(typing_box A01)'"
 [ "$(typing_box A02)" = 'ni hao' ] || fail "A02's typing box holds '$(typing_box A02)'"
 import -window root "$out/round-typed.png"
 
-# 4. Extended by a minute while it runs: the remaining time of both windows goes up.
+# 4. Extended by three minutes while it runs: the remaining time of both windows goes up. Long
+# enough for what follows on a busy machine; the round is ended early after it all the same.
 # The counter is read at a time within each window's walk: the time between the first reading
 # and the last is what the countdown may have lost meanwhile.
 read_at=$(date +%s)
@@ -252,7 +260,7 @@ read_window A01
 read_window A02
 before_a01=$(counter A01 倒计时间:)
 before_a02=$(counter A02 倒计时间:)
-"$board" round extend "$round" --minutes 1 --hall "$organiser" >"$out/round-extend.log" 2>&1 ||
+"$board" round extend "$round" --minutes 3 --hall "$organiser" >"$out/round-extend.log" 2>&1 ||
   fail "round extend failed: $(cat "$out/round-extend.log")"
 for _ in $(seq 20); do
   read_window A01
@@ -265,7 +273,7 @@ after_a02=$(counter A02 倒计时间:)
 lost=$(($(date +%s) - read_at + 1))
 for pair in "A01 $before_a01 $after_a01" "A02 $before_a02 $after_a02"; do
   read -r seat before after <<<"$pair"
-  [ "$after" -gt "$before" ] && [ "$after" -ge $((before + 60 - lost)) ] ||
+  [ "$after" -gt "$before" ] && [ "$after" -ge $((before + 180 - lost)) ] ||
     fail "$seat's remaining time went from $before to $after within $lost s of the extension"
 done
 import -window root "$out/round-extended.png"
@@ -279,7 +287,7 @@ echo "remaining seconds at the extension: A01 $before_a01 -> $after_a01, A02 $be
 # program emptied a selection before it was seen held.
 paste_with() {
   local selection
-  for _ in $(seq 10); do
+  for _ in $(seq 40); do
     for selection in clipboard primary; do
       printf '%s' "$sample_text" | xclip -quiet -selection "$selection" >/dev/null 2>&1 &
       owners+=($!)
@@ -345,7 +353,7 @@ round_tests=$(sqlite3 "$work/A01/History.db" "SELECT count(*) FROM running_tests
   fail "round end failed: $(cat "$out/round-end.log")"
 for seat in A01 A02; do
   box=""
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     box=$(box_of "${app[$seat]}")
     [ -n "$box" ] && break
     sleep 0.1
@@ -356,7 +364,7 @@ for seat in A01 A02; do
 done
 sleep 1
 
-# At home: each rostered folder's Note.ini holds its test under the roster's name, for the two
+# At home: each rostered folder's Note.ini holds its test under the roster's name, for the four
 # minutes it came to; its history the round and how late its test began.
 expect_note() {
   local expected
@@ -364,8 +372,8 @@ expect_note() {
   [ "$(od -An -tx1 "$work/$1/Note.ini" 2>/dev/null)" = "$expected" ] ||
     fail "$1's Note.ini reads '$(iconv -f GBK -t UTF-8 "$work/$1/Note.ini" 2>&1 | tr '\r\n' '  ')', not '$2'"
 }
-expect_note A01 '张三=14;14;0;2'
-expect_note A02 '李四=6;6;0;2'
+expect_note A01 '张三=14;14;0;4'
+expect_note A02 '李四=6;6;0;4'
 [ -e "$work/A03/Note.ini" ] && fail "the seat off the roster has a result"
 home_row() {
   sqlite3 "$work/$1/History.db" "SELECT name || '|' || typed_bytes || '|' || round_id || '|' ||

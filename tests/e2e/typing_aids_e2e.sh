@@ -21,10 +21,31 @@ cleanup() {
 trap cleanup EXIT
 start_xvfb
 
+# The addons the probe names, as a set: fcitx5 lists them in the order its modules happen to
+# load, which another installed module changes.
+addon_set() {
+  tr ',' '\n' <<<"$1" | sed '/^$/d' | LC_ALL=C sort | paste -sd,
+}
+
+# fcitx5 answers its controller only once its start is done (its addons loaded): on a busy
+# machine that is seconds after it first answers fcitx5-remote, longer than the program's wait
+# for an answer.
+fcitx5_answers() {
+  for _ in $(seq 150); do
+    gdbus call --session --timeout 2 --dest org.fcitx.Fcitx5 --object-path /controller \
+      --method org.fcitx.Fcitx.Controller1.GetAddons >/dev/null 2>&1 && return 0
+    sleep 0.2
+  done
+  echo "fcitx5 never answered its controller"
+  exit 1
+}
+
 expect() {
   local found
+  [ -z "${fcitx:-}" ] || fcitx5_answers
   found=$("$probe" 2>>"$out/probe.log")
-  [ "$found" = "$2" ] || { echo "$1: the program found '$found', not '$2'"; exit 1; }
+  [ "$(addon_set "$found")" = "$(addon_set "$2")" ] ||
+    { echo "$1: the program found '$found', not '$2'"; exit 1; }
 }
 
 start_fcitx5

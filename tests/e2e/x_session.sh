@@ -95,9 +95,10 @@ start_test() {
 }
 
 # Waits for the finish's message box, with screenshots before and after it is closed by Enter.
+# Up to three minutes: a test of two minutes started a while before.
 await_finish() {
   box=""
-  for _ in $(seq 90); do
+  for _ in $(seq 180); do
     box=$(xdotool search --onlyvisible --name 'V1.0' 2>/dev/null | head -1 || true)
     [ -n "$box" ] && break
     sleep 1

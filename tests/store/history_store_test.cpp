@@ -523,12 +523,11 @@ TEST_F(FinishToHistory, TheRowHoldsTheKeystrokeLogThatReplaysToTheTypedText)
 TEST_F(FinishToHistory, AHistoryThatCannotBeWrittenIsReportedAfterAWholeFinish)
 {
     std::filesystem::create_directory(files.historyPath()); // a folder where the file should be
-    try {
-        runTest("王五");
-        FAIL() << "no error";
-    } catch (const core::Exception& error) {
-        EXPECT_NE(error.message().find(core::ansiFromUtf8("无法写入")), std::string::npos);
-    }
+    // Told before the finish box, which follows it: the finish goes on.
+    EXPECT_NO_THROW(runTest("王五"));
+    ASSERT_EQ(model.messages.size(), 2u);
+    EXPECT_TRUE(model.messages[0].starts_with("error: "));
+    EXPECT_NE(model.messages[0].find(core::ansiFromUtf8("无法写入")), std::string::npos);
     EXPECT_EQ(folder.read("Note.ini"), core::ansiFromUtf8("[成绩记录]\r\n王五=-6;6;3;1\r\n"));
     EXPECT_EQ(model.messages.back(), core::messages::testFinished()) << "the finish went on";
     EXPECT_TRUE(model.enabled(core::SwitchElement::Button1));

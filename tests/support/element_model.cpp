@@ -121,6 +121,12 @@ void ElementModel::showMessage(const AnsiString& message)
         onMessage(message);
 }
 
+void ElementModel::showError(const core::Exception& error)
+{
+    messages.push_back("error: " + error.message());
+    errorDetails.push_back(error.detail());
+}
+
 } // namespace quarvel::testing
 
 namespace quarvel::testing {

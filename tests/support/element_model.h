@@ -45,6 +45,8 @@ public:
     bool clipboardHasText() override;
     void clearClipboard() override;
     void showMessage(const AnsiString& message) override;
+    /** Kept in `messages` too, as "error: " and the error's message, so that the order shows. */
+    void showError(const core::Exception& error) override;
     /** Answers with the next of `answers`; a question nobody answers is a fault of the test. */
     int askChoice(const AnsiString& text, const std::vector<AnsiString>& choices) override;
 
@@ -72,6 +74,7 @@ public:
     bool clipboardOther = false;  ///< the clipboard holds something else (a picture)
     bool clipboardLocked = false; ///< another program holds the clipboard
     std::vector<AnsiString> messages;
+    std::vector<AnsiString> errorDetails;         ///< the detail of every error shown, in order
     std::vector<AnsiString> questions;            ///< every askChoice text, in order
     std::vector<std::vector<AnsiString>> choices; ///< the buttons each question offered
     std::deque<int> answers;

@@ -265,6 +265,11 @@ void MainFormElements::showMessage(const core::AnsiString& text)
     frame::ShowMessage(toQt(text));
 }
 
+void MainFormElements::showError(const core::Exception& error)
+{
+    frame::reportError(error);
+}
+
 int MainFormElements::askChoice(const core::AnsiString& text,
                                 const std::vector<core::AnsiString>& choices)
 {

@@ -3,12 +3,15 @@
 
 #include "core/file_bytes.h"
 #include "core/file_descriptor.h"
+#include "core/platform/posix/writer_progress.h"
 #include "core/results_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <dirent.h>
 #include <fcntl.h>
+#include <optional>
 #include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -71,12 +74,15 @@ bool writeAll(int fd, const std::string& bytes, off_t at)
 /**
  * Opens the file for writing and locks it. A writer that replaced the file while this one
  * waited leaves the lock on the old file behind: the new one is opened and locked in turn.
- * `held` receives the locked file's status.
+ * The wait goes on while the writer holding the lock gets on (WriterProgress), and ends once
+ * it has shown nothing for `lockWait`. `held` receives the locked file's status.
  */
 FileDescriptor openLocked(const std::string& target, std::chrono::milliseconds lockWait,
                           struct stat& held)
 {
-    const auto deadline = std::chrono::steady_clock::now() + lockWait;
+    using Clock = std::chrono::steady_clock;
+    const auto lookEvery = std::min<Clock::duration>(std::chrono::milliseconds(100), lockWait / 4);
+    auto lastProgress = Clock::now();
     for (;;) {
         // Without blocking, so that a named pipe in its place cannot hang the finish.
         bool created = false;
@@ -97,10 +103,20 @@ FileDescriptor openLocked(const std::string& target, std::chrono::milliseconds l
             throwWriteError(target);
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 
+        std::optional<WriterProgress> progress;
+        auto nextLook = Clock::now() + lookEvery;
         while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             if (errno != EWOULDBLOCK && errno != EINTR)
                 throwWriteError(target);
-            if (std::chrono::steady_clock::now() >= deadline)
+            const auto now = Clock::now();
+            if (!progress)
+                progress.emplace(target, held);
+            else if (now >= nextLook) {
+                if (progress->gotOn())
+                    lastProgress = now;
+                nextLook = now + lookEvery;
+            }
+            if (now - lastProgress >= lockWait)
                 throwWriteError(target);
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }

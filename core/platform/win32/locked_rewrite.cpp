@@ -107,17 +107,65 @@ bool stillNamed(const std::wstring& target, HANDLE held, const BY_HANDLE_FILE_IN
            sameFile(currentInfo, info);
 }
 
+std::wstring scratchPrefixOf(const std::wstring& target);
+
+/** A file's size and last write as the folder tells them, "size:time"; empty when it is gone. */
+std::wstring statusOf(const std::wstring& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
+        return {};
+    return std::to_wstring(data.nFileSizeHigh) + L"." + std::to_wstring(data.nFileSizeLow) + L":" +
+           std::to_wstring(data.ftLastWriteTime.dwHighDateTime) + L"." +
+           std::to_wstring(data.ftLastWriteTime.dwLowDateTime);
+}
+
+/**
+ * What a waiting writer can see of the one holding the lock: the file and the replacements it
+ * writes beside it, each growing as it is written. A change is progress; a rewrite of a results
+ * file of 50 MB on a busy machine takes longer than any wait fixed beforehand.
+ */
+std::wstring writerTraces(const std::wstring& target)
+{
+    std::wstring seen = statusOf(target);
+    const std::wstring folder = folderOf(target);
+    WIN32_FIND_DATAW found{};
+    const HANDLE search =
+        ::FindFirstFileW((folder + scratchPrefixOf(target) + L"*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return seen;
+    do
+        seen += L" " + std::wstring(found.cFileName) + L"=" + statusOf(folder + found.cFileName);
+    while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    return seen;
+}
+
 /**
  * Opens the file for writing and locks it. A writer that replaced the file while this one
  * waited leaves the lock on the old file behind: the new one is opened and locked in turn.
- * `held` receives the locked file's information.
+ * The wait goes on while the writer holding the lock leaves traces of its work (writerTraces),
+ * and ends once it has shown nothing for `lockWait`. `held` receives the locked file's
+ * information.
  */
 FileHandle openLocked(const std::wstring& target, std::chrono::milliseconds lockWait,
                       BY_HANDLE_FILE_INFORMATION& held)
 {
-    const auto deadline = std::chrono::steady_clock::now() + lockWait;
+    using Clock = std::chrono::steady_clock;
+    const auto lookEvery = std::min<Clock::duration>(std::chrono::milliseconds(100), lockWait / 4);
+    auto lastProgress = Clock::now();
+    auto nextLook = lastProgress + lookEvery;
+    std::wstring traces = writerTraces(target);
     auto waitOrFail = [&] {
-        if (std::chrono::steady_clock::now() >= deadline)
+        const auto now = Clock::now();
+        if (now >= nextLook) {
+            std::wstring seen = writerTraces(target);
+            if (seen != traces)
+                lastProgress = now;
+            traces = std::move(seen);
+            nextLook = now + lookEvery;
+        }
+        if (now - lastProgress >= lockWait)
             fail();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     };

@@ -1,0 +1,203 @@
+// The board's work beside its window, on threads as the window runs it: a reading, exports and
+// the hall's checks at once, while the window's thread asks for the titles and cells it shows.
+// No Qt here: tools/test runs these under ThreadSanitizer, which Debian's Qt is not built for.
+#include "board/board_table.h"
+#include "board/csv_export.h"
+#include "board/same_tests.h"
+#include "board/sources.h"
+#include "board/verdict.h"
+#include "board/xlsx_export.h"
+#include "core/ansi_text.h"
+#include "store/history_store.h"
+#include "tests/support/finished_tests.h"
+#include "tests/support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <latch>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace quarvel;
+using board::BoardRow;
+
+namespace {
+
+/** A PC's folder: a results file and a history, both with tests finished at several times. */
+class PcFolder
+{
+public:
+    PcFolder()
+    {
+        std::string results = "[成绩记录]\r\n";
+        for (int i = 0; i < 200; ++i)
+            results += "打字员" + std::to_string(i) + "=" + std::to_string(i) + ";" +
+                       std::to_string(i + 5) + ";1;10\r\n";
+        m_folder.write("Note.ini", core::ansiFromUtf8(results));
+        store::HistoryStore history(m_folder.path("History.db"));
+        for (int i = 0; i < 200; ++i) {
+            core::FinishedTest test =
+                quarvel::testing::sampleTest(std::to_string(i), "历史" + std::to_string(i));
+            test.score = i;
+            test.finishedUtc = "2026-12-16T09:" + std::to_string(10 + i % 50) + ":00.000Z";
+            history.append(test);
+        }
+    }
+
+    std::vector<std::string> sources() const
+    {
+        return {m_folder.path("Note.ini"), m_folder.path("History.db")};
+    }
+    std::string path(const std::string& name) const { return m_folder.path(name); }
+
+private:
+    quarvel::testing::TempFolder m_folder;
+};
+
+board::BoardData readAll(const std::vector<std::string>& sources, const std::atomic<bool>* stop,
+                         const board::SampleLibrary& samples)
+{
+    board::BoardData data;
+    const board::LineChecking checking{&samples, {}};
+    for (const std::string& source : sources)
+        board::readSource(source, data, stop, checking);
+    board::dropResultsLinesKeptInHistories(data);
+    board::flagNamesInSeveralSources(data);
+    return data;
+}
+
+std::vector<int> placesFor(const std::vector<BoardRow>& lines)
+{
+    std::vector<int> places;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        places.push_back(static_cast<int>(i + 1));
+    return places;
+}
+
+/**
+ * Runs each piece of work on a thread of its own, all let go at one moment, while this thread
+ * does what the window's does (its header and the cells it paints, then `eachPass`) until
+ * every one is done.
+ */
+void runBesideTheWindow(
+    const std::vector<std::function<void()>>& work, const std::vector<BoardRow>& shown,
+    const std::function<void()>& eachPass = [] {})
+{
+    std::latch start(static_cast<std::ptrdiff_t>(work.size() + 1));
+    std::atomic<std::size_t> running = work.size();
+    std::vector<std::thread> threads;
+    for (const std::function<void()>& piece : work)
+        threads.emplace_back([&, piece] {
+            start.arrive_and_wait();
+            piece();
+            --running;
+        });
+    start.arrive_and_wait();
+    std::vector<std::string> firstTitles;
+    do {
+        const std::vector<std::string> titles = board::columnTitles();
+        if (firstTitles.empty())
+            firstTitles = titles;
+        EXPECT_EQ(titles, firstTitles);
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            board::cellsOf(shown[i], static_cast<int>(i + 1));
+        eachPass();
+    } while (running > 0);
+    for (std::thread& thread : threads)
+        thread.join();
+}
+
+TEST(BoardWorkers, ReadingExportsAndTheHallsChecksGoBesideTheWindowAndGiveWhatTheyGiveAlone)
+{
+    const PcFolder pc;
+    const board::NoSamples samples;
+    // No title or cell is asked for before the threads start: their first asks come at once,
+    // as a window's first paint and an export started with it do.
+    const std::vector<BoardRow> lines = readAll(pc.sources(), nullptr, samples).rows;
+    const std::vector<int> places = placesFor(lines);
+
+    board::BoardData read;
+    std::string csv, gbkCsv;
+    std::vector<BoardRow> hallLines(lines.begin(), lines.begin() + 50);
+    const std::vector<std::function<void()>> work = {
+        [&] { read = readAll(pc.sources(), nullptr, samples); },
+        [&] {
+            board::WorkProgress progress;
+            csv = board::csvOf(lines, places, board::CsvEncoding::Utf8WithMark, &progress);
+        },
+        [&] { gbkCsv = board::csvOf(lines, places, board::CsvEncoding::Gbk); },
+        [&] {
+            board::WorkProgress progress;
+            board::writeXlsx(pc.path("board.xlsx"), lines, places, &progress, "第一轮");
+        },
+        [&] {
+            for (BoardRow& line : hallLines)
+                board::checkLine(line, samples);
+        }};
+    runBesideTheWindow(work, lines);
+
+    // What each gives alone, one after the other, is what it must give beside the others.
+    const std::string csvAlone = board::csvOf(lines, places, board::CsvEncoding::Utf8WithMark);
+    const std::string gbkAlone = board::csvOf(lines, places, board::CsvEncoding::Gbk);
+    std::vector<BoardRow> hallAlone(lines.begin(), lines.begin() + 50);
+    for (BoardRow& line : hallAlone)
+        board::checkLine(line, samples);
+    EXPECT_EQ(board::csvOf(read.rows, places, board::CsvEncoding::Utf8WithMark), csvAlone);
+    EXPECT_EQ(csv, csvAlone);
+    EXPECT_EQ(gbkCsv, gbkAlone);
+    EXPECT_EQ(board::csvOf(hallLines, places, board::CsvEncoding::Utf8WithMark),
+              board::csvOf(hallAlone, places, board::CsvEncoding::Utf8WithMark));
+    EXPECT_TRUE(std::filesystem::exists(pc.path("board.xlsx")));
+}
+
+TEST(BoardWorkers, TheWindowsCancelStopsAReadingAndAnExportOnTheirThreads)
+{
+    const PcFolder pc;
+    const board::NoSamples samples;
+    const std::vector<BoardRow> lines = readAll(pc.sources(), nullptr, samples).rows;
+    const std::vector<int> places = placesFor(lines);
+
+    // Each goes on until it is stopped; the window stops both once each has done a whole pass,
+    // so that the stop comes in the middle of work, however slow the machine.
+    std::atomic<bool> stopReading = false;
+    board::WorkProgress exportProgress;
+    std::atomic<int> readings = 0;
+    std::atomic<int> exports = 0;
+    const std::vector<std::function<void()>> work = {
+        [&] {
+            try {
+                for (;;) {
+                    readAll(pc.sources(), &stopReading, samples);
+                    ++readings;
+                }
+            } catch (const board::ReadingStopped&) {
+            }
+        },
+        [&] {
+            try {
+                for (;;) {
+                    board::writeXlsx(pc.path("stopped.xlsx"), lines, places, &exportProgress);
+                    std::filesystem::remove(pc.path("stopped.xlsx"));
+                    ++exports;
+                }
+            } catch (const board::WorkStopped&) {
+            }
+        }};
+    runBesideTheWindow(work, lines, [&] {
+        if (readings > 0)
+            stopReading = true;
+        if (exports > 0)
+            exportProgress.stop = true;
+    });
+
+    EXPECT_TRUE(stopReading);
+    EXPECT_TRUE(exportProgress.stop);
+    EXPECT_FALSE(std::filesystem::exists(pc.path("stopped.xlsx")))
+        << "a cancelled export leaves no file";
+}
+
+} // namespace
