@@ -22,4 +22,17 @@ constexpr bool commitIsTyping(std::size_t characters)
     return characters <= kLongestInputMethodCommit;
 }
 
+/**
+ * The fewest key presses a commit of one character needs, in halves: a commit of n characters
+ * with fewer than n / 2 presses since the change before (rounded up) was not composed by keys.
+ * PLACEHOLDER
+ */
+inline constexpr std::size_t kLeastHalfKeysPerCommittedCharacter = 1;
+
+/** The key presses an input method needs at the least to commit `characters` characters. */
+constexpr std::size_t keysNeededToCommit(std::size_t characters)
+{
+    return (characters * kLeastHalfKeysPerCommittedCharacter + 1) / 2;
+}
+
 } // namespace quarvel::core
