@@ -74,16 +74,25 @@ KeyPayment KeyLedger::pay(KeySource source, std::uint64_t presses, std::uint64_t
     return payment;
 }
 
+KeySource KeyLedger::sourceOfKey(const std::optional<KeyStamp>& stamp) const
+{
+    if (!m_devicesVisible)
+        return KeySource::Unconfirmed;
+    if (stamp)
+        return stamp->source;
+    // A key event the session never showed: what was pressed since the change before pays.
+    if (m_presses > m_paidPresses)
+        return KeySource::Keyboard;
+    if (m_xtestPresses > m_paidXtest)
+        return KeySource::Xtest;
+    return KeySource::NoKey;
+}
+
 KeyPayment KeyLedger::payForKey(const std::optional<KeyStamp>& stamp)
 {
+    const KeySource source = sourceOfKey(stamp);
     if (stamp)
-        return pay(stamp->source, stamp->presses, stamp->backspaces, stamp->xtestPresses);
-    // A key event the session never showed: what was pressed since the change before pays.
-    KeySource source = KeySource::NoKey;
-    if (m_presses > m_paidPresses)
-        source = KeySource::Keyboard;
-    else if (m_xtestPresses > m_paidXtest)
-        source = KeySource::Xtest;
+        return pay(source, stamp->presses, stamp->backspaces, stamp->xtestPresses);
     return pay(source, m_presses, m_backspaces, m_xtestPresses);
 }
 

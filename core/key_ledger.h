@@ -54,6 +54,8 @@ public:
      */
     std::optional<KeyStamp> takeStamp(std::uint32_t time, std::uint8_t keycode);
 
+    /** Where the key of a key event came from, by its stamp where it had one; pays nothing. */
+    KeySource sourceOfKey(const std::optional<KeyStamp>& stamp) const;
     /** Pays the change a key event makes, by its stamp where it had one. */
     KeyPayment payForKey(const std::optional<KeyStamp>& stamp);
     /** Pays an input method's commit of `characters` characters from the presses since. */

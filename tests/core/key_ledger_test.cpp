@@ -35,8 +35,7 @@ TEST(KeyLedger, EachKeyIsPaidByTheDeviceThatPressedIt)
     const Case cases[] = {
         {"nominal: a keyboard's key", KeyDevice::Keyboard, false, KeySource::Keyboard, 1},
         {"nominal: an XTEST key", KeyDevice::Xtest, false, KeySource::Xtest, 0},
-        {"nominal: a key event a program sent", KeyDevice::Keyboard, true, KeySource::Synthetic,
-         0},
+        {"nominal: a key event a program sent", KeyDevice::Keyboard, true, KeySource::Synthetic, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
