@@ -122,10 +122,11 @@ void KeySources::readKeyboardMap()
         return;
     const xcb_setup_t* setup = xcb_get_setup(m_connection);
     const int count = setup->max_keycode - setup->min_keycode + 1;
-    xcb_get_keyboard_mapping_reply_t* reply = xcb_get_keyboard_mapping_reply(
-        m_connection,
-        xcb_get_keyboard_mapping(m_connection, setup->min_keycode, static_cast<std::uint8_t>(count)),
-        nullptr);
+    xcb_get_keyboard_mapping_reply_t* reply =
+        xcb_get_keyboard_mapping_reply(m_connection,
+                                       xcb_get_keyboard_mapping(m_connection, setup->min_keycode,
+                                                                static_cast<std::uint8_t>(count)),
+                                       nullptr);
     if (!reply)
         return;
     const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(reply);
