@@ -8,6 +8,7 @@
 #include "core/utc_time.h"
 #include "frame/application.h"
 #include "hall/contest_round.h"
+#include "ui/Main/key_sources.h"
 #include "ui/Main/main_form.h"
 #include "ui/Main/rich_edit.h"
 #include "ui/Main/round_link.h"
@@ -23,6 +24,8 @@
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
+#include <xcb/xinput.h>
 
 #include <filesystem>
 #include <fstream>
@@ -221,6 +224,39 @@ void KeepTheLog(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 2);
 }
 
+/**
+ * The key listener's part of a keystroke on the window's thread: the device's raw press, the
+ * window's key event and the raw release heard as the X connection brings them, then the key
+ * event's stamp taken and the change paid, as the typing box does.
+ */
+void ListenToAKey(benchmark::State& state)
+{
+    constexpr std::uint8_t kXinput = 131;
+    constexpr std::uint16_t kKeyboard = 6;
+    const std::unique_ptr<ui::KeySources> sources =
+        ui::KeySources::withDevices(kXinput, {{kKeyboard, core::KeyDevice::Keyboard}});
+    xcb_input_raw_key_press_event_t press{};
+    press.response_type = XCB_GE_GENERIC;
+    press.extension = kXinput;
+    press.event_type = XCB_INPUT_RAW_KEY_PRESS;
+    press.sourceid = kKeyboard;
+    press.detail = 38;
+    xcb_input_raw_key_release_event_t release = press;
+    release.event_type = XCB_INPUT_RAW_KEY_RELEASE;
+    xcb_key_press_event_t key{};
+    key.response_type = XCB_KEY_PRESS;
+    key.detail = 38;
+    for (auto _ : state) {
+        ++key.time;
+        sources->hear(&press);
+        sources->hear(&key);
+        sources->hear(&release);
+        core::KeyLedger& ledger = sources->ledger();
+        benchmark::DoNotOptimize(ledger.payForKey(ledger.takeStamp(key.time, key.detail)));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 /** Pasting 10 KB, then taking it back with one Backspace over the selected paste. */
 void Paste10KB(benchmark::State& state)
 {
@@ -334,6 +370,7 @@ BENCHMARK(DeleteInTheMiddle)
     })
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(KeepTheLog)->Unit(benchmark::kNanosecond);
+BENCHMARK(ListenToAKey)->Unit(benchmark::kNanosecond);
 BENCHMARK(Paste10KB)->Apply(Lengths)->Unit(benchmark::kMicrosecond);
 BENCHMARK(TickOfRunningTest)->Arg(0)->Arg(50L << 10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BareBoxDeleteInTheMiddle<QPlainTextEdit>)

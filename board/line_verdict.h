@@ -71,6 +71,10 @@ struct TypingFlags
     bool copiedLog = false;
     /** Minutes between the finish and the hall's arrival, where far apart; 0: near. */
     std::int32_t arrivalMinutes = 0;
+    /** Changes of the typing box no keyboard's keys paid for, refused or scored. */
+    std::int32_t nonKeyboard = 0;
+    /** The test ran where the window could not see the keyboards (Wayland). */
+    bool keysUnconfirmed = false;
     /** A round's result against its seat's last streamed progress. */
     ProgressAgreement progress = ProgressAgreement::NotChecked;
     /**

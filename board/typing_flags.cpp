@@ -75,8 +75,13 @@ FlagWatch::FlagWatch(double speedLimit) : m_speedLimit(speedLimit)
 void FlagWatch::see(const core::KeystrokeEdit& edit, std::string_view textBefore)
 {
     m_lastMs = edit.atMs;
+    if (core::unpaid(edit.payment.source))
+        ++m_flags.nonKeyboard;
+    else if (edit.payment.source == core::KeySource::Unconfirmed)
+        m_flags.keysUnconfirmed = true;
     if (edit.route == core::EditRoute::RefusedCommit) {
-        ++m_flags.refusedCommits;
+        if (!core::unpaid(edit.payment.source)) // too long, not unpaid: what a keyboard typed
+            ++m_flags.refusedCommits;
         return;
     }
     if (edit.route == core::EditRoute::Resume) {
@@ -249,6 +254,10 @@ std::string flagsText(const TypingFlags& flags)
                    std::to_string(flags.refusedCommits) + " 次";
         join(text, "整段输入 (" + how + ")");
     }
+    if (flags.nonKeyboard > 0)
+        join(text, "非键盘输入 " + std::to_string(flags.nonKeyboard) + " 处");
+    if (flags.keysUnconfirmed)
+        join(text, "按键来源无法确认");
     if (flags.machineRegular) {
         // In the organiser's words: how close to their median half of the intervals lie.
         const long percent =

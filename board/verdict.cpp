@@ -56,6 +56,10 @@ const char* faultText(core::LogFault fault)
         return "有不改变文本的改动";
     case LogFault::RefusedRemoves:
         return "拒收的输入删除了文本";
+    case LogFault::UnknownKeySource:
+        return "按键来源未知";
+    case LogFault::BackspacesBeyondPresses:
+        return "退格多于按键";
     }
     return "格式有误";
 }

@@ -22,4 +22,21 @@ constexpr bool commitIsTyping(std::size_t characters)
     return characters <= kLongestInputMethodCommit;
 }
 
+/**
+ * The fewest key presses a commit of one character needs, in halves: a commit of n characters
+ * with fewer than n / 2 presses since the change before (rounded up) was not composed by keys.
+ * Measured with default settings (bench/input_method_keys.sh), fcitx5's pinyin commits a
+ * character with 2.25 to 4.5 keys typed in full and 1.16 to 1.5 typed by initials alone (jttqhh
+ * and a space for 今天天气很好), its shuangpin (Ziranma) with 2.0 to 2.5; half a key a character
+ * is half the fewest of these. A clipboard history's pick (Ctrl+; and a digit) brings up to 60
+ * characters for 3 keys, a quick phrase a sentence for its few letters.
+ */
+inline constexpr std::size_t kLeastHalfKeysPerCommittedCharacter = 1;
+
+/** The key presses an input method needs at the least to commit `characters` characters. */
+constexpr std::size_t keysNeededToCommit(std::size_t characters)
+{
+    return (characters * kLeastHalfKeysPerCommittedCharacter + 1) / 2;
+}
+
 } // namespace quarvel::core

@@ -53,7 +53,8 @@ public:
     /**
      * Keeps one change at `atMs` milliseconds since the start (an earlier time than the last
      * change's counts as the same). A refused commit changes nothing of the text, and only its
-     * first kRefusedCommitBytesKept bytes are kept.
+     * first kRefusedCommitBytesKept bytes are kept. Its payment is kept too, but in a log of
+     * version 1 taken up again.
      */
     void record(std::int64_t atMs, const TypedChange& change);
 
@@ -71,6 +72,9 @@ private:
     std::int64_t m_lastMs = 0;
     std::size_t m_cursor = 0; ///< where the previous change's added bytes ended
     std::size_t m_textSize = 0;
+    /** 1 for a log of an earlier version taken up again: it goes on in its own form. */
+    std::uint8_t m_version;
+    KeyPayment m_lastPayment;
 };
 
 } // namespace quarvel::core

@@ -43,6 +43,10 @@ const char* faultText(LogFault fault)
         return "a change that changes nothing";
     case LogFault::RefusedRemoves:
         return "a refused commit that removes text";
+    case LogFault::UnknownKeySource:
+        return "an unknown key source";
+    case LogFault::BackspacesBeyondPresses:
+        return "more Backspace presses than presses";
     }
     return "malformed";
 }
@@ -65,8 +69,10 @@ KeystrokeLogReader::KeystrokeLogReader(std::string_view log) : m_log(log), m_at(
         throw KeystrokeLogError(LogFault::BadMagic, 0);
     if (log.size() < kHeaderSize)
         throw KeystrokeLogError(LogFault::Truncated, log.size());
-    if (static_cast<unsigned char>(log[sizeof kMagic]) != kVersion)
+    m_version = static_cast<std::uint8_t>(log[sizeof kMagic]);
+    if (m_version != kVersion && m_version != kVersionWithoutPayments)
         throw KeystrokeLogError(LogFault::BadVersion, sizeof kMagic);
+    m_lastPayment = m_version == kVersionWithoutPayments ? KeyPayment{} : kFirstPayment;
     const auto flags = static_cast<unsigned char>(log[kFlagsAt]);
     if ((flags & ~kFlagCut) != 0)
         throw KeystrokeLogError(LogFault::UnknownFlags, kFlagsAt);
@@ -133,13 +139,18 @@ bool KeystrokeLogReader::next(KeystrokeEdit& edit)
         edit.removed = static_cast<std::size_t>(removed);
     }
 
-    std::uint64_t length = tag >> kAddedShift;
-    if (length == kAddedLengthFollows) {
+    const bool withPayments = m_version != kVersionWithoutPayments;
+    const std::size_t follows = withPayments ? kAddedLengthFollowsV2 : kAddedLengthFollows;
+    std::uint64_t length = (withPayments ? tag & kAddedBitsV2 : tag) >> kAddedShift;
+    if (length == follows) {
         const std::size_t lengthAt = m_at;
         length = varint();
-        if (length < kAddedLengthFollows)
+        if (length < follows)
             throw KeystrokeLogError(LogFault::NotCanonical, lengthAt);
     }
+    edit.payment = m_lastPayment;
+    if (withPayments && (tag & kPaymentFollows) != 0)
+        readPayment(edit);
     if (length > m_log.size() - m_at)
         throw KeystrokeLogError(LogFault::Truncated, m_log.size());
     edit.added = m_log.substr(m_at, static_cast<std::size_t>(length));
@@ -151,6 +162,7 @@ bool KeystrokeLogReader::next(KeystrokeEdit& edit)
         throw KeystrokeLogError(LogFault::EmptyChange, start);
 
     m_lastMs = edit.atMs;
+    m_lastPayment = edit.payment;
     if (edit.changesText()) {
         m_textSize = m_textSize - edit.removed + edit.added.size();
         m_cursor = edit.position + edit.added.size();
@@ -158,6 +170,36 @@ bool KeystrokeLogReader::next(KeystrokeEdit& edit)
         m_cursor = edit.position;
     }
     return true;
+}
+
+void KeystrokeLogReader::readPayment(KeystrokeEdit& edit)
+{
+    const std::size_t start = m_at;
+    if (m_at == m_log.size())
+        throw KeystrokeLogError(LogFault::Truncated, m_at);
+    const auto byte = static_cast<unsigned char>(m_log[m_at++]);
+    if ((byte & kSourceBits) > kLastKeySource)
+        throw KeystrokeLogError(LogFault::UnknownKeySource, start);
+    KeyPayment payment;
+    payment.source = static_cast<KeySource>(byte & kSourceBits);
+    const auto count = [this](std::uint32_t inTag, std::uint32_t escape) -> std::uint32_t {
+        if (inTag != escape)
+            return inTag;
+        const std::size_t countAt = m_at;
+        const std::uint64_t value = varint();
+        if (value < escape)
+            throw KeystrokeLogError(LogFault::NotCanonical, countAt);
+        if (value > UINT32_MAX)
+            throw KeystrokeLogError(LogFault::BadNumber, countAt);
+        return static_cast<std::uint32_t>(value);
+    };
+    payment.presses = count((byte >> kPressesShift) & kPressesFollow, kPressesFollow);
+    payment.backspaces = count(byte >> kBackspacesShift, kBackspacesFollow);
+    if (payment.backspaces > payment.presses)
+        throw KeystrokeLogError(LogFault::BackspacesBeyondPresses, start);
+    if (payment == m_lastPayment) // written only where it differs from the one before
+        throw KeystrokeLogError(LogFault::NotCanonical, start);
+    edit.payment = payment;
 }
 
 void applyEdit(AnsiString& text, const KeystrokeEdit& edit)

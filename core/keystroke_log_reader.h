@@ -13,19 +13,21 @@ namespace quarvel::core {
 /** Why bytes are not a keystroke log. */
 enum class LogFault
 {
-    OverBound,          ///< longer than kLongestKeystrokeLog
-    Truncated,          ///< a header, a number or the added bytes run past the end
-    BadMagic,           ///< not a keystroke log at all
-    BadVersion,         ///< a version this program does not read
-    UnknownFlags,       ///< header flags this version does not have
-    BadNumber,          ///< a varint longer than ten bytes or beyond 64 bits
-    NotCanonical,       ///< a number or a field written in a longer form than it has
-    TimeBackwards,      ///< a change earlier than the one before it
-    TimeTooLate,        ///< a time beyond kLatestEditMs
-    PositionBeyondText, ///< a change starting after the text's end
-    RemovalBeyondText,  ///< a change removing bytes past the text's end
-    EmptyChange,        ///< a key or a commit that changes nothing
-    RefusedRemoves,     ///< a refused commit that removes bytes, though it changed nothing
+    OverBound,               ///< longer than kLongestKeystrokeLog
+    Truncated,               ///< a header, a number or the added bytes run past the end
+    BadMagic,                ///< not a keystroke log at all
+    BadVersion,              ///< a version this program does not read
+    UnknownFlags,            ///< header flags this version does not have
+    BadNumber,               ///< a varint longer than ten bytes or beyond 64 bits
+    NotCanonical,            ///< a number or a field written in a longer form than it has
+    TimeBackwards,           ///< a change earlier than the one before it
+    TimeTooLate,             ///< a time beyond kLatestEditMs
+    PositionBeyondText,      ///< a change starting after the text's end
+    RemovalBeyondText,       ///< a change removing bytes past the text's end
+    EmptyChange,             ///< a key or a commit that changes nothing
+    RefusedRemoves,          ///< a refused commit that removes bytes, though it changed nothing
+    UnknownKeySource,        ///< a payment from a source this version does not have
+    BackspacesBeyondPresses, ///< more Backspace/Delete presses than presses
 };
 
 /** Bytes refused as a keystroke log: the fault, and the byte of the log where it was found. */
@@ -49,6 +51,8 @@ struct KeystrokeEdit
     std::size_t removed = 0;
     std::string_view added;
     EditRoute route = EditRoute::Key;
+    /** What paid for it; nothing recorded in a log of version 1. */
+    KeyPayment payment = {};
     /** Whether it changed the box's text: all but a refused commit did. */
     bool changesText() const { return route != EditRoute::RefusedCommit; }
 };
@@ -71,8 +75,12 @@ public:
     bool cut() const { return m_cut; }
     /** The length of the text the changes read so far give. */
     std::size_t textSize() const { return m_textSize; }
+    /** The log's version: 1 holds no payments. */
+    std::uint8_t version() const { return m_version; }
 
 private:
+    void readPayment(KeystrokeEdit& edit);
+
     std::uint64_t varint();
 
     std::string_view m_log;
@@ -81,6 +89,8 @@ private:
     std::int64_t m_lastMs = 0;
     std::size_t m_cursor = 0;
     std::size_t m_textSize = 0;
+    std::uint8_t m_version = 0;
+    KeyPayment m_lastPayment;
 };
 
 /**

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ansi_text.h"
+#include "key_payment.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +16,11 @@ enum class EditRoute : std::uint8_t
     Key = 0,               ///< a key, or anything else the box does by itself (undo, deletion)
     InputMethodCommit = 1, ///< text an input method committed
     Resume = 2,            ///< the text of a saved test, put back when it is taken up again
-    RefusedCommit = 3,     ///< a commit too long to be typing, kept out of the box
+    /**
+     * Kept out of the box: a commit too long to be typing, or (from log version 2 on) a change
+     * no keyboard paid for, refused in a contest hall; its payment says which.
+     */
+    RefusedCommit = 3,
 };
 
 /** The bytes `removed` at `position` replaced by `added`; a refused commit replaces nothing. */
@@ -25,6 +30,8 @@ struct TypedChange
     std::size_t removed = 0;
     AnsiString added;
     EditRoute route = EditRoute::Key;
+    /** What paid for it; nothing recorded where the box does not listen to the keys. */
+    KeyPayment payment = {};
 };
 
 /**

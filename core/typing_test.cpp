@@ -93,6 +93,7 @@ void TypingTest::startFresh(std::int32_t minutes)
     m_testId = randomUuid();
     m_resumed = false;
     m_refusedCommits = 0;
+    m_refusedUnpaid = 0;
     m_totalSeconds = minutes * 60;
     m_startedUtc = m_utc.unixMilliseconds();
     m_typedEvery10s.clear();

@@ -86,6 +86,14 @@ public:
      * keystroke log shows where it came and how it began.
      */
     void refuseCommit(std::size_t position, const AnsiString& commit);
+    /**
+     * A change of the typing box that no keyboard paid for was kept out of it (a contest hall
+     * refuses them): the test counts it, and its keystroke log shows where it came, what it
+     * would have added and what paid for it.
+     */
+    void refuseUnpaid(const TypedChange& change);
+    /** How many unpaid changes the running (or last) test refused. */
+    std::int64_t refusedUnpaid() const { return m_refusedUnpaid; }
     /** Every change of the typing box in the running (or last) test. */
     const KeystrokeLog& keystrokeLog() const { return m_log; }
     /** How many commits the running (or last) test refused. */
@@ -150,6 +158,7 @@ private:
     std::string m_testId;   ///< the running test's UUID
     bool m_resumed = false; ///< it was broken off and taken up again
     std::int64_t m_refusedCommits = 0;
+    std::int64_t m_refusedUnpaid = 0;
     KeystrokeLog m_log;             ///< every change of the typing box since the start
     std::int64_t m_logOffsetMs = 0; ///< the log's time at m_startedAt: 0, or where a resume took up
     std::string m_roundId;          ///< the contest round of the running test; empty outside one

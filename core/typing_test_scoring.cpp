@@ -34,4 +34,15 @@ void TypingTest::refuseCommit(std::size_t position, const AnsiString& commit)
         m_log.record(logTime(), TypedChange{position, 0, commit, EditRoute::RefusedCommit});
 }
 
+void TypingTest::refuseUnpaid(const TypedChange& change)
+{
+    ++m_refusedUnpaid;
+    if (!running())
+        return;
+    TypedChange refused = change;
+    refused.removed = 0;
+    refused.route = EditRoute::RefusedCommit;
+    m_log.record(logTime(), refused);
+}
+
 } // namespace quarvel::core

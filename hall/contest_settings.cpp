@@ -165,6 +165,15 @@ std::optional<ContestSettings> readContestSettings(const std::string& folder)
             refuse("Since", "\"" + since->second + "\" " + kUtcTimeForm);
         settings.sinceUtc = since->second;
     }
+    if (const auto only = keys.find("KeyboardOnly"); only != keys.end() && !only->second.empty()) {
+        if (only->second == "1" || only->second == "yes" || only->second == "true")
+            settings.keyboardOnly = true;
+        else if (only->second == "0" || only->second == "no" || only->second == "false")
+            settings.keyboardOnly = false;
+        else
+            refuse("KeyboardOnly",
+                   "\"" + only->second + "\" 无效: 写 1 (拒收非键盘输入) 或 0 (计分并标记)");
+    }
     return settings;
 }
 
@@ -176,6 +185,8 @@ std::string contestFileText(const ContestSettings& settings)
     text += "PasswordFile=" + settings.passwordFile + "\n";
     if (!settings.sinceUtc.empty())
         text += "Since=" + settings.sinceUtc + "\n";
+    if (!settings.keyboardOnly)
+        text += "KeyboardOnly=0\n";
     return text;
 }
 

@@ -12,6 +12,8 @@ namespace quarvel::hall {
  * Seat=A01                                              (the seat, and its login role)
  * PasswordFile=Contest.pgpass                           (libpq password file, beside it)
  * Since=2026-12-16T08:00:00Z                            (optional: earlier tests stay home)
+ * KeyboardOnly=1                                        (optional: 0 scores and flags what no
+ *                                                        keyboard typed, rather than refusing it)
  */
 struct ContestSettings
 {
@@ -19,6 +21,8 @@ struct ContestSettings
     std::string seat;
     std::string passwordFile; ///< an absolute path
     std::string sinceUtc;     ///< ISO 8601; empty sends every test of the history
+    /** A change of the typing box that no keyboard's keys paid for is refused. */
+    bool keyboardOnly = true;
 };
 
 inline constexpr const char* kContestFileName = "Contest.ini";

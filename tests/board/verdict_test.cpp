@@ -64,16 +64,18 @@ const board::SampleFolders& library()
 class Recording
 {
 public:
-    void change(std::int64_t atMs, const AnsiString& after, EditRoute route = EditRoute::Key)
+    void change(std::int64_t atMs, const AnsiString& after, EditRoute route = EditRoute::Key,
+                core::KeyPayment payment = {})
     {
         core::TypedChange change = core::changeBetween(m_text, after);
         change.route = route;
+        change.payment = payment;
         m_log.record(atMs, change);
         m_text = after;
     }
-    void refuse(std::int64_t atMs, const AnsiString& commit)
+    void refuse(std::int64_t atMs, const AnsiString& commit, core::KeyPayment payment = {})
     {
-        m_log.record(atMs, {m_text.size(), 0, commit, EditRoute::RefusedCommit});
+        m_log.record(atMs, {m_text.size(), 0, commit, EditRoute::RefusedCommit, payment});
     }
     /** Types the sample's next `characters` characters one key each, `every` ms apart. */
     void typeSample(std::size_t characters, const std::function<std::int64_t()>& interval,
@@ -692,6 +694,47 @@ TEST(TypingFlags, EachFlagNamesWhatTheLogShows)
              return lineOf(r);
          },
          "整段输入 (拒收 1 次)"},
+        {"nominal: every key a keyboard's",
+         [] {
+             Recording r;
+             r.change(1000, "a", EditRoute::Key, {core::KeySource::Keyboard, 1, 0});
+             r.change(1400, "ab", EditRoute::Key, {core::KeySource::Keyboard, 1, 0});
+             r.change(1700, "a", EditRoute::Key, {core::KeySource::Keyboard, 1, 1});
+             r.change(2900, "a" + A("打字"), EditRoute::InputMethodCommit,
+                      {core::KeySource::Keyboard, 6, 0});
+             return lineOf(r);
+         },
+         ""},
+        {"robustness: XTEST's keys, a program's key event and a clipboard's commit",
+         [] {
+             Recording r;
+             r.change(1000, "a", EditRoute::Key, {core::KeySource::Keyboard, 1, 0});
+             r.change(1100, "ab", EditRoute::Key, {core::KeySource::Xtest, 0, 0});
+             r.change(1200, "abc", EditRoute::Key, {core::KeySource::Xtest, 0, 0});
+             r.refuse(1300, "d", {core::KeySource::Synthetic, 0, 0});
+             r.change(1400, "abc" + A("打字是一门手艺"), EditRoute::InputMethodCommit,
+                      {core::KeySource::TooFewKeys, 2, 0});
+             return lineOf(r);
+         },
+         "非键盘输入 4 处"},
+        {"nominal: a change refused as unpaid is no commit refused as too long",
+         [] {
+             Recording r = ordinaryTest();
+             r.refuse(30000, "x", {core::KeySource::Xtest, 0, 0});
+             BoardRow row = lineOf(r);
+             board::checkLine(row, library());
+             EXPECT_EQ(board::flagsText(row.verdict.flags), "非键盘输入 1 处");
+             return lineOf(r);
+         },
+         "非键盘输入 1 处"},
+        {"robustness: keys where the window could not see the keyboards",
+         [] {
+             Recording r;
+             r.change(1000, "a", EditRoute::Key, {core::KeySource::Unconfirmed, 0, 0});
+             r.change(1400, "ab", EditRoute::Key, {core::KeySource::Unconfirmed, 0, 0});
+             return lineOf(r);
+         },
+         "按键来源无法确认"},
         {"robustness: 221 characters in 4.8 s",
          [] { return lineOf(keysAt([] { return 22; }, 221)); }, "速度超过上限"},
         {"robustness: a resume after a gap",

@@ -41,7 +41,8 @@ std::string reencoded(std::string_view log)
 {
     KeystrokeLog again;
     for (const KeystrokeEdit& edit : readAll(log))
-        again.record(edit.atMs, {edit.position, edit.removed, AnsiString(edit.added), edit.route});
+        again.record(edit.atMs, {edit.position, edit.removed, AnsiString(edit.added), edit.route,
+                                 edit.payment});
     return again.bytes();
 }
 
@@ -254,9 +255,9 @@ TEST(KeystrokeLog, PastTheBoundTheLogIsCutAndSaysSo)
 }
 
 /** Header and records written by hand, so that each malformed field can be set alone. */
-std::string logOf(std::initializer_list<unsigned> bytes)
+std::string logOf(std::initializer_list<unsigned> bytes, char version = '\x01')
 {
-    std::string log = "QKLG\x01";
+    std::string log = std::string("QKLG") + version;
     log.push_back('\0');
     for (const unsigned byte : bytes)
         log.push_back(static_cast<char>(byte));
@@ -286,7 +287,7 @@ TEST(KeystrokeLogReader, RefusesMalformedLogs)
         {"robustness: a record's tag alone", logOf({0x10}), LogFault::Truncated},
         {"robustness: bad magic", "QKLX\x01" + std::string(1, '\0'), LogFault::BadMagic},
         {"robustness: another file altogether", "SQLite format 3", LogFault::BadMagic},
-        {"robustness: bad version", "QKLG\x02" + std::string(1, '\0'), LogFault::BadVersion},
+        {"robustness: bad version", "QKLG\x03" + std::string(1, '\0'), LogFault::BadVersion},
         {"robustness: unknown flags", "QKLG\x01\x02", LogFault::UnknownFlags},
         {"robustness: position beyond the text", logOf({0x14, 0x00, 0x02, 'a'}),
          LogFault::PositionBeyondText},
@@ -321,6 +322,21 @@ TEST(KeystrokeLogReader, RefusesMalformedLogs)
         {"robustness: a refused commit of nothing", logOf({0x03, 0x00}), LogFault::EmptyChange},
         {"robustness: a refused commit that removes",
          logOf({0x10, 0x00, 'a', 0x1F, 0x00, 0x01, 0x01, 'b'}), LogFault::RefusedRemoves},
+        // Version 2: added length in bits 4-6, 0x80 a payment follows (source | presses << 3 |
+        // backspaces << 6).
+        {"robustness: a payment cut", logOf({0x90, 0x00}, '\x02'), LogFault::Truncated},
+        {"robustness: a key source unknown", logOf({0x90, 0x00, 0x07, 'a'}, '\x02'),
+         LogFault::UnknownKeySource},
+        {"robustness: more Backspace presses than presses", logOf({0x90, 0x00, 0x40, 'a'}, '\x02'),
+         LogFault::BackspacesBeyondPresses},
+        {"robustness: a payment as the one before, written again",
+         logOf({0x90, 0x00, 0x08, 'a'}, '\x02'), LogFault::NotCanonical},
+        {"robustness: presses written long", logOf({0x90, 0x00, 0x38, 0x06, 'a'}, '\x02'),
+         LogFault::NotCanonical},
+        {"robustness: Backspace presses written long",
+         logOf({0x90, 0x00, 0xF8, 0x07, 0x02, 'a'}, '\x02'), LogFault::NotCanonical},
+        {"robustness: a version 2 length written long", logOf({0xF0, 0x00, 0x06, 'a'}, '\x02'),
+         LogFault::NotCanonical},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -340,6 +356,75 @@ TEST(KeystrokeLogReader, RefusesMalformedLogs)
     EXPECT_EQ(replayKeystrokeLog(logOf({0x10, 0x0A, 'a', 0x10, 0x00, 'b'})), "ab");
     EXPECT_EQ(replayKeystrokeLog(logOf({0x20, 0x00, 'a', 'b', 0x0C, 0x00, 0x03, 0x02})), "")
         << "a removal to the text's very end";
+    EXPECT_EQ(replayKeystrokeLog(logOf({0x90, 0x00, 0x11, 'a'}, '\x02')), "a")
+        << "XTEST's key, two keyboard presses";
+}
+
+TEST(KeystrokeLog, EachChangeKeepsWhatPaidForIt)
+{
+    const std::vector<Timed> changes = {
+        {10, {0, 0, "a", EditRoute::Key, {KeySource::Keyboard, 1, 0}}}, // as the first is taken
+        {20, {1, 0, "b", EditRoute::Key, {KeySource::Keyboard, 1, 0}}},
+        {30, {1, 1, "", EditRoute::Key, {KeySource::Keyboard, 1, 1}}},
+        {40, {1, 0, A("你好"), EditRoute::InputMethodCommit, {KeySource::Keyboard, 6, 0}}},
+        {50,
+         {5,
+          0,
+          A("中华人民共和国"),
+          EditRoute::InputMethodCommit,
+          {KeySource::Keyboard, 300, 200}}}, // both counts past their bits
+        {60, {19, 0, "xyz", EditRoute::Key, {KeySource::Xtest, 0, 0}}},
+        {70, {22, 0, std::string(40, 'c'), EditRoute::RefusedCommit, {KeySource::TooFewKeys, 3}}},
+        {80, {22, 0, "s", EditRoute::RefusedCommit, {KeySource::Synthetic, 0, 0}}},
+        {90, {22, 0, "n", EditRoute::Key, {KeySource::NoKey, 7, 3}}},
+        {100, {23, 0, "w", EditRoute::Key, {KeySource::Unconfirmed, 0, 0}}},
+        {110, {24, 0, "", EditRoute::Resume, {}}},
+    };
+    KeystrokeLog log;
+    for (const Timed& t : changes)
+        log.record(t.atMs, t.change);
+    EXPECT_EQ(log.bytes().substr(0, 6), std::string("QKLG\x02") + '\0');
+    const std::vector<KeystrokeEdit> read = readAll(log.bytes());
+    ASSERT_EQ(read.size(), changes.size());
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(read[i].payment, changes[i].change.payment);
+        EXPECT_EQ(read[i].added, changes[i].change.added);
+        EXPECT_EQ(read[i].route, changes[i].change.route);
+    }
+    EXPECT_EQ(reencoded(log.bytes()), log.bytes()) << "one log, one form";
+    // A key paid as the one before costs the log no more than it did before payments.
+    KeystrokeLog typed;
+    typed.record(0, changes[0].change);
+    const std::size_t one = typed.bytes().size();
+    typed.record(5, changes[1].change);
+    EXPECT_EQ(typed.bytes().size() - one, 3u) << "tag, time, character";
+    // Taken up again, it goes on as if it had never stopped.
+    KeystrokeLog continued = KeystrokeLog::continuing(log.bytes());
+    const TypedChange next{24, 0, "z", EditRoute::Key, {KeySource::Keyboard, 1, 0}};
+    log.record(200, next);
+    continued.record(200, next);
+    EXPECT_EQ(continued.bytes(), log.bytes());
+}
+
+TEST(KeystrokeLog, ALogWrittenBeforePaymentsReadsAsBefore)
+{
+    // Version 1: the added length in bits 4-7, 14 of them in the tag alone; no payments.
+    const std::string old = logOf({0xE0, 0x0A, 'a', 'b', 'c', 'd',  'e',  'f', 'g',  'h',  'i',
+                                   'j',  'k',  'l', 'm', 'n', 0x11, 0x0A, 'o', 0x13, 0x0A, 'q'});
+    const std::vector<KeystrokeEdit> read = readAll(old);
+    ASSERT_EQ(read.size(), 3u);
+    EXPECT_EQ(read[0].added, "abcdefghijklmn");
+    EXPECT_EQ(read[1].route, EditRoute::InputMethodCommit);
+    EXPECT_EQ(read[2].route, EditRoute::RefusedCommit);
+    for (const KeystrokeEdit& edit : read)
+        EXPECT_EQ(edit.payment, KeyPayment{}) << "nothing recorded of the keys";
+    EXPECT_EQ(replayKeystrokeLog(old), "abcdefghijklmno");
+    // Taken up again, it goes on in its own version: the reader reads it whole as before.
+    KeystrokeLog continued = KeystrokeLog::continuing(old);
+    continued.record(100, {15, 0, "p", EditRoute::Key, {KeySource::Xtest, 0, 0}});
+    EXPECT_EQ(continued.bytes(), old + std::string("\x10\xAA\x01p"));
+    EXPECT_EQ(replayKeystrokeLog(continued.bytes()), "abcdefghijklmnop");
 }
 
 } // namespace

@@ -32,13 +32,16 @@ TEST(ContestSettings, AGoodFileWithItsDefaults)
     EXPECT_EQ(settings->seat, "A01");
     EXPECT_EQ(settings->passwordFile, folder.folder() + "Contest.pgpass");
     EXPECT_EQ(settings->sinceUtc, "");
+    EXPECT_TRUE(settings->keyboardOnly) << "a hall refuses what no keyboard typed";
 
-    const ContestSettings back{"host=h", "B2", "/etc/quarvel/B2.pgpass", "2026-12-16T08:00:00Z"};
+    const ContestSettings back{"host=h", "B2", "/etc/quarvel/B2.pgpass", "2026-12-16T08:00:00Z",
+                               false};
     folder.write("Contest.ini", hall::contestFileText(back));
     const auto read = hall::readContestSettings(folder.folder());
     ASSERT_TRUE(read);
     EXPECT_EQ(read->passwordFile, back.passwordFile);
     EXPECT_EQ(read->sinceUtc, back.sinceUtc);
+    EXPECT_FALSE(read->keyboardOnly) << "the organiser's choice to score and flag it";
 }
 
 struct BadFile
@@ -63,6 +66,7 @@ TEST(ContestSettings, AMissingOrWrongKeyIsRefusedByName)
         {"[Contest]\nServer=host=h\nSeat=A01\nSince=2026-13-45\n", "Since"},
         {"[Other]\nServer=host=h\nSeat=A01\n", "Server"},
         {"[Contest]\nServer=host=h\nSeat A01\n", "第 3 行"},
+        {"[Contest]\nServer=host=h\nSeat=A01\nKeyboardOnly=maybe\n", "KeyboardOnly"},
     };
     for (const BadFile& c : cases) {
         SCOPED_TRACE(c.text);

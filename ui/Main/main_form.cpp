@@ -2,6 +2,7 @@
 #include "main_form.h"
 
 #include "hall_link.h"
+#include "key_sources.h"
 #include "locked_box_guard.h"
 #include "read_only_accessible.h"
 #include "round_link.h"
@@ -14,6 +15,8 @@
 #include "core/typing_test.h"
 #include "frame/dialogs.h"
 #include "frame/reporting_errors.h"
+#include "hall/contest_settings.h"
+#include "hall/hall_error.h"
 #include "main_form_elements.h"
 #include "pc/test_run.h"
 #include "ui/qt_ansi.h"
@@ -60,6 +63,19 @@ constexpr int kSplitterSnap = 30;
 /** Client area of the design: Panel1, RichEdit1, Splitter1, RichEdit2 and Panel2. */
 constexpr int kClientWidth = 644;
 constexpr int kClientHeight = 36 + 181 + 3 + 170 + 48;
+
+/** A contest hall refuses what no keyboard typed, unless its organiser's Contest.ini says not. */
+bool keyboardOnly(const std::string& folder, bool contestPc)
+{
+    if (!contestPc)
+        return false;
+    try {
+        const std::optional<hall::ContestSettings> settings = hall::readContestSettings(folder);
+        return !settings || settings->keyboardOnly;
+    } catch (const hall::HallError&) {
+        return true; // the hall link says what is wrong with the file
+    }
+}
 
 } // namespace
 
@@ -117,6 +133,9 @@ TMainForm::TMainForm(const std::string& programFolder, MainFormServices services
                                           m_hall.history(services.history), services.journal);
     m_test = &m_run->test();
     m_run->follow(m_rounds.seat());
+    m_keySources = KeySources::listen();
+    ui->RichEdit2->setKeyLedger(&m_keySources->ledger());
+    m_keyboardOnly = keyboardOnly(programFolder, m_hall.contestPc());
     // A logout or a kill -TERM ends the program with the test unfinished: it is saved as it
     // stands, and offered at the next start.
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
@@ -135,6 +154,7 @@ TMainForm::~TMainForm()
 {
     // The test goes (the rounds let go of it first); the hall it hands its results to, and the
     // history beneath both, belong to the start-up and go after the window.
+    ui->RichEdit2->setKeyLedger(nullptr); // the box outlives the listener by a moment
     m_test = nullptr;
     m_run.reset();
     m_hall.detach();
@@ -187,6 +207,9 @@ void TMainForm::bindEvents()
     ui->RichEdit1->OnKeyPress = [this](char& key) { RichEdit1KeyPress(key); };
     ui->RichEdit2->OnCommitRefused = [this](std::size_t byte, const core::AnsiString& commit) {
         RichEdit2CommitRefused(byte, commit);
+    };
+    ui->RichEdit2->OnUnpaidChange = [this](const core::TypedChange& change) {
+        return RichEdit2Unpaid(change);
     };
     connect(ui->RichEdit2, &QPlainTextEdit::textChanged, this, slot(&TMainForm::RichEdit2Change));
     connect(ui->MaskEdit1, &QLineEdit::textChanged, this, slot(&TMainForm::MaskEdit1Change));
@@ -300,6 +323,16 @@ void TMainForm::RichEdit2CommitRefused(std::size_t byte, const core::AnsiString&
         return;
     m_test->refuseCommit(byte, commit);
     QApplication::beep();
+}
+
+bool TMainForm::RichEdit2Unpaid(const core::TypedChange& change)
+{
+    if (!m_test->running())
+        return false;
+    if (!m_keyboardOnly && change.payment.source != core::KeySource::Synthetic)
+        return false; // scored, and the board flags it
+    m_test->refuseUnpaid(change);
+    return true;
 }
 
 void TMainForm::RichEdit2Change()

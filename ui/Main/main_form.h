@@ -4,6 +4,7 @@
 #include "main_form_services.h"
 
 #include "core/ansi_text.h"
+#include "core/typed_change.h"
 
 #include <QMainWindow>
 
@@ -29,6 +30,7 @@ class TestRun;
 namespace quarvel::ui {
 
 class HallLink;
+class KeySources;
 class MainFormElements;
 class RoundLink;
 class TUpDown;
@@ -58,6 +60,11 @@ public:
     void RichEdit2Change();
     /** An input-method commit too long to be typing was kept out of the typing box. */
     void RichEdit2CommitRefused(std::size_t byte, const core::AnsiString& commit);
+    /**
+     * A change no keyboard paid for is about to reach the typing box: true keeps it out, as
+     * a contest hall has it, or as a key event a program sent to the window always is.
+     */
+    bool RichEdit2Unpaid(const core::TypedChange& change);
     void MaskEdit1Change();
     void UpDown2Changing(TUpDown* sender, bool& allowChange, int newPosition);
     void Timer1Timer();
@@ -73,6 +80,7 @@ public:
     Ui::TMainForm& form() { return *ui; }
     core::TypingTest& typingTest();
     RoundLink& rounds() { return m_rounds; }
+    KeySources& keySources() { return *m_keySources; }
     QTimer* Timer1 = nullptr;
 
 protected:
@@ -92,6 +100,8 @@ private:
     RoundLink& m_rounds;
     std::unique_ptr<pc::TestRun> m_run;
     core::TypingTest* m_test = nullptr; ///< the run's test
+    std::unique_ptr<KeySources> m_keySources;
+    bool m_keyboardOnly = false; ///< a change no keyboard paid for is refused (a contest hall)
     std::string m_programFolder;
     QWidget* m_aboutBox = nullptr;
     bool m_shown = false;

@@ -52,6 +52,18 @@ void insertAnsi(QTextCursor& cursor, std::string_view ansi, const QTextCharForma
     }
 }
 
+/** What a key adds to the box's text, in code page 936: its character, or a line's end. */
+core::AnsiString addedBy(const QKeyEvent& event)
+{
+    if (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter)
+        return "\r\n";
+    const QString text = event.text();
+    for (const QChar c : text)
+        if (!c.isPrint())
+            return {};
+    return fromQt(text);
+}
+
 /** Marks a change of formats alone for as long as it lives. */
 class FormatsOnly
 {
@@ -112,8 +124,16 @@ core::TypedChange TRichEdit::takeChange()
 {
     mirror();
     core::TypedChange change = m_mirror.takeChange();
-    if (m_committing)
+    if (m_committing) {
         change.route = core::EditRoute::InputMethodCommit;
+        change.payment = m_commitPayment;
+    } else if (m_ledger && m_inKey) {
+        change.payment = m_keyPayment ? *m_keyPayment : m_ledger->payForKey(m_keyStamp);
+        m_keyPayment = change.payment; // a key's second change is paid as its first
+        m_keyPayment->presses = m_keyPayment->backspaces = 0;
+    } else if (m_ledger) {
+        change.payment = m_ledger->payForEdit();
+    }
     return change;
 }
 
@@ -237,6 +257,41 @@ void TRichEdit::keyPressEvent(QKeyEvent* event)
             return;
         }
     }
+    if (m_ledger) {
+        payKey(event);
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void TRichEdit::payKey(QKeyEvent* event)
+{
+    m_keyStamp = m_ledger->takeStamp(static_cast<std::uint32_t>(event->timestamp()),
+                                     static_cast<std::uint8_t>(event->nativeScanCode()));
+    m_keyPayment.reset();
+    if (core::unpaid(m_ledger->sourceOfKey(m_keyStamp))) {
+        const core::KeyPayment payment = m_ledger->payForKey(m_keyStamp);
+        bool refused = payment.source == core::KeySource::Synthetic;
+        if (OnUnpaidChange) {
+            core::TypedChange change;
+            change.position = mirror().byteOfPosition(textCursor().selectionStart());
+            change.added = addedBy(*event);
+            change.route = core::EditRoute::RefusedCommit;
+            change.payment = payment;
+            refused = OnUnpaidChange(change) || refused;
+        }
+        if (refused) {
+            event->accept();
+            return;
+        }
+        m_keyPayment = payment;
+    }
+    m_inKey = true;
+    const struct EndOfKey
+    {
+        bool& inKey;
+        ~EndOfKey() { inKey = false; }
+    } endOfKey{m_inKey};
     QPlainTextEdit::keyPressEvent(event);
 }
 
@@ -264,6 +319,22 @@ void TRichEdit::inputMethodEvent(QInputMethodEvent* event)
         event->accept();
         OnCommitRefused(at, fromQt(commit.left(core::kRefusedCommitBytesKept)));
         return;
+    }
+    if (m_ledger && !commit.isEmpty()) {
+        m_commitPayment = m_ledger->payForCommit(static_cast<std::size_t>(commit.toUcs4().size()));
+        if (core::unpaid(m_commitPayment.source) && OnUnpaidChange) {
+            core::TypedChange change;
+            change.position = mirror().byteOfPosition(textCursor().selectionStart());
+            change.added = fromQt(commit.left(core::kRefusedCommitBytesKept));
+            change.route = core::EditRoute::RefusedCommit;
+            change.payment = m_commitPayment;
+            if (OnUnpaidChange(change)) {
+                QInputMethodEvent withoutCommit(event->preeditString(), event->attributes());
+                QPlainTextEdit::inputMethodEvent(&withoutCommit);
+                event->accept();
+                return;
+            }
+        }
     }
     m_committing = !commit.isEmpty();
     QPlainTextEdit::inputMethodEvent(event);

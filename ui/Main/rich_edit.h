@@ -2,11 +2,13 @@
 #pragma once
 
 #include "ansi_mirror.h"
+#include "core/key_ledger.h"
 #include "core/rich_text.h"
 
 #include <QPlainTextEdit>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace quarvel::ui {
@@ -75,6 +77,18 @@ public:
      */
     std::function<void(std::size_t byte, const core::AnsiString& commit)> OnCommitRefused;
 
+    /**
+     * Where set (the typing box), each change is paid from the ledger: a key by its own press,
+     * a commit by the presses since the change before; takeChange() says what paid.
+     */
+    void setKeyLedger(core::KeyLedger* ledger) { m_ledger = ledger; }
+    /**
+     * Where set, a key or a commit no keyboard paid for is raised here before the box takes
+     * it, as a refused change at the caret with what it would add and what paid; true keeps
+     * it out. A key event a program sent to the window itself is kept out whatever the answer.
+     */
+    std::function<bool(const core::TypedChange& change)> OnUnpaidChange;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
@@ -88,6 +102,8 @@ private:
     /** The mirror, checked against the document: a change it missed makes it read all anew. */
     const AnsiMirror& mirror() const;
     void blackenAll();
+    /** A key of the typing box, paid for before the box takes it, or refused. */
+    void payKey(QKeyEvent* event);
     void applyFontPoints();
 
     mutable AnsiMirror m_mirror;
@@ -99,6 +115,11 @@ private:
     bool m_pasteAllowed = true;
     bool m_exportsSelection = true;
     bool m_committing = false; ///< an input method's commit is being taken in
+    core::KeyLedger* m_ledger = nullptr;
+    bool m_inKey = false; ///< a key event is being handled
+    std::optional<core::KeyStamp> m_keyStamp;
+    std::optional<core::KeyPayment> m_keyPayment; ///< paid already, where it was offered unpaid
+    core::KeyPayment m_commitPayment;
 };
 
 } // namespace quarvel::ui
