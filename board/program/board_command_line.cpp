@@ -48,14 +48,17 @@ constexpr OptionText kOptions[] = {
      "范文文件夹: 按 SHA-256 找到每次测试的范文, 用来核对成绩 (各来源程序文件夹中的 Text "
      "也会用到)"},
     {"speed-limit", nullptr, "字/分", "持续速度超过这个值 (每分钟字数) 就标记, 默认 1300"},
+    {"typist-pages", nullptr, nullptr,
+     "导出 .pdf 时每人一页成绩单: 成绩, 每分钟速度, 最常打错的字 (取自成绩历史的按键记录)"},
 };
 
 /** Options that only the export reads, and only the hall's set-up. */
-constexpr const char* kExportOnly[] = {"best", "gbk", "title", "round", "group"};
+constexpr const char* kExportOnly[] = {"best", "gbk", "title", "round", "group", "typist-pages"};
 constexpr const char* kHallSetupOnly[] = {"seats", "out", "pc-server", "since", "new-password"};
 /** What the set-up has no use for: it reads no results. */
-constexpr const char* kNotWithHallSetup[] = {"export",  "best",        "gbk",   "title", "hall",
-                                             "samples", "speed-limit", "round", "group"};
+constexpr const char* kNotWithHallSetup[] = {"export", "best",        "gbk",         "title",
+                                             "hall",   "samples",     "speed-limit", "round",
+                                             "group",  "typist-pages"};
 
 constexpr const char* kNewPassword = "new-password";
 
@@ -267,6 +270,11 @@ BoardCommand exportOf(const ParsedLine& line)
         return CommandLineError{"--round \"" + options.roundId + "\" 不是轮次编号 (见 round list)"};
     if (line.isSet("group") && !line.isSet("round"))
         return CommandLineError{"--group 还需要 --round (组别是一轮名单上的)"};
+    options.typistPages = line.isSet("typist-pages");
+    if (options.typistPages && options.format != ExportFormat::Pdf)
+        return CommandLineError{"--typist-pages 只能导出到 .pdf 文件: " + options.path};
+    if (options.typistPages && !options.hall.empty())
+        return CommandLineError{"--typist-pages 只读成绩文件和成绩历史, 不能与 --hall 同用"};
     options.sources = line.sources();
     auto check = checkOf(line);
     if (const auto* error = std::get_if<CommandLineError>(&check))
@@ -339,6 +347,8 @@ std::string boardUsage()
     return "用法: quarvel-board [--samples 文件夹] [--speed-limit 字/分] [成绩文件或成绩历史...]\n"
            "      quarvel-board --export 文件.csv|.xlsx|.pdf [--best] [--gbk] "
            "[--title 标题] [--samples 文件夹] [--speed-limit 字/分] [成绩文件或成绩历史...]\n"
+           "      quarvel-board --export 文件.pdf --typist-pages [--best] [--title 标题] "
+           "[--samples 文件夹] [成绩文件或成绩历史...]\n"
            "      quarvel-board --hall 连接串 [--export ... [--round 编号 [--group 组别]]] "
            "[成绩文件或成绩历史...]\n"
            "      quarvel-board --hall-setup 连接串 --seats 座位表 --out 文件夹 "

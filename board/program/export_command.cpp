@@ -19,6 +19,7 @@
 #include "hall/hall_listener.h"
 #include "hall/hall_schema.h"
 #include "hall/pg_connection.h"
+#include "typist_pages_command.h"
 
 #include <QGuiApplication>
 
@@ -87,6 +88,8 @@ int runExport(const ExportOptions& options, int& argc, char** argv)
     if (std::getenv("QT_QPA_PLATFORM") == nullptr)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication application(argc, argv);
+    if (options.typistPages)
+        return runTypistPagesExport(options);
 
     BoardData data;
     SampleFolders samples;

@@ -59,6 +59,15 @@ TEST(BoardCommandLine, EachRefusedLineNamesItsFault)
         {"robustness: --best without an export", {"--best", "a.ini"}, {"--best", "--export"}},
         {"robustness: --gbk without an export", {"--gbk"}, {"--gbk", "--export"}},
         {"robustness: --title without an export", {"--title", "冬季赛"}, {"--title", "--export"}},
+        {"robustness: typists' pages in a spreadsheet",
+         {"--export", "pages.xlsx", "--typist-pages", "room"},
+         {"--typist-pages", ".pdf", "pages.xlsx"}},
+        {"robustness: typists' pages without an export",
+         {"--typist-pages", "room"},
+         {"--typist-pages", "--export"}},
+        {"robustness: typists' pages of a hall",
+         {"--export", "pages.pdf", "--typist-pages", "--hall", "dbname=contest"},
+         {"--typist-pages", "--hall"}},
         {"robustness: a set-up option without the set-up",
          {"--seats", "seats.txt"},
          {"--seats", "--hall-setup"}},
@@ -278,7 +287,13 @@ TEST(BoardCommandLine, EachTakenLineMeansWhatItSays)
     listed.action = RoundAction::List;
     listed.conninfo = "dbname=contest";
 
+    ExportOptions typistPages = exportTo("pages.pdf", ExportFormat::Pdf, {"room"});
+    typistPages.typistPages = true;
+    typistPages.title = "一班";
     const Taken rows[] = {
+        {"nominal: each typist's page of a class",
+         {"--export", "pages.pdf", "--typist-pages", "--title", "一班", "room"},
+         typistPages},
         {"nominal: no arguments, the window", {}, WindowOptions{}},
         {"nominal: the window on sources",
          {"pc1/Note.ini", "pc2/History.db"},
@@ -387,7 +402,7 @@ TEST(BoardCommandLine, TheHelpNamesEveryOption)
     const std::string help = boardHelp();
     for (const char* option : {"--help", "--version", "--export", "--best", "--gbk", "--title",
                                "--hall ", "--round", "--group", "--hall-setup", "--seats", "--out",
-                               "--pc-server", "--since", "--new-password"})
+                               "--pc-server", "--since", "--new-password", "--typist-pages"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     for (const char* round : {"round create", "round end", "round extend", "round list", "--sample",
                               "--minutes", "--start", "--roster"})

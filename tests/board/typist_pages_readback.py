@@ -1,0 +1,61 @@
+#!/usr/bin/python3
+"""Each typist's own page, exported for a made-up room and read back with pdftotext, which did
+not write it: one page a typist in the ranking's order, the minute-by-minute speed and the
+missed characters from the log, and a page without a log that says so.
+    typist_pages_readback.py <quarvel-board> <typist_pages_room> <scratch folder>"""
+import os
+import shutil
+import subprocess
+import sys
+
+board, make_room, scratch = sys.argv[1:4]
+shutil.rmtree(scratch, ignore_errors=True)
+os.makedirs(scratch)
+room = os.path.join(scratch, "room")
+subprocess.run([make_room, room], check=True)
+failed = []
+
+
+def check(what, ok):
+    if not ok:
+        failed.append(what)
+
+
+out = os.path.join(scratch, "pages.pdf")
+title = "一班 打字测验 2026-12-16"
+run = subprocess.run([board, "--export", out, "--typist-pages", "--title", title, room],
+                     capture_output=True, env=dict(os.environ, TZ="Asia/Shanghai"))
+check("the export ran: " + run.stderr.decode(errors="replace"), run.returncode == 0)
+text = subprocess.run(["pdftotext", "-layout", out, "-"], capture_output=True,
+                      check=True).stdout.decode()
+pages = [page for page in text.split("\f") if page.strip()]
+check("three pages, one a typist: %d" % len(pages), len(pages) == 3)
+for page in pages:
+    check("the title on every page", title in page)
+    for label in ("姓名", "日期", "范文", "时长 (分钟)", "速度 (字/分)", "正确", "错误",
+                  "正确率", "核对", "每分钟速度 (字/分)", "最常打错的字"):
+        check("%s on every page" % label, label in page)
+first = pages[0] if pages else ""
+check("the best first: " + first, "成绩单: 乙" in first)
+check("its date, local", "2026-12-16" in first)
+check("its sample", "范文 3: 春眠不觉晓" in first)
+check("its verdict", "已核对" in first)
+check("its first minute: 5 characters, not 10 bytes",
+      any(line.split()[:3] == ["第", "1", "分钟"] and line.split()[-1] == "5.0"
+          for line in first.splitlines()))
+check("its second minute", any(line.split()[:3] == ["第", "2", "分钟"] and
+                               line.split()[-1] == "3.0" for line in first.splitlines()))
+check("its missed character", "处 × 1" in first)
+if len(pages) == 3:
+    check("then 甲", "成绩单: 甲" in pages[1])
+    check("a results file's line has no log: " + pages[2],
+          "成绩单: 丙" in pages[2] and "没有可读的按键记录" in pages[2])
+
+# Pages are a PDF's: asked in a spreadsheet, the line is refused and no file is written.
+sheet = os.path.join(scratch, "pages.xlsx")
+run = subprocess.run([board, "--export", sheet, "--typist-pages", room], capture_output=True)
+check("a spreadsheet of pages refused", run.returncode == 2 and not os.path.exists(sheet))
+
+for what in failed:
+    print("FAIL:", what)
+sys.exit(1 if failed else 0)
