@@ -46,7 +46,8 @@ std::int64_t charactersCounted(const core::AnsiString* sample, std::string_view 
     return sample ? count.correct : count.typed;
 }
 
-std::vector<MissedCharacter> mostMissed(const core::AnsiString& sample, const core::AnsiString& typed)
+std::vector<MissedCharacter> mostMissed(const core::AnsiString& sample,
+                                        const core::AnsiString& typed)
 {
     std::map<core::AnsiString, std::int64_t> times;
     std::map<core::AnsiString, std::size_t> firstAt;

@@ -2,6 +2,7 @@
 // export must not replace the last good file with a ranking that misses a room.
 #include "export_command.h"
 
+#include "board/certificates.h"
 #include "board/csv_export.h"
 #include "board/export_file.h"
 #include "board/ranking.h"
@@ -10,6 +11,7 @@
 #include "board/sample_library.h"
 #include "board/sources.h"
 #include "board/verdict.h"
+#include "board/window/certificates_pdf.h"
 #include "board/window/pdf_export.h"
 #include "board/xlsx_export.h"
 #include "core/ansi_text.h"
@@ -159,7 +161,11 @@ int runExport(const ExportOptions& options, int& argc, char** argv)
             writeXlsx(options.path, lines, placesOfLines, nullptr, roundTitle);
             break;
         case ExportFormat::Pdf:
-            writePdf(options.path, pageTitle, lines, placesOfLines);
+            if (options.certificates > 0)
+                writeCertificatesPdf(options.path, pageTitle,
+                                     certificatesOf(lines, placesOfLines, options.certificates));
+            else
+                writePdf(options.path, pageTitle, lines, placesOfLines);
             break;
         }
     } catch (const core::Exception& error) {

@@ -107,9 +107,8 @@ private:
             return;
         }
         // Bars scaled to the fastest minute, each with its minute and figure beside it.
-        const double fastest =
-            std::max(1.0, *std::max_element(page.speedEachMinute.begin(),
-                                            page.speedEachMinute.end()));
+        const double fastest = std::max(
+            1.0, *std::max_element(page.speedEachMinute.begin(), page.speedEachMinute.end()));
         const int height = lineHeight(body);
         const int labelWidth = area.width() / 6;
         const int figureWidth = area.width() / 8;
@@ -135,8 +134,9 @@ private:
         text(pageFont(11, true), QStringLiteral("最常打错的字"), area);
         const QFont body = pageFont(10);
         if (page.mostMissed.empty()) {
-            text(body, page.speedEachMinute.empty() ? QStringLiteral("没有按键记录和范文可比")
-                                                    : QStringLiteral("没有打错的字"),
+            text(body,
+                 page.speedEachMinute.empty() ? QStringLiteral("没有按键记录和范文可比")
+                                              : QStringLiteral("没有打错的字"),
                  area);
             return;
         }

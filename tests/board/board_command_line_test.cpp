@@ -65,6 +65,21 @@ TEST(BoardCommandLine, EachRefusedLineNamesItsFault)
         {"robustness: typists' pages without an export",
          {"--typist-pages", "room"},
          {"--typist-pages", "--export"}},
+        {"robustness: certificates in a CSV",
+         {"--export", "awards.csv", "--certificates", "3", "room"},
+         {"--certificates", ".pdf"}},
+        {"robustness: certificates for no place",
+         {"--export", "awards.pdf", "--certificates", "0"},
+         {"--certificates", "\"0\""}},
+        {"robustness: certificates for places that are no number",
+         {"--export", "awards.pdf", "--certificates", "3rd"},
+         {"--certificates", "3rd"}},
+        {"robustness: certificates with pages",
+         {"--export", "a.pdf", "--certificates", "3", "--typist-pages"},
+         {"--certificates", "--typist-pages"}},
+        {"robustness: certificates without an export",
+         {"--certificates", "3"},
+         {"--certificates", "--export"}},
         {"robustness: typists' pages of a hall",
          {"--export", "pages.pdf", "--typist-pages", "--hall", "dbname=contest"},
          {"--typist-pages", "--hall"}},
@@ -290,7 +305,12 @@ TEST(BoardCommandLine, EachTakenLineMeansWhatItSays)
     ExportOptions typistPages = exportTo("pages.pdf", ExportFormat::Pdf, {"room"});
     typistPages.typistPages = true;
     typistPages.title = "一班";
+    ExportOptions awards = exportTo("awards.pdf", ExportFormat::Pdf, {"room"});
+    awards.certificates = 3;
     const Taken rows[] = {
+        {"nominal: certificates for the first three",
+         {"--export", "awards.pdf", "--certificates=3", "room"},
+         awards},
         {"nominal: each typist's page of a class",
          {"--export", "pages.pdf", "--typist-pages", "--title", "一班", "room"},
          typistPages},
@@ -400,9 +420,10 @@ TEST(BoardCommandLine, EachTakenLineMeansWhatItSays)
 TEST(BoardCommandLine, TheHelpNamesEveryOption)
 {
     const std::string help = boardHelp();
-    for (const char* option : {"--help", "--version", "--export", "--best", "--gbk", "--title",
-                               "--hall ", "--round", "--group", "--hall-setup", "--seats", "--out",
-                               "--pc-server", "--since", "--new-password", "--typist-pages"})
+    for (const char* option :
+         {"--help", "--version", "--export", "--best", "--gbk", "--title", "--hall ", "--round",
+          "--group", "--hall-setup", "--seats", "--out", "--pc-server", "--since", "--new-password",
+          "--typist-pages", "--certificates"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     for (const char* round : {"round create", "round end", "round extend", "round list", "--sample",
                               "--minutes", "--start", "--roster"})

@@ -33,8 +33,7 @@ const core::AnsiString& poem()
 }
 
 /** The page of the test as the board makes it: its line checked, its log and sample beside. */
-TypistPage pageOf(const std::vector<BoxText>& texts, std::int32_t minutes,
-                  bool sampleKnown = true)
+TypistPage pageOf(const std::vector<BoxText>& texts, std::int32_t minutes, bool sampleKnown = true)
 {
     core::FinishedTest test = fixture::poemTest("李四", texts, minutes);
     const std::string log = test.keystrokeLog;
@@ -99,8 +98,11 @@ INSTANTIATE_TEST_SUITE_P(
                     {8},
                     {{"处", 2}, {"夜", 1}}},
         // Typing on past the test's time shows as a minute of its own.
-        MinutesCase{
-            "typing past the test's minutes", {{30'000, "春眠"}, {75'000, "春眠不"}}, 1, {2, 1}, {}}),
+        MinutesCase{"typing past the test's minutes",
+                    {{30'000, "春眠"}, {75'000, "春眠不"}},
+                    1,
+                    {2, 1},
+                    {}}),
     [](const auto& test) {
         std::string name;
         for (const char c : std::string(test.param.what))
@@ -148,8 +150,8 @@ TEST(TypistPages, AClassIsReadWithItsLogsOnePageATypistInTheRankingsOrder)
         .append(fixture::poemTest("甲", {{20'000, "春眠"}}, 1));
     store::HistoryStore(room.path("pc2/History.db"))
         .append(fixture::poemTest("乙", {{20'000, "春眠"}, {40'000, "春眠不觉晓"}}, 1));
-    const board::TypistPages read = board::readTypistPages(
-        {room.path("")}, board::NoSamples(), {}, board::RankBy::Latest);
+    const board::TypistPages read =
+        board::readTypistPages({room.path("")}, board::NoSamples(), {}, board::RankBy::Latest);
     EXPECT_TRUE(read.read.errors.empty());
     ASSERT_EQ(read.pages.size(), 2u);
     EXPECT_EQ(read.pages[0].name, "乙");

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
-"""Each typist's own page, exported for a made-up room and read back with pdftotext, which did
+"""The hand-outs, read back with pdftotext. Each typist's own page, exported for a made-up room and read back with pdftotext, which did
 not write it: one page a typist in the ranking's order, the minute-by-minute speed and the
-missed characters from the log, and a page without a log that says so.
+missed characters from the log, and a page without a log that says so; then the
+certificates of the first places.
     typist_pages_readback.py <quarvel-board> <typist_pages_room> <scratch folder>"""
 import os
 import shutil
@@ -55,6 +56,18 @@ if len(pages) == 3:
 sheet = os.path.join(scratch, "pages.xlsx")
 run = subprocess.run([board, "--export", sheet, "--typist-pages", room], capture_output=True)
 check("a spreadsheet of pages refused", run.returncode == 2 and not os.path.exists(sheet))
+
+# Certificates for the first two places: one landscape page each, in the ranking's order.
+awards = os.path.join(scratch, "awards.pdf")
+run = subprocess.run([board, "--export", awards, "--certificates", "2", "--title", title, room],
+                     capture_output=True, env=dict(os.environ, TZ="Asia/Shanghai"))
+check("the certificates ran: " + run.stderr.decode(errors="replace"), run.returncode == 0)
+text = subprocess.run(["pdftotext", awards, "-"], capture_output=True, check=True).stdout.decode()
+certificates = [page for page in text.split("\f") if page.strip()]
+check("two certificates: %d" % len(certificates), len(certificates) == 2)
+for page, name, place in zip(certificates, ["乙", "甲"], [1, 2]):
+    for wanted in ("荣誉证书", title, name, "第 %d 名" % place, "得分", "2026-12-16"):
+        check("%s on the certificate of %s: %s" % (wanted, name, page), wanted in page)
 
 for what in failed:
     print("FAIL:", what)
