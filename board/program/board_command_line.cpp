@@ -52,16 +52,18 @@ constexpr OptionText kOptions[] = {
      "导出 .pdf 时每人一页成绩单: 成绩, 每分钟速度, 最常打错的字 (取自成绩历史的按键记录)"},
     {"certificates", nullptr, "名数",
      "导出 .pdf 时给排名前这么多名每人一页奖状: 标题, 姓名, 名次, 得分, 日期"},
+    {"classes", nullptr, "名单",
+     "导出 .csv 时按班级排名: 名单 CSV 每行 姓名,班级 (UTF-8 或 GBK), 加上班级一列"},
 };
 
 /** Options that only the export reads, and only the hall's set-up. */
-constexpr const char* kExportOnly[] = {"best",  "gbk",          "title",       "round",
-                                       "group", "typist-pages", "certificates"};
+constexpr const char* kExportOnly[] = {"best",  "gbk",          "title",        "round",
+                                       "group", "typist-pages", "certificates", "classes"};
 constexpr const char* kHallSetupOnly[] = {"seats", "out", "pc-server", "since", "new-password"};
 /** What the set-up has no use for: it reads no results. */
-constexpr const char* kNotWithHallSetup[] = {"export", "best",        "gbk",         "title",
-                                             "hall",   "samples",     "speed-limit", "round",
-                                             "group",  "typist-pages"};
+constexpr const char* kNotWithHallSetup[] = {"export", "best",         "gbk",          "title",
+                                             "hall",   "samples",      "speed-limit",  "round",
+                                             "group",  "typist-pages", "certificates", "classes"};
 
 constexpr const char* kNewPassword = "new-password";
 
@@ -292,6 +294,11 @@ BoardCommand exportOf(const ParsedLine& line)
             return CommandLineError{"--certificates 不能与 --typist-pages 同用"};
         options.certificates = places;
     }
+    options.classes = line.value("classes");
+    if (line.isSet("classes") && options.format != ExportFormat::Csv)
+        return CommandLineError{"--classes 只能导出到 .csv 文件: " + options.path};
+    if (line.isSet("classes") && line.isSet("round"))
+        return CommandLineError{"--classes 不能与 --round 同用 (轮次按名单上的组别)"};
     options.sources = line.sources();
     auto check = checkOf(line);
     if (const auto* error = std::get_if<CommandLineError>(&check))
@@ -367,6 +374,8 @@ std::string boardUsage()
            "      quarvel-board --export 文件.pdf --typist-pages [--best] [--title 标题] "
            "[--samples 文件夹] [成绩文件或成绩历史...]\n"
            "      quarvel-board --export 文件.pdf --certificates 名数 [--best] [--title 标题] "
+           "[成绩文件或成绩历史...]\n"
+           "      quarvel-board --export 文件.csv --classes 名单 [--best] [--gbk] "
            "[成绩文件或成绩历史...]\n"
            "      quarvel-board --hall 连接串 [--export ... [--round 编号 [--group 组别]]] "
            "[成绩文件或成绩历史...]\n"

@@ -3,6 +3,7 @@
 #include "export_command.h"
 
 #include "board/certificates.h"
+#include "board/class_list.h"
 #include "board/csv_export.h"
 #include "board/export_file.h"
 #include "board/ranking.h"
@@ -152,6 +153,13 @@ int runExport(const ExportOptions& options, int& argc, char** argv)
     try {
         switch (options.format) {
         case ExportFormat::Csv:
+            if (!options.classes.empty()) {
+                writeExportFile(
+                    options.path,
+                    classRankingCsv(rankedByClass(lines, readClassList(options.classes)),
+                                    options.gbk));
+                break;
+            }
             writeExportFile(options.path,
                             csvOf(lines, placesOfLines,
                                   options.gbk ? CsvEncoding::Gbk : CsvEncoding::Utf8WithMark,

@@ -46,9 +46,9 @@ void paintCertificate(QPainter& painter, const QString& title, const Certificate
             continue;
         painter.setFont(line.font);
         const int height = page.height() / 8;
-        painter.drawText(QRect(0, page.height() * line.fromTop / 100 - height / 2, page.width(),
-                               height),
-                         Qt::AlignCenter, line.text);
+        painter.drawText(
+            QRect(0, page.height() * line.fromTop / 100 - height / 2, page.width(), height),
+            Qt::AlignCenter, line.text);
     }
 }
 

@@ -80,6 +80,12 @@ TEST(BoardCommandLine, EachRefusedLineNamesItsFault)
         {"robustness: certificates without an export",
          {"--certificates", "3"},
          {"--certificates", "--export"}},
+        {"robustness: classes in a PDF",
+         {"--export", "r.pdf", "--classes", "classes.csv"},
+         {"--classes", ".csv"}},
+        {"robustness: classes without an export",
+         {"--classes", "classes.csv"},
+         {"--classes", "--export"}},
         {"robustness: typists' pages of a hall",
          {"--export", "pages.pdf", "--typist-pages", "--hall", "dbname=contest"},
          {"--typist-pages", "--hall"}},
@@ -307,7 +313,12 @@ TEST(BoardCommandLine, EachTakenLineMeansWhatItSays)
     typistPages.title = "一班";
     ExportOptions awards = exportTo("awards.pdf", ExportFormat::Pdf, {"room"});
     awards.certificates = 3;
+    ExportOptions byClass = exportTo("r.csv", ExportFormat::Csv, {"room"});
+    byClass.classes = "classes.csv";
     const Taken rows[] = {
+        {"nominal: a ranking by class",
+         {"--export", "r.csv", "--classes", "classes.csv", "room"},
+         byClass},
         {"nominal: certificates for the first three",
          {"--export", "awards.pdf", "--certificates=3", "room"},
          awards},

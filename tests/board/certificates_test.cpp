@@ -23,9 +23,9 @@ BoardRow lineOf(const char* name, std::int64_t score)
 
 TEST(Certificates, GoToTheFirstPlacesTiesIncluded)
 {
-    const std::vector<BoardRow> lines = board::ranking(
-        {lineOf("甲", 90), lineOf("乙", 80), lineOf("丙", 80), lineOf("丁", 70)},
-        board::RankBy::Latest);
+    const std::vector<BoardRow> lines =
+        board::ranking({lineOf("甲", 90), lineOf("乙", 80), lineOf("丙", 80), lineOf("丁", 70)},
+                       board::RankBy::Latest);
     const std::vector<int> placed = board::places(lines);
     const auto names = [](const std::vector<Certificate>& certificates) {
         std::vector<std::pair<std::string, int>> named;
@@ -36,8 +36,10 @@ TEST(Certificates, GoToTheFirstPlacesTiesIncluded)
     using Named = std::vector<std::pair<std::string, int>>;
     EXPECT_EQ(names(board::certificatesOf(lines, placed, 1)), (Named{{"甲", 1}}));
     // Second place is shared: both get one, and no third place is given.
-    EXPECT_EQ(names(board::certificatesOf(lines, placed, 2)), (Named{{"甲", 1}, {"乙", 2}, {"丙", 2}}));
-    EXPECT_EQ(names(board::certificatesOf(lines, placed, 3)), (Named{{"甲", 1}, {"乙", 2}, {"丙", 2}}));
+    EXPECT_EQ(names(board::certificatesOf(lines, placed, 2)),
+              (Named{{"甲", 1}, {"乙", 2}, {"丙", 2}}));
+    EXPECT_EQ(names(board::certificatesOf(lines, placed, 3)),
+              (Named{{"甲", 1}, {"乙", 2}, {"丙", 2}}));
     EXPECT_EQ(board::certificatesOf(lines, placed, 10).size(), 4u);
     EXPECT_EQ(board::certificatesOf(lines, placed, 1).front().score, 90);
 }

@@ -2,8 +2,8 @@
 """The hand-outs, read back with pdftotext. Each typist's own page, exported for a made-up room and read back with pdftotext, which did
 not write it: one page a typist in the ranking's order, the minute-by-minute speed and the
 missed characters from the log, and a page without a log that says so; then the
-certificates of the first places.
-    typist_pages_readback.py <quarvel-board> <typist_pages_room> <scratch folder>"""
+certificates of the first places; then the ranking by the organiser's class list.
+    handouts_readback.py <quarvel-board> <typist_pages_room> <scratch folder>"""
 import os
 import shutil
 import subprocess
@@ -68,6 +68,27 @@ check("two certificates: %d" % len(certificates), len(certificates) == 2)
 for page, name, place in zip(certificates, ["乙", "甲"], [1, 2]):
     for wanted in ("荣誉证书", title, name, "第 %d 名" % place, "得分", "2026-12-16"):
         check("%s on the certificate of %s: %s" % (wanted, name, page), wanted in page)
+
+# A class list in GBK, as a spreadsheet saves it: the CSV ranks each class on its own.
+classes = os.path.join(scratch, "classes.csv")
+with open(classes, "wb") as f:
+    f.write("姓名,班级\r\n甲,一班\r\n乙,二班\r\n丙,一班\r\n".encode("gbk"))
+ranked = os.path.join(scratch, "by-class.csv")
+run = subprocess.run([board, "--export", ranked, "--classes", classes, room], capture_output=True)
+check("the ranking by class ran: " + run.stderr.decode(errors="replace"), run.returncode == 0)
+if run.returncode == 0:
+    rows = [line.split(",")[:3] for line in
+            open(ranked, encoding="utf-8-sig").read().splitlines()]
+    check("by class: %s" % rows, rows == [["班级", "名次", "姓名"], ["一班", "1", "甲"],
+                                         ["一班", "2", "丙"], ["二班", "1", "乙"]])
+# A bad line is named in the organiser's words, and nothing is written.
+with open(classes, "wb") as f:
+    f.write("甲,一班\n乙\n".encode("utf-8"))
+refused = os.path.join(scratch, "refused.csv")
+run = subprocess.run([board, "--export", refused, "--classes", classes, room], capture_output=True)
+said = run.stderr.decode(errors="replace")
+check("a bad class list refused: " + said,
+      run.returncode == 1 and "第 2 行" in said and not os.path.exists(refused))
 
 for what in failed:
     print("FAIL:", what)
