@@ -49,15 +49,22 @@ constexpr OptionText kOptions[] = {
      "也会用到)"},
     {"speed-limit", nullptr, "字/分", "持续速度超过这个值 (每分钟字数) 就标记, 默认 350"},
     {"verified-only", nullptr, nullptr, "只排已核对且没有标记的成绩 (按键记录证明无误的)"},
+    {"typist-pages", nullptr, nullptr,
+     "导出 .pdf 时每人一页成绩单: 成绩, 每分钟速度, 最常打错的字 (取自成绩历史的按键记录)"},
+    {"certificates", nullptr, "名数",
+     "导出 .pdf 时给排名前这么多名每人一页奖状: 标题, 姓名, 名次, 得分, 日期"},
+    {"classes", nullptr, "名单",
+     "导出 .csv 时按班级排名: 名单 CSV 每行 姓名,班级 (UTF-8 或 GBK), 加上班级一列"},
 };
 
 /** Options that only the export reads, and only the hall's set-up. */
-constexpr const char* kExportOnly[] = {"best", "gbk", "title", "round", "group"};
+constexpr const char* kExportOnly[] = {"best",  "gbk",          "title",        "round",
+                                       "group", "typist-pages", "certificates", "classes"};
 constexpr const char* kHallSetupOnly[] = {"seats", "out", "pc-server", "since", "new-password"};
 /** What the set-up has no use for: it reads no results. */
-constexpr const char* kNotWithHallSetup[] = {"export",      "best",         "gbk",   "title",
-                                             "hall",        "samples",      "round", "group",
-                                             "speed-limit", "verified-only"};
+constexpr const char* kNotWithHallSetup[] = {
+    "export", "best",  "gbk",           "title",        "hall",         "samples", "speed-limit",
+    "round",  "group", "verified-only", "typist-pages", "certificates", "classes"};
 
 constexpr const char* kNewPassword = "new-password";
 
@@ -276,6 +283,30 @@ BoardCommand exportOf(const ParsedLine& line)
         return CommandLineError{"--round \"" + options.roundId + "\" 不是轮次编号 (见 round list)"};
     if (line.isSet("group") && !line.isSet("round"))
         return CommandLineError{"--group 还需要 --round (组别是一轮名单上的)"};
+    options.typistPages = line.isSet("typist-pages");
+    if (options.typistPages && options.format != ExportFormat::Pdf)
+        return CommandLineError{"--typist-pages 只能导出到 .pdf 文件: " + options.path};
+    if (options.typistPages && !options.hall.empty())
+        return CommandLineError{"--typist-pages 只读成绩文件和成绩历史, 不能与 --hall 同用"};
+    if (line.isSet("certificates")) {
+        const std::string text = line.value("certificates");
+        int places = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), places);
+        if (error != std::errc() || end != text.data() + text.size() || places < 1 ||
+            places > 100000)
+            return CommandLineError{"--certificates \"" + text +
+                                    "\" 不是名数 (1 到 100000 之间的整数)"};
+        if (options.format != ExportFormat::Pdf)
+            return CommandLineError{"--certificates 只能导出到 .pdf 文件: " + options.path};
+        if (options.typistPages)
+            return CommandLineError{"--certificates 不能与 --typist-pages 同用"};
+        options.certificates = places;
+    }
+    options.classes = line.value("classes");
+    if (line.isSet("classes") && options.format != ExportFormat::Csv)
+        return CommandLineError{"--classes 只能导出到 .csv 文件: " + options.path};
+    if (line.isSet("classes") && line.isSet("round"))
+        return CommandLineError{"--classes 不能与 --round 同用 (轮次按名单上的组别)"};
     options.sources = line.sources();
     auto check = checkOf(line);
     if (const auto* error = std::get_if<CommandLineError>(&check))
@@ -349,6 +380,12 @@ std::string boardUsage()
            "[成绩文件或成绩历史...]\n"
            "      quarvel-board --export 文件.csv|.xlsx|.pdf [--best] [--gbk] "
            "[--title 标题] [--samples 文件夹] [--speed-limit 字/分] [--verified-only] "
+           "[成绩文件或成绩历史...]\n"
+           "      quarvel-board --export 文件.pdf --typist-pages [--best] [--title 标题] "
+           "[--samples 文件夹] [成绩文件或成绩历史...]\n"
+           "      quarvel-board --export 文件.pdf --certificates 名数 [--best] [--title 标题] "
+           "[成绩文件或成绩历史...]\n"
+           "      quarvel-board --export 文件.csv --classes 名单 [--best] [--gbk] "
            "[成绩文件或成绩历史...]\n"
            "      quarvel-board --hall 连接串 [--export ... [--round 编号 [--group 组别]]] "
            "[成绩文件或成绩历史...]\n"

@@ -2,6 +2,8 @@
 // export must not replace the last good file with a ranking that misses a room.
 #include "export_command.h"
 
+#include "board/certificates.h"
+#include "board/class_list.h"
 #include "board/csv_export.h"
 #include "board/export_file.h"
 #include "board/ranking.h"
@@ -10,6 +12,7 @@
 #include "board/sample_library.h"
 #include "board/sources.h"
 #include "board/verdict.h"
+#include "board/window/certificates_pdf.h"
 #include "board/window/pdf_export.h"
 #include "board/xlsx_export.h"
 #include "core/ansi_text.h"
@@ -19,6 +22,7 @@
 #include "hall/hall_listener.h"
 #include "hall/hall_schema.h"
 #include "hall/pg_connection.h"
+#include "typist_pages_command.h"
 
 #include <QGuiApplication>
 
@@ -87,6 +91,8 @@ int runExport(const ExportOptions& options, int& argc, char** argv)
     if (std::getenv("QT_QPA_PLATFORM") == nullptr)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication application(argc, argv);
+    if (options.typistPages)
+        return runTypistPagesExport(options);
 
     BoardData data;
     SampleFolders samples;
@@ -155,6 +161,13 @@ int runExport(const ExportOptions& options, int& argc, char** argv)
     try {
         switch (options.format) {
         case ExportFormat::Csv:
+            if (!options.classes.empty()) {
+                writeExportFile(
+                    options.path,
+                    classRankingCsv(rankedByClass(lines, readClassList(options.classes)),
+                                    options.gbk));
+                break;
+            }
             writeExportFile(options.path,
                             csvOf(lines, placesOfLines,
                                   options.gbk ? CsvEncoding::Gbk : CsvEncoding::Utf8WithMark,
@@ -164,7 +177,11 @@ int runExport(const ExportOptions& options, int& argc, char** argv)
             writeXlsx(options.path, lines, placesOfLines, nullptr, roundTitle);
             break;
         case ExportFormat::Pdf:
-            writePdf(options.path, pageTitle, lines, placesOfLines);
+            if (options.certificates > 0)
+                writeCertificatesPdf(options.path, pageTitle,
+                                     certificatesOf(lines, placesOfLines, options.certificates));
+            else
+                writePdf(options.path, pageTitle, lines, placesOfLines);
             break;
         }
     } catch (const core::Exception& error) {

@@ -32,12 +32,15 @@ struct ExportOptions
 {
     std::string path;
     ExportFormat format = ExportFormat::Csv;
-    std::string title;   ///< the PDF's heading
-    bool best = false;   ///< each name's best test rather than its latest
-    bool gbk = false;    ///< the CSV in code page 936 rather than UTF-8
-    std::string hall;    ///< the organiser's connection string; empty: no hall
-    std::string roundId; ///< empty: every line; else the hall's round of that id only
-    std::string group;   ///< empty: the whole round; else that group of its roster only
+    std::string title;        ///< the PDF's heading
+    bool best = false;        ///< each name's best test rather than its latest
+    bool gbk = false;         ///< the CSV in code page 936 rather than UTF-8
+    std::string hall;         ///< the organiser's connection string; empty: no hall
+    std::string roundId;      ///< empty: every line; else the hall's round of that id only
+    std::string group;        ///< empty: the whole round; else that group of its roster only
+    bool typistPages = false; ///< a PDF of each typist's own page rather than the ranking
+    std::string classes;      ///< the organiser's class list; non-empty: the CSV ranked by class
+    int certificates = 0;     ///< > 0: a PDF of certificates for the first places so many
     std::vector<std::string> sources;
     CheckOptions check; ///< the samples and the limits each line is checked against
 

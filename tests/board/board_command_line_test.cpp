@@ -67,6 +67,36 @@ TEST(BoardCommandLine, EachRefusedLineNamesItsFault)
         {"robustness: --verified-only for the hall's set-up",
          {"--hall-setup", "dbname=x", "--seats", kSeats, "--out", "o", "--verified-only"},
          {"--verified-only", "--hall-setup"}},
+        {"robustness: typists' pages in a spreadsheet",
+         {"--export", "pages.xlsx", "--typist-pages", "room"},
+         {"--typist-pages", ".pdf", "pages.xlsx"}},
+        {"robustness: typists' pages without an export",
+         {"--typist-pages", "room"},
+         {"--typist-pages", "--export"}},
+        {"robustness: certificates in a CSV",
+         {"--export", "awards.csv", "--certificates", "3", "room"},
+         {"--certificates", ".pdf"}},
+        {"robustness: certificates for no place",
+         {"--export", "awards.pdf", "--certificates", "0"},
+         {"--certificates", "\"0\""}},
+        {"robustness: certificates for places that are no number",
+         {"--export", "awards.pdf", "--certificates", "3rd"},
+         {"--certificates", "3rd"}},
+        {"robustness: certificates with pages",
+         {"--export", "a.pdf", "--certificates", "3", "--typist-pages"},
+         {"--certificates", "--typist-pages"}},
+        {"robustness: certificates without an export",
+         {"--certificates", "3"},
+         {"--certificates", "--export"}},
+        {"robustness: classes in a PDF",
+         {"--export", "r.pdf", "--classes", "classes.csv"},
+         {"--classes", ".csv"}},
+        {"robustness: classes without an export",
+         {"--classes", "classes.csv"},
+         {"--classes", "--export"}},
+        {"robustness: typists' pages of a hall",
+         {"--export", "pages.pdf", "--typist-pages", "--hall", "dbname=contest"},
+         {"--typist-pages", "--hall"}},
         {"robustness: a set-up option without the set-up",
          {"--seats", "seats.txt"},
          {"--seats", "--hall-setup"}},
@@ -290,7 +320,23 @@ TEST(BoardCommandLine, EachTakenLineMeansWhatItSays)
     listed.action = RoundAction::List;
     listed.conninfo = "dbname=contest";
 
+    ExportOptions typistPages = exportTo("pages.pdf", ExportFormat::Pdf, {"room"});
+    typistPages.typistPages = true;
+    typistPages.title = "一班";
+    ExportOptions awards = exportTo("awards.pdf", ExportFormat::Pdf, {"room"});
+    awards.certificates = 3;
+    ExportOptions byClass = exportTo("r.csv", ExportFormat::Csv, {"room"});
+    byClass.classes = "classes.csv";
     const Taken rows[] = {
+        {"nominal: a ranking by class",
+         {"--export", "r.csv", "--classes", "classes.csv", "room"},
+         byClass},
+        {"nominal: certificates for the first three",
+         {"--export", "awards.pdf", "--certificates=3", "room"},
+         awards},
+        {"nominal: each typist's page of a class",
+         {"--export", "pages.pdf", "--typist-pages", "--title", "一班", "room"},
+         typistPages},
         {"nominal: no arguments, the window", {}, WindowOptions{}},
         {"nominal: the window on sources",
          {"pc1/Note.ini", "pc2/History.db"},
@@ -410,9 +456,10 @@ TEST(BoardCommandLine, EachTakenLineMeansWhatItSays)
 TEST(BoardCommandLine, TheHelpNamesEveryOption)
 {
     const std::string help = boardHelp();
-    for (const char* option : {"--help", "--version", "--export", "--best", "--gbk", "--title",
-                               "--hall ", "--round", "--group", "--hall-setup", "--seats", "--out",
-                               "--pc-server", "--since", "--new-password", "--verified-only"})
+    for (const char* option :
+         {"--help", "--version", "--export", "--best", "--gbk", "--title", "--hall ", "--round",
+          "--group", "--hall-setup", "--seats", "--out", "--pc-server", "--since", "--new-password",
+          "--verified-only", "--typist-pages", "--certificates", "--classes"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     for (const char* round : {"round create", "round end", "round extend", "round list", "--sample",
                               "--minutes", "--start", "--roster"})

@@ -28,6 +28,7 @@ refused --best --best "$scratch/Note.ini"
 refused --since --hall-setup dbname=x --seats "$scratch/Note.ini" --out "$scratch/o" --since 2026-12-16T08:00
 refused "$scratch/seats.txt" --hall-setup dbname=x --seats "$scratch/seats.txt" --out "$scratch/o"
 refused --speed-limit --export "$scratch/ranking.csv" --speed-limit fast "$scratch/Note.ini"
+refused --typist-pages --export "$scratch/ranking.csv" --typist-pages "$scratch/Note.ini"
 refused --samples --hall-setup dbname=x --seats "$scratch/Note.ini" --out "$scratch/o" --samples "$scratch"
 refused --title --export "$scratch/ranking.csv" --title 冬季赛 "$scratch/Note.ini"
 refused --gbk --export "$scratch/ranking.xlsx" --gbk "$scratch/Note.ini"
