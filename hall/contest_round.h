@@ -42,6 +42,7 @@ struct ContestRound
 {
     std::string id; ///< a UUID
     std::string title;
+    /** Both the organiser's only: a seat reads them empty, as they would name its coming text. */
     std::string sampleName;
     std::string sampleSha256; ///< of the sample file's bytes, as a finished test names its sample
     int minutes = 0;          ///< its length now, extensions included
