@@ -168,9 +168,9 @@ void recordRoundStart(PgConnection& seat, const std::string& roundId, std::int64
 /** Replaces this seat's progress in the round with the figures given. */
 void reportProgress(PgConnection& seat, const std::string& roundId, const SeatProgress& progress);
 
-/** The channel the server notifies on each round created, ended or extended. */
+/** The channel the server notifies on each round created, ended or extended (no payload). */
 inline constexpr const char* kRoundChannel = "quarvel_round";
-/** The channel the server notifies on each progress report (the payload is the seat). */
+/** The channel the server notifies on each progress report and start (no payload). */
 inline constexpr const char* kProgressChannel = "quarvel_progress";
 
 } // namespace quarvel::hall

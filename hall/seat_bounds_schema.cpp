@@ -4,6 +4,8 @@
 // type nor fill the server's disk.
 #include "seat_bounds_schema.h"
 
+#include "contest_round.h"
+
 namespace quarvel::hall {
 
 namespace {
@@ -85,7 +87,8 @@ BEGIN
     RAISE EXCEPTION USING ERRCODE = '23514', MESSAGE = 'progress after the round''s end';
   END IF;
   IF NEW.typed_bytes > )sql" +
-           std::to_string(kFastestBytesASecond) + R"sql( * (extract(epoch FROM heard - started) + 2) THEN
+           std::to_string(kFastestBytesASecond) +
+           R"sql( * (extract(epoch FROM heard - started) + 2) THEN
     RAISE EXCEPTION USING ERRCODE = '23514',
       MESSAGE = 'progress faster than the time since the start allows';
   END IF;
@@ -167,6 +170,29 @@ END $$;
 REVOKE EXECUTE ON FUNCTION quarvel_hall.judge_result() FROM PUBLIC;
 CREATE TRIGGER judge_result BEFORE INSERT ON quarvel_hall.results
   FOR EACH ROW EXECUTE FUNCTION quarvel_hall.judge_result();
+-- A notice says only that something may have changed: every login of the server may listen,
+-- and no seat's name, round or arrival is another's business. (Equal notices of a transaction
+-- are one.)
+CREATE OR REPLACE FUNCTION quarvel_hall.announce() RETURNS trigger LANGUAGE plpgsql
+  SET search_path = pg_catalog AS $$
+BEGIN
+  PERFORM pg_notify('quarvel_hall', '');
+  RETURN NULL;
+END $$;
+CREATE OR REPLACE FUNCTION quarvel_hall.announce_round() RETURNS trigger LANGUAGE plpgsql
+  SET search_path = pg_catalog AS $$
+BEGIN
+  PERFORM pg_notify(')sql" +
+           std::string(kRoundChannel) + R"sql(', '');
+  RETURN NULL;
+END $$;
+CREATE OR REPLACE FUNCTION quarvel_hall.announce_progress() RETURNS trigger LANGUAGE plpgsql
+  SET search_path = pg_catalog AS $$
+BEGIN
+  PERFORM pg_notify(')sql" +
+           kProgressChannel + R"sql(', '');
+  RETURN NULL;
+END $$;
 CREATE INDEX results_by_seat_arrival ON quarvel_hall.results (seat, arrived);
 CREATE INDEX results_by_round ON quarvel_hall.results (round_id, seat) WHERE round_id <> '';
 )sql";

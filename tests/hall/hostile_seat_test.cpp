@@ -57,8 +57,8 @@ std::string progressInsert(const std::string& roundId, int typed, const std::str
 {
     return "INSERT INTO quarvel_hall.round_progress (round_id, typed_bytes, correct_bytes,"
            " wrong_bytes, keystroke_log) VALUES ('" +
-           roundId + "', " + std::to_string(typed) + ", " + std::to_string(typed) + ", 0, '" +
-           log + "')";
+           roundId + "', " + std::to_string(typed) + ", " + std::to_string(typed) + ", 0, '" + log +
+           "')";
 }
 
 std::string startInsert(const std::string& roundId, const std::string& startedAt)
@@ -94,11 +94,11 @@ TEST(HostileSeat, AResultOfARoundComesOnlyFromASeatThatStartedItWithinItsTimeAnd
     const HallPc& typist = *pcs[1];
     const HallPc& idle = *pcs[2];
     PgConnection organiser(cluster().admin(database));
-    const std::string round = hall::createRound(
-        organiser,
-        planOf("第二轮", serverNowMs(database), {{"A02", "李晓红", "一班"}, {"A03", "王小明", ""}}));
-    const std::string ofRound = "SELECT count(*) FROM quarvel_hall.results WHERE round_id = '" +
-                                round + "'";
+    const std::string round =
+        hall::createRound(organiser, planOf("第二轮", serverNowMs(database),
+                                            {{"A02", "李晓红", "一班"}, {"A03", "王小明", ""}}));
+    const std::string ofRound =
+        "SELECT count(*) FROM quarvel_hall.results WHERE round_id = '" + round + "'";
 
     // Off the roster: neither a start nor a result, whatever figures it carries.
     expectRefused(psqlAs(outsider, startInsert(round, "clock_timestamp()")), "no such round");
@@ -185,8 +185,7 @@ TEST(HostileSeat, TheStartAndItsLatenessAreTheServersWhateverTheSeatWrites)
         "(SELECT starts_at FROM quarvel_hall.rounds WHERE id = '" + round + "')";
     const PsqlRun start = psqlAs(*pcs[0], startInsert(round, roundStart));
     EXPECT_EQ(start.exitCode, 0) << start.output;
-    const long long lateness =
-        count(database, "SELECT lateness_ms FROM quarvel_hall.round_starts");
+    const long long lateness = count(database, "SELECT lateness_ms FROM quarvel_hall.round_starts");
     EXPECT_GE(lateness, 3000);
     EXPECT_EQ(count(database, "SELECT count(*) FROM quarvel_hall.round_starts WHERE"
                               " started_at > (SELECT starts_at + interval '3 seconds'"
@@ -209,8 +208,7 @@ TEST(HostileSeat, ProgressComesOnlyFromAStartedSeatWithinItsTimeAtATypistsPace)
     const auto pcs = hallPcs(database, {"C03"});
     const HallPc& pc = *pcs[0];
     PgConnection organiser(cluster().admin(database));
-    const std::string round =
-        hall::createRound(organiser, planOf("进度", serverNowMs(database)));
+    const std::string round = hall::createRound(organiser, planOf("进度", serverNowMs(database)));
 
     expectRefused(psqlAs(pc, progressInsert(round, 999, "")), "progress without a start");
     ASSERT_EQ(psqlAs(pc, startInsert(round, "clock_timestamp()")).exitCode, 0);
@@ -245,9 +243,8 @@ TEST(HostileSeat, ANoticeFloodFromOneSeatCostsEveryListenerAReadASecondAtMost)
         [](const hall::RoundStart&) {});
     hall::RoundWatcher second(
         pcs[2]->settings, [](const hall::RoundNews&) {}, [](const hall::RoundStart&) {});
-    ASSERT_TRUE(eventually([&] {
-        return delivered > 0 && first.roundReads() > 0 && second.roundReads() > 0;
-    }));
+    ASSERT_TRUE(eventually(
+        [&] { return delivered > 0 && first.roundReads() > 0 && second.roundReads() > 0; }));
 
     const long boardBefore = board.reads();
     const long firstBefore = first.roundReads();
@@ -268,10 +265,9 @@ TEST(HostileSeat, ANoticeFloodFromOneSeatCostsEveryListenerAReadASecondAtMost)
         return std::chrono::steady_clock::now() - began >
                std::chrono::milliseconds(static_cast<long>(seconds * 1000) + 1500);
     }));
-    const double allowed = std::chrono::duration<double>(
-                               std::chrono::steady_clock::now() - began)
-                               .count() +
-                           2; // a quiet read every 5 s, and the reads either side
+    const double allowed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count() +
+        2; // a quiet read every 5 s, and the reads either side
     EXPECT_LE(board.reads() - boardBefore, allowed) << "over " << seconds << " s";
     EXPECT_LE(first.roundReads() - firstBefore, allowed) << "over " << seconds << " s";
     EXPECT_LE(second.roundReads() - secondBefore, allowed) << "over " << seconds << " s";
