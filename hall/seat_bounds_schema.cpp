@@ -67,7 +67,8 @@ BEGIN
 END $$;
 
 -- Progress comes from a seat that started, within its time, no faster than a typist's text
--- grows since that start, and with the log its figures come from.
+-- grows since the round's start (a PC cut off then is heard of late and types on), and with
+-- the log its figures come from.
 CREATE FUNCTION quarvel_hall.judge_progress() RETURNS trigger LANGUAGE plpgsql
   SET search_path = pg_catalog AS $$
 DECLARE
@@ -88,7 +89,7 @@ BEGIN
   END IF;
   IF NEW.typed_bytes > )sql" +
            std::to_string(kFastestBytesASecond) +
-           R"sql( * (extract(epoch FROM heard - started) + 2) THEN
+           R"sql( * (extract(epoch FROM heard - r.starts_at) + 2) THEN
     RAISE EXCEPTION USING ERRCODE = '23514',
       MESSAGE = 'progress faster than the time since the start allows';
   END IF;

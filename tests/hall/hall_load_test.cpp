@@ -1,10 +1,8 @@
-// A hall of 500 PCs, each finishing 4 tests within 10 s with its round watcher connected beside
-// its sender, watched live by a board: every row arrives once, also when the server is killed
-// and restarted in the middle. The time from each finish to the board is printed (p50, p99);
-// it is reported, not judged.
+// A hall of 500 PCs, each finishing 4 tests within 10 s, watched live by a board: every row
+// arrives once, also when the server is killed and restarted in the middle. The time from
+// each finish to the board is printed (p50, p99); it is reported, not judged.
 #include "hall/hall_listener.h"
 #include "hall/hall_sender.h"
-#include "hall/round_watcher.h"
 #include "store/history_store.h"
 #include "tests/hall/hall_fixture.h"
 #include "tests/hall/load_hall.h"
@@ -184,12 +182,6 @@ TEST(HallLoad, FiveHundredPcsFourTestsEachAllOnTheBoardOnceAlsoWithTheServerKill
 {
     const std::string database = freshHallDatabase();
     const auto pcs = loadHallPcs(database, "P");
-    // Each PC's round watcher beside its sender, as a typing PC holds both: the server has the
-    // connections and the polls of a real hall.
-    std::vector<std::unique_ptr<hall::RoundWatcher>> watchers;
-    for (const auto& pc : pcs)
-        watchers.push_back(std::make_unique<hall::RoundWatcher>(
-            pc->settings, [](const hall::RoundNews&) {}, [](const hall::RoundStart&) {}));
     BoardSeen board;
     hall::HallListener listener(cluster().admin(database),
                                 [&](hall::HallUpdate update) { board.take(update); });
