@@ -21,13 +21,18 @@ SeatMark markOf(const RaceSeat& seat, std::int64_t nowMs)
 
 SeatFigures figuresOf(const SeatReport& report, const core::AnsiString* sample)
 {
-    if (!sample || report.keystrokeLog.empty())
+    if (!sample)
         return {};
+    // No log, or one that does not replay, shows nothing typed, whatever figures came with it.
+    SeatFigures none;
+    none.replayed = core::Score{};
+    if (report.keystrokeLog.empty())
+        return none;
     try {
         const core::AnsiString text = core::replayKeystrokeLog(report.keystrokeLog);
-        return {core::countCharacters(*sample, text).correct};
+        return {core::countCharacters(*sample, text).correct, core::scoreTyping(*sample, text)};
     } catch (const core::KeystrokeLogError&) {
-        return {};
+        return none;
     }
 }
 
@@ -67,9 +72,11 @@ std::optional<std::size_t> RaceStandings::take(const SeatReport& report, const S
     seat.startedAtMs = report.startedAtMs;
     seat.latenessMs = report.latenessMs;
     seat.sentAtMs = report.sentAtMs;
-    seat.typed = report.typedBytes;
-    seat.correct = report.correctBytes;
-    seat.wrong = report.wrongBytes;
+    const core::Score reported{report.typedBytes, report.correctBytes, report.wrongBytes};
+    const core::Score& shown = figures.replayed ? *figures.replayed : reported;
+    seat.typed = shown.typed;
+    seat.correct = shown.correct;
+    seat.wrong = shown.wrong;
     // Over the minutes run so far: a speed that the finish's full minutes then carry on.
     const std::int64_t ranMs =
         std::min(report.sentAtMs - report.startedAtMs, std::int64_t{m_minutes} * 60000);

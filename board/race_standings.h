@@ -4,6 +4,7 @@
 #include "seat_report.h"
 
 #include "core/ansi_text.h"
+#include "core/live_scoring.h"
 #include "core/reported_test.h"
 
 #include <cstddef>
@@ -54,11 +55,18 @@ SeatMark markOf(const RaceSeat& seat, std::int64_t nowMs);
 struct SeatFigures
 {
     std::optional<std::int64_t> correctCharacters; ///< none without a sample or a readable log
+    /**
+     * The bytes typed, correct and wrong that the log replays to against the sample, shown in
+     * place of those the seat wrote beside it (an empty or unreadable log replays to none typed);
+     * none without a sample.
+     */
+    std::optional<core::Score> replayed;
 };
 
 /**
- * Replays the report's log and counts its correct characters against `sample` (none when
- * unknown): the costly part of a report, done beside the window before the standings take it.
+ * Replays the report's log and counts its correct characters and scores it against `sample`
+ * (none when unknown): the costly part of a report, done beside the window before the
+ * standings take it. A seat's figures are its own word; its log's replay is what it typed.
  */
 SeatFigures figuresOf(const SeatReport& report, const core::AnsiString* sample);
 

@@ -42,6 +42,7 @@ struct ContestRound
 {
     std::string id; ///< a UUID
     std::string title;
+    /** Both the organiser's only: a seat reads them empty, as they would name its coming text. */
     std::string sampleName;
     std::string sampleSha256; ///< of the sample file's bytes, as a finished test names its sample
     int minutes = 0;          ///< its length now, extensions included
@@ -167,9 +168,9 @@ void recordRoundStart(PgConnection& seat, const std::string& roundId, std::int64
 /** Replaces this seat's progress in the round with the figures given. */
 void reportProgress(PgConnection& seat, const std::string& roundId, const SeatProgress& progress);
 
-/** The channel the server notifies on each round created, ended or extended. */
+/** The channel the server notifies on each round created, ended or extended (no payload). */
 inline constexpr const char* kRoundChannel = "quarvel_round";
-/** The channel the server notifies on each progress report (the payload is the seat). */
+/** The channel the server notifies on each progress report and start (no payload). */
 inline constexpr const char* kProgressChannel = "quarvel_progress";
 
 } // namespace quarvel::hall

@@ -8,6 +8,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <charconv>
 
 #include <chrono>
@@ -19,6 +20,11 @@ namespace quarvel::hall {
 namespace {
 
 constexpr int kQuietReadMs = 5000;
+/**
+ * The least time between two reads, however many notices come: any login of the server may
+ * notify on the hall's channel, and one seat's flood must not become a read a notice.
+ */
+constexpr std::chrono::milliseconds kLeastBetweenReads{1000};
 
 /**
  * Where the reading stands: the snapshot of the last read. Every row it could see was read
@@ -153,13 +159,24 @@ void HallListener::run()
                         m_deliver(std::move(update));
                     }
                     position = std::move(next);
+                    m_reads.fetch_add(1, std::memory_order_relaxed);
                 }
-                // Waits for a signal, waking often enough to stop when asked.
+                // Waits for a signal, waking often enough to stop when asked. A notice says
+                // only that something may have come (its payload is anyone's): the notices of
+                // a second are one read, after the second.
+                using Clock = std::chrono::steady_clock;
+                const auto readAt = Clock::now();
+                const auto quietReadAt = readAt + std::chrono::milliseconds(kQuietReadMs);
                 announced = false;
-                for (int waited = 0; waited < kQuietReadMs && !announced && !m_stopping;
-                     waited += 200) {
+                while (!m_stopping) {
+                    const auto now = Clock::now();
+                    if ((announced && now >= readAt + kLeastBetweenReads) || now >= quietReadAt)
+                        break;
+                    const auto wakeAt = announced ? readAt + kLeastBetweenReads : quietReadAt;
+                    const auto left = std::chrono::ceil<std::chrono::milliseconds>(wakeAt - now);
                     pollfd socket{libpq().PQsocket(connection.handle()), POLLIN, 0};
-                    if (::poll(&socket, 1, 200) < 0)
+                    if (::poll(&socket, 1,
+                               static_cast<int>(std::clamp<long long>(left.count(), 1, 200))) < 0)
                         break;
                     if (libpq().PQconsumeInput(connection.handle()) == 0)
                         throw HallError(

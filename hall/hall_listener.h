@@ -38,6 +38,9 @@ public:
     HallListener(const HallListener&) = delete;
     HallListener& operator=(const HallListener&) = delete;
 
+    /** The reads of the server made so far: at most one a second, whatever the notices. */
+    long reads() const { return m_reads.load(std::memory_order_relaxed); }
+
 private:
     void run();
     /** Sleeps up to `milliseconds`; false when the listener is stopping. */
@@ -46,6 +49,7 @@ private:
     std::string m_conninfo;
     Delivery m_deliver;
     std::atomic<bool> m_stopping{false};
+    std::atomic<long> m_reads{0};
     std::thread m_thread;
 };
 

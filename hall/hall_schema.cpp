@@ -6,6 +6,7 @@
 #include "hall_error.h"
 #include "pg_connection.h"
 #include "round_schema.h"
+#include "seat_bounds_schema.h"
 
 #include "core/keystroke_log.h"
 #include "core/test_length.h"
@@ -164,9 +165,9 @@ GRANT INSERT (keystroke_log) ON quarvel_hall.results TO quarvel_seat;
 /** Each step takes the schema from its index's version to the next. */
 const std::vector<std::string>& migrations()
 {
-    static const std::vector<std::string> steps = {kMigrations[0],       kMigrations[1],
-                                                   relationsMigration(), keystrokeLogMigration(),
-                                                   roundsMigration(),    heldSampleMigration()};
+    static const std::vector<std::string> steps = {
+        kMigrations[0],    kMigrations[1],        relationsMigration(), keystrokeLogMigration(),
+        roundsMigration(), heldSampleMigration(), seatBoundsMigration()};
     return steps;
 }
 

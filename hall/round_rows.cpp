@@ -13,6 +13,11 @@ const char* const kRoundColumns = "r.id::text, r.title, r.sample_name, r.sample_
                                   " (extract(epoch FROM r.starts_at) * 1000)::bigint,"
                                   " (extract(epoch FROM r.ended_at) * 1000)::bigint, r.has_roster";
 
+const char* const kSeatRoundColumns = "r.id::text, r.title, '', '', r.minutes,"
+                                      " (extract(epoch FROM r.starts_at) * 1000)::bigint,"
+                                      " (extract(epoch FROM r.ended_at) * 1000)::bigint,"
+                                      " r.has_roster";
+
 std::int64_t integerOf(const std::string& text, const char* what)
 {
     std::int64_t number = 0;

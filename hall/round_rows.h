@@ -11,6 +11,11 @@ namespace quarvel::hall {
 
 /** The columns of quarvel_hall.rounds (as `r`) that roundAt() reads, in its order. */
 extern const char* const kRoundColumns;
+/**
+ * The same columns as a seat may read them: the sample's name and digest, which would name the
+ * text before its start, come empty.
+ */
+extern const char* const kSeatRoundColumns;
 inline constexpr int kRoundColumnCount = 8;
 
 /** The round in the row's first kRoundColumnCount fields from `column`; throws HallError. */

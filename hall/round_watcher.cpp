@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <mutex>
 #include <random>
@@ -51,6 +52,11 @@ constexpr std::size_t kClockMeasuresKept = 8;
 /** No poll falls this close before a start, nor this close after it (give or take a fifth). */
 constexpr milliseconds kQuietBeforeStart{1000};
 constexpr milliseconds kQuietAfterStart{2000};
+/**
+ * The least time between two reads of the rounds on notices: any login of the server may notify
+ * on the rounds' channel, and a seat's flood of them must not become a read a notice on every PC.
+ */
+constexpr milliseconds kLeastBetweenAsks{1000};
 /** The longest pause between attempts while the server cannot be reached. */
 constexpr milliseconds kLongestPause{10000};
 
@@ -97,6 +103,8 @@ struct RoundWatcher::State
     Clock::time_point startHeldUntil = Clock::time_point::min(); ///< after a "not yet"
     std::minstd_rand jitter{std::random_device{}()};
     bool askedOnThisConnection = false; ///< whether the text was asked for on it yet
+    Clock::time_point lastAsk = Clock::time_point::min();
+    std::atomic<long> asks{0}; ///< read from any thread: how often the rounds were read
 
     std::thread thread;
 
@@ -129,6 +137,8 @@ struct RoundWatcher::State
     /** Asks the server what the round is now, and its clock; tells the PC what changed. */
     void ask(PgConnection& connection)
     {
+        lastAsk = Clock::now();
+        asks.fetch_add(1, std::memory_order_relaxed);
         clockMeasures.push_front(measureClockOffset(connection));
         if (clockMeasures.size() > kClockMeasuresKept)
             clockMeasures.pop_back();
@@ -324,17 +334,23 @@ struct RoundWatcher::State
         ask(connection);
         auto nextPoll = nextPollAfter(Clock::now());
         askedOnThisConnection = false;
+        // A notice only says that the rounds may have changed: those of a second are one read.
+        constexpr Clock::time_point kNoAsk = Clock::time_point::max();
+        Clock::time_point askDue = kNoAsk;
         while (!isStopping()) {
             tryStart(connection);
             send(connection);
-            auto until = nextPoll;
+            auto until = std::min(nextPoll, askDue);
             if (const auto at = nextStartTry())
                 until = std::min(until, *at);
             if (const auto due = progressDueAt())
                 until = std::min(until, *due);
-            const bool notified = waitForNotice(connection, until);
-            if (notified || Clock::now() >= nextPoll) {
+            if (waitForNotice(connection, until) && askDue == kNoAsk)
+                askDue = std::max(Clock::now(), lastAsk + kLeastBetweenAsks);
+            const auto now = Clock::now();
+            if (now >= askDue || now >= nextPoll) {
                 ask(connection);
+                askDue = kNoAsk;
                 nextPoll = nextPollAfter(Clock::now());
             }
         }
@@ -418,6 +434,11 @@ void RoundWatcher::postStart(const std::string& roundId, std::int64_t startedAtM
         m_state->postedStart.emplace(roundId, startedAtMs);
     }
     m_state->wake();
+}
+
+long RoundWatcher::roundReads() const
+{
+    return m_state->asks.load(std::memory_order_relaxed);
 }
 
 void RoundWatcher::postProgress(const std::string& roundId, SeatProgress progress)

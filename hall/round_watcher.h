@@ -66,6 +66,10 @@ public:
     /** The running test's figures now; the latest replaces any not yet sent. */
     void postProgress(const std::string& roundId, SeatProgress progress);
 
+    /** The reads of the rounds made so far: at most one a second on notices, whatever their rate.
+     */
+    long roundReads() const;
+
     /** How often a poll asks the server when no notice has come. */
     static constexpr std::chrono::milliseconds kPollPeriod{5000};
     /** How often the progress of a running test is sent at most. */

@@ -68,7 +68,7 @@ std::optional<SeatRound> currentRound(PgConnection& seat)
     // The running round first, then the next to start, then one just ended; the server's rows
     // show a seat only the rounds it takes part in.
     PgResult result = seat.exec(
-        std::string("SELECT ") + kRoundColumns +
+        std::string("SELECT ") + kSeatRoundColumns +
         ", l.seat, l.name, l.group_name FROM quarvel_hall.rounds r"
         " LEFT JOIN quarvel_hall.round_roster l ON l.round_id = r.id AND l.seat = current_user"
         " CROSS JOIN LATERAL (SELECT least(r.ended_at, r.starts_at + r.minutes * interval"

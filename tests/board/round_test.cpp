@@ -362,6 +362,49 @@ TEST(RaceStandings, SpeedIsCorrectCharactersAMinuteOfTheTimeRun)
     EXPECT_FALSE(board::figuresOf(r, &sampleText()).correctCharacters);
 }
 
+TEST(RaceStandings, ASeatsFiguresAreThoseItsLogReplaysToNotThoseItWrote)
+{
+    struct Row
+    {
+        const char* name;
+        std::function<SeatReport()> report;
+        std::int64_t typed, correct, wrong;
+    };
+    const Row rows[] = {
+        {"nominal: figures as the log gives them", [] { return reportOf(started()); }, 10, 10, 0},
+        {"error: first place claimed with no log",
+         [] {
+             SeatReport r = reportOf(Typing());
+             r.typedBytes = r.correctBytes = 999;
+             return r;
+         },
+         0, 0, 0},
+        {"error: figures over what the log types",
+         [] {
+             SeatReport r = reportOf(started());
+             r.typedBytes = r.correctBytes = 999;
+             return r;
+         },
+         10, 10, 0},
+        {"error: a log that does not replay",
+         [] {
+             SeatReport r = reportOf(started());
+             r.keystrokeLog = "not a log";
+             return r;
+         },
+         0, 0, 0},
+    };
+    for (const Row& row : rows) {
+        RaceStandings race(kRoster, 10);
+        const SeatReport report = row.report();
+        race.take(report, board::figuresOf(report, &sampleText()));
+        const board::RaceSeat& seat = race.seats()[0];
+        EXPECT_EQ(seat.typed, row.typed) << row.name;
+        EXPECT_EQ(seat.correct, row.correct) << row.name;
+        EXPECT_EQ(seat.wrong, row.wrong) << row.name;
+    }
+}
+
 TEST(RaceStandings, PlacesInTheRoundAndInEachGroup)
 {
     RaceStandings race(kRoster, 10);

@@ -50,6 +50,8 @@ adduser postgres ssl-cert >/dev/null 2>&1
 cat >>"$conf/postgresql.conf" <<CONF
 listen_addresses = '127.0.0.1'
 max_connections = 40
+superuser_reserved_connections = 3
+authentication_timeout = 5s
 password_encryption = scram-sha-256
 ssl = on
 ssl_cert_file = '/etc/ssl/certs/ssl-cert-snakeoil.pem'
@@ -142,10 +144,14 @@ guide_step() {
 # the round commands send the organiser to the set-up, and the set-up again migrates it, the
 # seats, their passwords and their results kept.
 runuser -u postgres -- psql -p "$port" -d contest -qv ON_ERROR_STOP=1 <<'SQL'
+DROP TRIGGER judge_result ON quarvel_hall.results;
+DROP FUNCTION quarvel_hall.judge_result;
+DROP INDEX quarvel_hall.results_by_seat_arrival, quarvel_hall.results_by_round;
 DROP TABLE quarvel_hall.round_progress, quarvel_hall.round_starts, quarvel_hall.round_roster,
   quarvel_hall.round_samples, quarvel_hall.rounds;
 DROP FUNCTION quarvel_hall.judge_start, quarvel_hall.stamp_progress, quarvel_hall.announce_round,
-  quarvel_hall.announce_progress, quarvel_hall.round_sample_at_start;
+  quarvel_hall.announce_progress, quarvel_hall.round_sample_at_start, quarvel_hall.seat_round_end,
+  quarvel_hall.judge_progress;
 ALTER TABLE quarvel_hall.results DROP COLUMN round_id, DROP COLUMN start_lateness_ms;
 UPDATE quarvel_hall.schema_version SET version = 4;
 SQL
@@ -197,6 +203,19 @@ for _ in $(seq 1 40); do
 done
 [ "$(organiser_sql "SELECT count(*) FROM quarvel_hall.round_progress WHERE round_id = '$round_id'")" = 2 ] ||
   fail "the seats' progress did not reach the server"
+# What a typing PC holds of the server's connections, for the guide's max_connections: its
+# sender and its round watcher, no more.
+seat_connections() {
+  organiser_sql "SELECT string_agg(usename || ':' || n, ',' ORDER BY usename) FROM
+    (SELECT usename, count(*) n FROM pg_stat_activity WHERE usename IN ('A01', 'A02')
+     GROUP BY usename) c"
+}
+for _ in $(seq 1 40); do
+  [ "$(seat_connections)" = "A01:2,A02:2" ] && break
+  sleep 0.5
+done
+[ "$(seat_connections)" = "A01:2,A02:2" ] ||
+  fail "a typing PC holds other than 2 connections: $(seat_connections)"
 # The server goes down mid-round and comes back: the PCs type on and report again.
 typed_before=$(organiser_sql "SELECT sum(typed_bytes) FROM quarvel_hall.round_progress
     WHERE round_id = '$round_id'")
@@ -230,4 +249,41 @@ organiser_sql "SELECT seat, name, start_lateness_ms >= 3000 FROM quarvel_hall.re
     WHERE round_id = '$round_id' ORDER BY seat" >"$work/round-results.txt"
 printf 'A01|王小明|f\nA02|李晓红|t\n' | cmp -s - "$work/round-results.txt" ||
   { cat "$work/round-results.txt"; fail "the server's results of the round are not each seat's once, A02 late"; }
+# 70 connections that ask for a seat's login and never give its password, from a program that
+# keeps them open: the server gives their slots back after authentication_timeout, and the
+# organiser logs in while they are still open.
+for p in "${round_pcs[@]}"; do kill -9 "$p" 2>/dev/null; wait "$p" 2>/dev/null || true; done
+round_pcs=()
+python3 - "$port" >"$work/flood.log" 2>&1 <<'PY' &
+import socket, struct, sys, time
+port = int(sys.argv[1])
+def startup():
+    body = struct.pack("!i", 196608) + b"user\0A02\0database\0contest\0\0"
+    return struct.pack("!i", len(body) + 4) + body
+held = []
+for _ in range(70):
+    s = socket.create_connection(("127.0.0.1", port))
+    s.sendall(startup())
+    held.append(s)
+asked = 0
+for s in held:
+    s.settimeout(5)
+    try:
+        asked += s.recv(1)[:1] == b"R"  # a password asked for: the slot is held
+    except OSError:
+        pass
+print("held", asked, flush=True)
+time.sleep(60)
+PY
+round_pcs+=($!)
+for _ in $(seq 1 100); do grep -q "^held" "$work/flood.log" && break; sleep 0.1; done
+held=$(sed -n 's/^held //p' "$work/flood.log")
+[ "${held:-0}" -ge 30 ] || { cat "$work/flood.log"; fail "the flood did not fill the server"; }
+logged_in=""
+for _ in $(seq 1 40); do
+  if psql "$organiser" -Atc "SELECT 1" >/dev/null 2>&1; then logged_in=yes; break; fi
+  sleep 0.5
+done
+[ -n "$logged_in" ] || fail "the organiser cannot log in during a flood of connections that never log in"
+kill -0 "${round_pcs[0]}" 2>/dev/null || fail "the flood was over before the organiser logged in"
 echo "the guide's steps hold"

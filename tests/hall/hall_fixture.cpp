@@ -5,7 +5,11 @@
 #include "hall/hall_setup.h"
 #include "tests/support/finished_tests.h"
 
+#include <sys/wait.h>
+
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 namespace quarvel::testing {
@@ -74,11 +78,15 @@ bool eventually(const std::function<bool()>& condition, double seconds)
 void withoutRounds(const std::string& database)
 {
     hall::PgConnection admin(cluster().admin(database));
+    admin.exec("DROP TRIGGER judge_result ON quarvel_hall.results");
+    admin.exec("DROP FUNCTION quarvel_hall.judge_result");
+    admin.exec("DROP INDEX quarvel_hall.results_by_seat_arrival, quarvel_hall.results_by_round");
     admin.exec("DROP FUNCTION quarvel_hall.round_sample_at_start");
     admin.exec("DROP TABLE quarvel_hall.round_progress, quarvel_hall.round_starts,"
                " quarvel_hall.round_roster, quarvel_hall.round_samples, quarvel_hall.rounds");
     admin.exec("DROP FUNCTION quarvel_hall.judge_start, quarvel_hall.stamp_progress,"
-               " quarvel_hall.announce_round, quarvel_hall.announce_progress");
+               " quarvel_hall.announce_round, quarvel_hall.announce_progress,"
+               " quarvel_hall.seat_round_end, quarvel_hall.judge_progress");
     admin.exec("ALTER TABLE quarvel_hall.results DROP COLUMN round_id,"
                " DROP COLUMN start_lateness_ms");
     admin.exec("UPDATE quarvel_hall.schema_version SET version = 4");
@@ -123,6 +131,31 @@ std::string byteaLiteral(const std::string& bytes)
         hex += kDigits[static_cast<unsigned char>(byte) & 0xF];
     }
     return hex;
+}
+
+std::string psqlProgram()
+{
+    const char* bin = std::getenv("QUARVEL_PG_BIN");
+    return std::string(bin ? bin : "/usr/lib/postgresql/15/bin") + "/psql";
+}
+
+PsqlRun psqlAs(const HallPc& pc, const std::string& sql)
+{
+    const std::string command = "PGPASSFILE='" + pc.settings.passwordFile + "' '" + psqlProgram() +
+                                "' -X -q -A -t -v ON_ERROR_STOP=1 -d \"" + pc.settings.server +
+                                " user=" + pc.settings.seat + "\" -c \"" + sql + "\" 2>&1";
+    PsqlRun run;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return run;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        run.output.append(buffer, n);
+    const int status = ::pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    while (!run.output.empty() && run.output.back() == '\n')
+        run.output.pop_back();
+    return run;
 }
 
 } // namespace quarvel::testing

@@ -63,6 +63,21 @@ std::int64_t serverNowMs(const std::string& database);
 /** A connection as the PC's seat, with the password file its Contest.ini names. */
 hall::PgConnection seatLogin(const HallPc& pc);
 
+/** What a psql run printed, and how it ended. */
+struct PsqlRun
+{
+    int exitCode = -1;
+    std::string output; ///< stdout and stderr
+};
+
+std::string psqlProgram();
+
+/**
+ * The statements through psql as the seat, with nothing but its Contest.ini's server and file:
+ * what anyone who can read a PC's files can do.
+ */
+PsqlRun psqlAs(const HallPc& pc, const std::string& sql);
+
 /**
  * The bytes in bytea's hex form, written here rather than taken from the program, for the
  * server and psql to compare with what they hold.

@@ -126,15 +126,18 @@ TEST(RoundLoad, FiveHundredPcsStartTogetherAndTheirProgressOutlivesAKilledServer
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
+    // Each PC's last figure its own, and no more than a typist's text grows since the start
+    // (the server refuses progress faster than that).
+    const auto lastOf = [](std::size_t pc) { return 210 + static_cast<std::int64_t>(pc % 50); };
     for (std::size_t i = 0; i < watchers.size(); ++i)
-        watchers[i]->postProgress(id, progressOf(1000 + static_cast<std::int64_t>(i)));
+        watchers[i]->postProgress(id, progressOf(lastOf(i)));
     const auto arrived = [&] {
         hall::PgConnection board(cluster().admin(database));
         const auto progress = hall::readProgress(board, id);
         std::size_t last = 0;
         for (const hall::SeatProgress& seat : progress) {
             const auto pc = std::stoul(seat.seat.substr(1)) - 1;
-            last += seat.typedBytes == 1000 + static_cast<std::int64_t>(pc) &&
+            last += seat.typedBytes == lastOf(pc) &&
                     seat.keystrokeLog.size() == static_cast<std::size_t>(seat.typedBytes);
         }
         return last == static_cast<std::size_t>(kPcs);

@@ -46,38 +46,6 @@ hall::RoundPlan planOf(const std::string& title, std::optional<std::int64_t> sta
     return plan;
 }
 
-struct PsqlRun
-{
-    int exitCode = -1;
-    std::string output; ///< stdout and stderr
-};
-
-std::string psqlProgram()
-{
-    const char* bin = std::getenv("QUARVEL_PG_BIN");
-    return std::string(bin ? bin : "/usr/lib/postgresql/15/bin") + "/psql";
-}
-
-/** The statement through psql as the seat, with nothing but its Contest.ini's server and file. */
-PsqlRun psqlAs(const HallPc& pc, const std::string& sql)
-{
-    const std::string command = "PGPASSFILE='" + pc.settings.passwordFile + "' '" + psqlProgram() +
-                                "' -X -q -A -t -v ON_ERROR_STOP=1 -d \"" + pc.settings.server +
-                                " user=" + pc.settings.seat + "\" -c \"" + sql + "\" 2>&1";
-    PsqlRun run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return run;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        run.output.append(buffer, n);
-    const int status = ::pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    while (!run.output.empty() && run.output.back() == '\n')
-        run.output.pop_back();
-    return run;
-}
-
 TEST(RoundRights, ASeatGetsTheTextOnlyOnceTheServersClockHasPassedTheStart)
 {
     const std::string database = freshHallDatabase();
@@ -207,8 +175,9 @@ TEST(RoundRights, ASeatSeesItsOwnRoundsAndRosterLinesAndWritesOnlyItsOwnStartAnd
     EXPECT_EQ(psqlAs(s02, start).exitCode, 0);
     EXPECT_NE(psqlAs(s02, start).exitCode, 0) << "a second start";
     const std::string progress = "INSERT INTO quarvel_hall.round_progress (round_id,"
-                                 " typed_bytes, correct_bytes, wrong_bytes) VALUES ('" +
-                                 open + "', 10, 9, 1)";
+                                 " typed_bytes, correct_bytes, wrong_bytes, keystroke_log)"
+                                 " VALUES ('" +
+                                 open + "', 10, 9, 1, 'log')";
     EXPECT_EQ(psqlAs(s02, progress).exitCode, 0);
     for (const std::string& sql :
          {"INSERT INTO quarvel_hall.round_starts (round_id, seat, started_at) VALUES ('" + open +
@@ -428,8 +397,9 @@ TEST(RoundProgress, ASeatsStartAndProgressReachTheBoardAsSent)
     const auto board = hall::readProgress(organiser, id);
     ASSERT_EQ(board.size(), 1u);
     EXPECT_EQ(board[0].seat, "Q01");
-    EXPECT_EQ(board[0].startedAtMs, startsAt + 250);
-    EXPECT_EQ(board[0].latenessMs, 250);
+    // The start and its lateness are the server's, whatever time the seat wrote in it.
+    EXPECT_GE(board[0].startedAtMs, startsAt);
+    EXPECT_EQ(board[0].latenessMs, board[0].startedAtMs - startsAt);
     EXPECT_EQ(board[0].typedBytes, 20);
     EXPECT_EQ(board[0].correctBytes, 17);
     EXPECT_EQ(board[0].wrongBytes, 3);
@@ -453,10 +423,15 @@ TEST(RoundProgress, ASeatsStartAndProgressReachTheBoardAsSent)
     progress.keystrokeLog = std::string(core::kLongestKeystrokeLog + 1, 'k');
     EXPECT_THROW(hall::reportProgress(seat, id, progress), hall::HallError);
     EXPECT_EQ(seat.lastState(), "23514");
-    // A start before the round's, as a PC with a wild clock would give it, is no start.
+    // A start dated before the round's, as a PC with a wild clock would give it, is recorded
+    // when the server heard it.
     auto other = PgConnection(pcs[1]->settings.server,
                               {{"user", "Q02"}, {"passfile", pcs[1]->settings.passwordFile}});
-    EXPECT_THROW(hall::recordRoundStart(other, id, startsAt - 60'000), hall::HallError);
+    const std::int64_t heardAfter = serverNowMs(database);
+    hall::recordRoundStart(other, id, startsAt - 60'000);
+    EXPECT_GE(count(database, "SELECT lateness_ms FROM quarvel_hall.round_starts"
+                              " WHERE seat = 'Q02'"),
+              heardAfter - startsAt);
 
     // A result names its round and its lateness.
     EXPECT_NO_THROW(seat.exec(

@@ -176,7 +176,9 @@ TEST(RoundWatcher, StartsAtTheStartWithTheTextAndCarriesTheStartAndProgress)
     }));
     auto board = hall::readProgress(organiser, id);
     EXPECT_EQ(board[0].seat, "W03");
-    EXPECT_EQ(board[0].startedAtMs, start.startedAtMs);
+    // The start is the server's: heard once the PC began, never before.
+    EXPECT_GE(board[0].startedAtMs, start.startedAtMs - 50);
+    EXPECT_LT(board[0].startedAtMs, start.startedAtMs + 20'000);
     EXPECT_EQ(board[0].keystrokeLog, progress.keystrokeLog);
     // The latest replaces what was not sent yet.
     for (int typed = 7; typed <= 40; ++typed) {
@@ -218,6 +220,7 @@ TEST(RoundWatcher, AServerStoppedMidRoundIsReportedAndTheProgressResumesAfterIts
     hall::SeatProgress progress;
     progress.typedBytes = 1;
     progress.correctBytes = 1;
+    progress.keystrokeLog = "log";
     watcher.postProgress(id, progress);
     const auto progressOnServer = [&](std::int64_t typed) {
         PgConnection organiser(cluster().admin(database));
