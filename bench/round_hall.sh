@@ -61,6 +61,8 @@ windows=(A01 A02 A03)
 folder_of() {
   mkdir -p "$work/pc/$1"
   cp "$work/hall-files/$1/Contest.ini" "$work/hall-files/$1/Contest.pgpass" "$work/pc/$1/"
+  # xdotool types through XTEST: scored and flagged, not refused as a program's keys.
+  printf 'KeyboardOnly=0\n' >>"$work/pc/$1/Contest.ini"
   chmod 600 "$work/pc/$1/Contest.pgpass"
 }
 mkdir -p "$work/pc"

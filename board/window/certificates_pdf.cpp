@@ -1,10 +1,8 @@
 // Centred lines in a framed page: a certificate is read from across a room, not studied.
 #include "certificates_pdf.h"
 
-#include "board/export_file.h"
+#include "pdf_pages.h"
 
-#include <QPageLayout>
-#include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 
@@ -57,31 +55,13 @@ void paintCertificate(QPainter& painter, const QString& title, const Certificate
 void writeCertificatesPdf(const std::string& path, const QString& title,
                           const std::vector<Certificate>& certificates)
 {
-    writeExportFileWith(path, [&](const std::string& scratch) {
-        bool painted = false;
-        {
-            QPdfWriter pdf(QString::fromStdString(scratch));
-            pdf.setPageSize(QPageSize(QPageSize::A4));
-            pdf.setPageOrientation(QPageLayout::Landscape);
-            pdf.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
-            pdf.setResolution(300);
-            pdf.setTitle(title.isEmpty() ? QStringLiteral("荣誉证书") : title);
-            pdf.setCreator(QStringLiteral("quarvel-board"));
-            QPainter painter;
-            painted = painter.begin(&pdf);
-            for (std::size_t i = 0; painted && i < certificates.size(); ++i) {
-                if (i > 0 && !pdf.newPage())
-                    painted = false;
-                else
-                    paintCertificate(painter, title, certificates[i]);
-            }
-            if (painted && certificates.empty()) {
-                painter.setFont(certificateFont(16));
-                painter.drawText(painter.viewport(), Qt::AlignCenter, QStringLiteral("没有成绩"));
-            }
-        } // the writer finishes the file when it goes
-        if (!painted)
-            failExport(path, "PDF not written");
+    const PdfLayout layout{QPageLayout::Landscape, 15,
+                           title.isEmpty() ? QStringLiteral("荣誉证书") : title};
+    writePdfFile(path, layout, [&](QPdfWriter& pdf) {
+        return paintEachPage(pdf, certificates.size(), certificateFont(16), Qt::AlignCenter,
+                             [&](QPainter& painter, std::size_t i) {
+                                 paintCertificate(painter, title, certificates[i]);
+                             });
     });
 }
 

@@ -4,6 +4,7 @@
 
 #include "board/board_table.h"
 #include "board/line_shade.h"
+#include "pdf_pages.h"
 
 #include <QFontMetrics>
 #include <QHash>
@@ -19,16 +20,6 @@ namespace {
 
 /** Shares of the width: 名次 姓名 得分 正确 错误 速度 正确率 时长 范文 完成 来源 备注 核对 标记 */
 constexpr int kColumnShares[] = {5, 10, 6, 6, 5, 7, 6, 5, 4, 15, 13, 13, 24, 24};
-
-QFont tableFont(int points, bool bold = false)
-{
-    QFont font;
-    font.setFamilies({QStringLiteral("AR PL UMing CN"), QStringLiteral("Noto Sans CJK SC"),
-                      QStringLiteral("Noto Serif CJK SC")});
-    font.setPointSize(points);
-    font.setBold(bold);
-    return font;
-}
 
 /**
  * The text in lines no wider than `width`: broken where a line may break (after a comma, a
@@ -60,9 +51,9 @@ bool paintTablePages(QPagedPaintDevice& device, const QString& title, const Boar
     QPainter painter;
     if (!painter.begin(&device))
         return false;
-    const QFont body = tableFont(8);
-    const QFont heading = tableFont(8, true);
-    const QFont titleFont = tableFont(12, true);
+    const QFont body = paperFont(8);
+    const QFont heading = paperFont(8, true);
+    const QFont titleFont = paperFont(12, true);
     const QRect page = painter.viewport();
     const int lineHeight = QFontMetrics(body, &device).height() * 5 / 4;
     const int textHeight = QFontMetrics(body, &device).height();

@@ -2,11 +2,9 @@
 // black and white and a reader of the file finds it.
 #include "typist_pages_pdf.h"
 
-#include "board/export_file.h"
+#include "pdf_pages.h"
 
 #include <QFontMetrics>
-#include <QPageLayout>
-#include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 
@@ -15,16 +13,6 @@
 
 namespace quarvel::board {
 namespace {
-
-QFont pageFont(int points, bool bold = false)
-{
-    QFont font;
-    font.setFamilies({QStringLiteral("AR PL UMing CN"), QStringLiteral("Noto Sans CJK SC"),
-                      QStringLiteral("Noto Serif CJK SC")});
-    font.setPointSize(points);
-    font.setBold(bold);
-    return font;
-}
 
 QString oneDecimal(double value)
 {
@@ -65,13 +53,13 @@ public:
     {
         const QRect area = m_painter.viewport();
         m_y = 0;
-        text(pageFont(14, true), title.isEmpty() ? QStringLiteral("成绩单") : title, area);
-        text(pageFont(12, true), QStringLiteral("成绩单: ") + utf8(page.name), area);
-        m_y += lineHeight(pageFont(10));
-        const QFont body = pageFont(10);
+        text(paperFont(14, true), title.isEmpty() ? QStringLiteral("成绩单") : title, area);
+        text(paperFont(12, true), QStringLiteral("成绩单: ") + utf8(page.name), area);
+        m_y += lineHeight(paperFont(10));
+        const QFont body = paperFont(10);
         const int labelWidth = area.width() / 5;
         for (const auto& [label, value] : figuresOf(page)) {
-            m_painter.setFont(pageFont(10, true));
+            m_painter.setFont(paperFont(10, true));
             m_painter.drawText(QRect(0, m_y, labelWidth, lineHeight(body)), Qt::AlignLeft, label);
             m_painter.setFont(body);
             const QRect valueBox(labelWidth, m_y, area.width() - labelWidth, area.height());
@@ -100,8 +88,8 @@ private:
 
     void minutes(const TypistPage& page, const QRect& area)
     {
-        text(pageFont(11, true), QStringLiteral("每分钟速度 (字/分)"), area);
-        const QFont body = pageFont(9);
+        text(paperFont(11, true), QStringLiteral("每分钟速度 (字/分)"), area);
+        const QFont body = paperFont(9);
         if (page.speedEachMinute.empty()) {
             text(body, QStringLiteral("没有可读的按键记录"), area);
             return;
@@ -131,8 +119,8 @@ private:
 
     void missed(const TypistPage& page, const QRect& area)
     {
-        text(pageFont(11, true), QStringLiteral("最常打错的字"), area);
-        const QFont body = pageFont(10);
+        text(paperFont(11, true), QStringLiteral("最常打错的字"), area);
+        const QFont body = paperFont(10);
         if (page.mostMissed.empty()) {
             text(body,
                  page.speedEachMinute.empty() ? QStringLiteral("没有按键记录和范文可比")
@@ -160,32 +148,13 @@ private:
 void writeTypistPagesPdf(const std::string& path, const QString& title,
                          const std::vector<TypistPage>& pages)
 {
-    writeExportFileWith(path, [&](const std::string& scratch) {
-        bool painted = false;
-        {
-            QPdfWriter pdf(QString::fromStdString(scratch));
-            pdf.setPageSize(QPageSize(QPageSize::A4));
-            pdf.setPageOrientation(QPageLayout::Portrait);
-            pdf.setPageMargins(QMarginsF(18, 18, 18, 18), QPageLayout::Millimeter);
-            pdf.setResolution(300);
-            pdf.setTitle(title.isEmpty() ? QStringLiteral("成绩单") : title);
-            pdf.setCreator(QStringLiteral("quarvel-board"));
-            QPainter painter;
-            painted = painter.begin(&pdf);
-            PagePainter pagePainter(painter, pdf);
-            for (std::size_t i = 0; painted && i < pages.size(); ++i) {
-                if (i > 0 && !pdf.newPage())
-                    painted = false;
-                else
-                    pagePainter.paint(title, pages[i]);
-            }
-            if (painted && pages.empty()) {
-                painter.setFont(pageFont(12));
-                painter.drawText(painter.viewport(), Qt::AlignLeft, QStringLiteral("没有成绩"));
-            }
-        } // the writer finishes the file when it goes
-        if (!painted)
-            failExport(path, "PDF not written");
+    const PdfLayout layout{QPageLayout::Portrait, 18,
+                           title.isEmpty() ? QStringLiteral("成绩单") : title};
+    writePdfFile(path, layout, [&](QPdfWriter& pdf) {
+        return paintEachPage(pdf, pages.size(), paperFont(12), Qt::AlignLeft,
+                             [&](QPainter& painter, std::size_t i) {
+                                 PagePainter(painter, pdf).paint(title, pages[i]);
+                             });
     });
 }
 

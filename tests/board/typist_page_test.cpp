@@ -51,6 +51,8 @@ struct MinutesCase
     std::int32_t minutes;
     std::vector<double> speedEachMinute;
     std::vector<MissedCharacter> mostMissed;
+    /** How the page's 核对 begins: the board's own verdict of the line. */
+    std::string verdictStart = "已核对";
 };
 
 void PrintTo(const MinutesCase& c, std::ostream* out)
@@ -68,7 +70,7 @@ TEST_P(TypistPageMinutes, ComeFromTheReplayInCharacters)
     const TypistPage page = pageOf(c.texts, c.minutes);
     EXPECT_EQ(page.speedEachMinute, c.speedEachMinute);
     EXPECT_EQ(page.mostMissed, c.mostMissed);
-    EXPECT_EQ(page.verdict, "已核对");
+    EXPECT_EQ(page.verdict.rfind(c.verdictStart, 0), 0u) << page.verdict;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -97,12 +99,14 @@ INSTANTIATE_TEST_SUITE_P(
                     1,
                     {8},
                     {{"处", 2}, {"夜", 1}}},
-        // Typing on past the test's time shows as a minute of its own.
+        // Typing on past the test's time shows as a minute of its own, and the line counts
+        // only what was typed by the end.
         MinutesCase{"typing past the test's minutes",
                     {{30'000, "春眠"}, {75'000, "春眠不"}},
                     1,
                     {2, 1},
-                    {}}),
+                    {},
+                    "与记录不符: 按键记录比测试时间 (1 分钟) 长"}),
     [](const auto& test) {
         std::string name;
         for (const char c : std::string(test.param.what))

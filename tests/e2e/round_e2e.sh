@@ -68,6 +68,9 @@ for seat in A01 A02 A03; do
   cp -r "$source_folder" "$work/$seat"
   rm -f "$work/$seat/Note.ini" "$work/$seat"/History.db*
   cp "$work/hall-files/$seat/Contest.ini" "$work/hall-files/$seat/Contest.pgpass" "$work/$seat/"
+  # The keys here are xdotool's, through XTEST: the organiser's switch has them scored (and
+  # flagged) rather than refused as a program's; keys_end_to_end shows the refusal.
+  printf 'KeyboardOnly=0\n' >>"$work/$seat/Contest.ini"
   chmod 600 "$work/$seat/Contest.pgpass"
 done
 

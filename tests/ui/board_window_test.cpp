@@ -72,8 +72,10 @@ core::FinishedTest loggedTest(const std::string& id, const std::string& name,
     core::KeystrokeLog log;
     core::AnsiString typed;
     std::int64_t at = 0;
-    // A person's intervals are log-normal about `every`; a machine's, below 150 ms, even.
-    std::mt19937 random(5);
+    // A person's intervals are log-normal about `every`; a machine's, below 150 ms, even. Each
+    // test its own draw: two tests with one log are a copy, which the board flags.
+    std::seed_seq seed(id.begin(), id.end());
+    std::mt19937 random(seed);
     std::lognormal_distribution<double> person(std::log(static_cast<double>(every)), 0.5);
     while (typed.size() < sample.size()) {
         const core::AnsiString after =
