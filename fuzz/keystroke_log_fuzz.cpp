@@ -2,10 +2,12 @@
 // whole and then exactly what the writer makes of its changes; and arbitrary changes through
 // the writer, read back as they were kept.
 #include "core/keystroke_log.h"
+#include "core/keystroke_log_format.h"
 #include "core/keystroke_log_reader.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,18 +19,22 @@ namespace {
 void readAsLog(std::string_view bytes)
 {
     AnsiString text;
-    KeystrokeLog again;
+    std::optional<KeystrokeLog> again;
     bool cut = false;
     try {
         KeystrokeLogReader reader(bytes);
         cut = reader.cut();
+        // Written anew in the log's own version: an older log goes on in its form.
+        std::string header(bytes.substr(0, keystroke_format::kHeaderSize));
+        header[5] = static_cast<char>(header[5] & ~1);
+        again = KeystrokeLog::continuing(header);
         KeystrokeEdit edit;
         while (reader.next(edit)) {
             if (edit.position + edit.removed > text.size())
                 std::abort(); // the reader let through a change that does not fit
             applyEdit(text, edit);
-            again.record(edit.atMs,
-                         {edit.position, edit.removed, AnsiString(edit.added), edit.route});
+            again->record(edit.atMs, {edit.position, edit.removed, AnsiString(edit.added),
+                                      edit.route, edit.payment});
         }
         if (reader.textSize() != text.size())
             std::abort();
@@ -38,7 +44,7 @@ void readAsLog(std::string_view bytes)
         return;
     }
     // One log, one form: what was read is what the writer writes, the cut flag apart.
-    std::string written = again.bytes();
+    std::string written = again->bytes();
     if (cut)
         written[5] = static_cast<char>(written[5] | 1);
     if (written != bytes || replayKeystrokeLog(bytes) != text)
