@@ -89,6 +89,9 @@ int main(int argc, char** argv)
             volatile unsigned long turns = 0;
             while (std::chrono::steady_clock::now() < until)
                 turns = turns + 1;
+            // Let go as a writer does when its rewrite is done, not at the process's end: what
+            // a sanitizer does on the way out is no rewrite to wait for.
+            ::close(file);
             return 0;
         }
 #endif
