@@ -124,7 +124,7 @@ mapfile -t guide_lines < <(awk '/^## 5\. Running a round/ { on = 1; next } /^## 
     if (line ~ /\\$/) { sub(/ *\\$/, "", line); joined = 1; next }
     joined = 0; gsub(/  +/, " ", line); print line }' "$guide")
 # The guide's example values, and what stands for them here.
-round_start=$(date -u -d "@$(($(date +%s) + 6))" +%Y-%m-%dT%H:%M:%SZ)
+round_start="" # set just before the round is made
 round_id=""
 # The guide's line that starts with $1, run in the organiser's folder on this hall.
 guide_step() {
@@ -177,7 +177,10 @@ cp "$work/round1.txt" "$work/round-samples/"
 mkdir -p "$work/pc2"
 cp "$work/hall-files/A02/Contest.ini" "$work/hall-files/A02/Contest.pgpass" "$work/pc2/"
 chmod 600 "$work/pc2/Contest.pgpass"
-# A01 waits for the round before it is made; A02 comes three seconds after its start.
+# A01 waits for the round before it is made; A02 comes three seconds after its start. The
+# start is set here, a few seconds ahead of the round's making: the steps before it take as
+# long as the machine makes them (a sanitizer's build, a busy machine), and A01 would start late.
+round_start=$(date -u -d "@$(($(date +%s) + 10))" +%Y-%m-%dT%H:%M:%SZ)
 "$pc_program" "$work/pc/" round >"$work/pc-round.log" 2>&1 &
 round_pcs+=($!)
 guide_step "quarvel-board round create" >"$work/create.log" 2>&1 ||
