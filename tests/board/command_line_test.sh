@@ -42,18 +42,27 @@ fi
 # list (311), run as an ordinary account, since root reads whatever the mode; and a History.db
 # that is no database. Each is named, in Chinese, and no file is written.
 as_typist=
-[ "$(id -u)" -eq 0 ] && as_typist="runuser -u nobody --"
-room=$scratch/room
+typist_board=$board
+typist_scratch=$scratch
+if [ "$(id -u)" -eq 0 ]; then
+  # The ordinary account may not reach the build's folder (a clone in a private folder): the
+  # board and the room go to a folder of their own that it may pass through.
+  as_typist="runuser -u nobody --"
+  typist_scratch=$(mktemp -d)
+  chmod 755 "$typist_scratch"
+  cp "$board" "$typist_scratch/" && typist_board=$typist_scratch/$(basename "$board")
+fi
+room=$typist_scratch/room
 for pc in pc1 pc2 pc3; do
   mkdir -p "$room/$pc" && printf '[成绩记录]\r\n%s=1;1;0;1\r\n' "$pc" >"$room/$pc/Note.ini"
 done
-mkdir -p "$scratch/exports" && chmod 777 "$scratch/exports" && chmod 755 "$scratch" "$room"
+mkdir -p "$typist_scratch/exports" && chmod 777 "$typist_scratch/exports" && chmod 755 "$room"
 chmod 000 "$room/pc2"
 chmod 311 "$room/pc3"
-$as_typist "$board" --export "$scratch/exports/ranking.csv" "$room" >"$scratch/out" 2>"$scratch/err"
+$as_typist "$typist_board" --export "$typist_scratch/exports/ranking.csv" "$room" >"$scratch/out" 2>"$scratch/err"
 code=$?
 chmod 755 "$room/pc2" "$room/pc3"
-if [ "$code" -ne 1 ] || [ -e "$scratch/exports/ranking.csv" ] ||
+if [ "$code" -ne 1 ] || [ -e "$typist_scratch/exports/ranking.csv" ] ||
   ! grep -qF "文件夹 $room/pc2 无法读取: 没有读取权限" "$scratch/err" ||
   ! grep -qF "文件夹 $room/pc3 无法读取: 没有读取权限" "$scratch/err"; then
   echo "FAIL: an unreadable PC folder gave $code:"
