@@ -56,7 +56,7 @@ room=$typist_scratch/room
 for pc in pc1 pc2 pc3; do
   mkdir -p "$room/$pc" && printf '[成绩记录]\r\n%s=1;1;0;1\r\n' "$pc" >"$room/$pc/Note.ini"
 done
-mkdir -p "$typist_scratch/exports" && chmod 777 "$typist_scratch/exports" && chmod 755 "$room"
+mkdir -p "$scratch/exports" "$typist_scratch/exports" && chmod 777 "$typist_scratch/exports" && chmod 755 "$room"
 chmod 000 "$room/pc2"
 chmod 311 "$room/pc3"
 $as_typist "$typist_board" --export "$typist_scratch/exports/ranking.csv" "$room" >"$scratch/out" 2>"$scratch/err"
