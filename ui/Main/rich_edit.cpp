@@ -124,6 +124,10 @@ core::TypedChange TRichEdit::takeChange()
 {
     mirror();
     core::TypedChange change = m_mirror.takeChange();
+    // An input method's open text changes the layout, not the text: the keys composing it
+    // stay unpaid until its commit, which they pay for.
+    if (change.removed == 0 && change.added.empty())
+        return change;
     if (m_committing) {
         change.route = core::EditRoute::InputMethodCommit;
         change.payment = m_commitPayment;
