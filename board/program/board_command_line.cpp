@@ -286,8 +286,6 @@ BoardCommand exportOf(const ParsedLine& line)
     options.typistPages = line.isSet("typist-pages");
     if (options.typistPages && options.format != ExportFormat::Pdf)
         return CommandLineError{"--typist-pages 只能导出到 .pdf 文件: " + options.path};
-    if (options.typistPages && !options.hall.empty())
-        return CommandLineError{"--typist-pages 只读成绩文件和成绩历史, 不能与 --hall 同用"};
     if (line.isSet("certificates")) {
         const std::string text = line.value("certificates");
         int places = 0;

@@ -43,6 +43,8 @@ std::string seatOf(const BoardRow& row)
     return row.source.rfind(prefix, 0) == 0 ? row.source.substr(prefix.size()) : std::string();
 }
 
+} // namespace
+
 /**
  * Narrows the rows to the round (and group) as the window's chooser does, the roster's names
  * and groups put on the round's lines; the title the window's exports of it carry. Throws
@@ -82,8 +84,6 @@ std::string narrowToRound(const ExportOptions& options, std::vector<BoardRow>& r
     rows = filtered(rows, filter);
     return options.group.empty() ? round->title : round->title + " - " + options.group;
 }
-
-} // namespace
 
 int runExport(const ExportOptions& options, int& argc, char** argv)
 {

@@ -3,6 +3,8 @@
 
 #include "check_options.h"
 
+#include "board/board_row.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,6 +48,13 @@ struct ExportOptions
 
     bool operator==(const ExportOptions&) const = default;
 };
+
+/**
+ * Narrows the rows to the round (and group) of the options as the window's chooser does, the
+ * roster's names and groups put on the round's lines; the title the window's exports of it
+ * carry. Throws hall::HallError, naming a round or a group the server does not know.
+ */
+std::string narrowToRound(const ExportOptions& options, std::vector<BoardRow>& rows);
 
 /**
  * Reads every source and writes the ranking; what could not be read is said on stderr and

@@ -94,9 +94,6 @@ TEST(BoardCommandLine, EachRefusedLineNamesItsFault)
         {"robustness: classes without an export",
          {"--classes", "classes.csv"},
          {"--classes", "--export"}},
-        {"robustness: typists' pages of a hall",
-         {"--export", "pages.pdf", "--typist-pages", "--hall", "dbname=contest"},
-         {"--typist-pages", "--hall"}},
         {"robustness: a set-up option without the set-up",
          {"--seats", "seats.txt"},
          {"--seats", "--hall-setup"}},
@@ -323,6 +320,10 @@ TEST(BoardCommandLine, EachTakenLineMeansWhatItSays)
     ExportOptions typistPages = exportTo("pages.pdf", ExportFormat::Pdf, {"room"});
     typistPages.typistPages = true;
     typistPages.title = "一班";
+    ExportOptions hallPages = exportTo("pages.pdf", ExportFormat::Pdf, {});
+    hallPages.typistPages = true;
+    hallPages.hall = "dbname=contest";
+    hallPages.roundId = "6f9619ff-8b86-d011-b42d-00cf4fc964ff";
     ExportOptions awards = exportTo("awards.pdf", ExportFormat::Pdf, {"room"});
     awards.certificates = 3;
     ExportOptions byClass = exportTo("r.csv", ExportFormat::Csv, {"room"});
@@ -337,6 +338,10 @@ TEST(BoardCommandLine, EachTakenLineMeansWhatItSays)
         {"nominal: each typist's page of a class",
          {"--export", "pages.pdf", "--typist-pages", "--title", "一班", "room"},
          typistPages},
+        {"nominal: each typist's page of a round in the hall",
+         {"--export", "pages.pdf", "--typist-pages", "--hall", "dbname=contest", "--round",
+          "6f9619ff-8b86-d011-b42d-00cf4fc964ff"},
+         hallPages},
         {"nominal: no arguments, the window", {}, WindowOptions{}},
         {"nominal: the window on sources",
          {"pc1/Note.ini", "pc2/History.db"},
