@@ -159,15 +159,28 @@ int runExport(const ExportOptions& options, int& argc, char** argv)
     const auto lines = ranking(std::move(data.rows), options.best ? RankBy::Best : RankBy::Latest);
     const auto placesOfLines = places(lines);
     try {
-        switch (options.format) {
-        case ExportFormat::Csv:
-            if (!options.classes.empty()) {
-                writeExportFile(
-                    options.path,
-                    classRankingCsv(rankedByClass(lines, readClassList(options.classes)),
-                                    options.gbk));
+        // Ranked within groups: the organiser's classes, or the round's roster groups.
+        if (!options.classes.empty() || options.byGroup) {
+            const ClassRanking grouped = options.byGroup
+                                             ? rankedByGroup(lines)
+                                             : rankedByClass(lines, readClassList(options.classes));
+            const std::string groupTitle = options.byGroup ? "组别" : "班级";
+            switch (options.format) {
+            case ExportFormat::Csv:
+                writeExportFile(options.path, classRankingCsv(grouped, options.gbk, groupTitle));
+                break;
+            case ExportFormat::Xlsx:
+                writeGroupedXlsx(options.path, grouped, nullptr, roundTitle);
+                break;
+            case ExportFormat::Pdf:
+                writePdf(options.path, pageTitle, grouped.lines, grouped.places, nullptr,
+                         {QString::fromStdString(groupTitle), true});
                 break;
             }
+            return 0;
+        }
+        switch (options.format) {
+        case ExportFormat::Csv:
             writeExportFile(options.path,
                             csvOf(lines, placesOfLines,
                                   options.gbk ? CsvEncoding::Gbk : CsvEncoding::Utf8WithMark,

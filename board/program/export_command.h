@@ -41,7 +41,8 @@ struct ExportOptions
     std::string roundId;      ///< empty: every line; else the hall's round of that id only
     std::string group;        ///< empty: the whole round; else that group of its roster only
     bool typistPages = false; ///< a PDF of each typist's own page rather than the ranking
-    std::string classes;      ///< the organiser's class list; non-empty: the CSV ranked by class
+    std::string classes;      ///< the organiser's class list; non-empty: ranked by class
+    bool byGroup = false;     ///< ranked within each group of the round's roster
     int certificates = 0;     ///< > 0: a PDF of certificates for the first places so many
     std::vector<std::string> sources;
     CheckOptions check; ///< the samples and the limits each line is checked against
