@@ -1,5 +1,6 @@
 // The results board at contest scale: 100,000 history rows ranked and exported.
 #include "bench/history_copies.h"
+#include "bench/history_with_logs.h"
 #include "board/csv_export.h"
 #include "board/ranking.h"
 #include "board/sources.h"
@@ -16,7 +17,10 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
+#include <vector>
 
 #include <cstdlib>
 #include <random>
@@ -150,19 +154,77 @@ const std::string& historyOf(long count)
     return path;
 }
 
-/** The board's read of a history: every test its line, checked as it is made. */
-void ReadHistoryIntoLines(benchmark::State& state)
+/**
+ * A PC's folder of `count` tests with real logs, `characters` typed in `minutes` each, made
+ * once a run (bench/history_with_logs.h) and removed at its end.
+ */
+const std::string& historyWithLogsOf(long count, int characters, int minutes)
 {
-    const std::string& path = historyOf(state.range(0));
+    static std::map<std::pair<long, int>, std::string> made;
+    std::string& path = made[{count, characters}];
+    if (!path.empty())
+        return path;
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("quarvel-board-bench-logs-" + std::to_string(count) + "-" + std::to_string(characters) +
+         "-" + std::to_string(getpid()));
+    path = bench::historyWithLogs(folder, count, characters, minutes);
+    static std::vector<std::filesystem::path> folders;
+    if (folders.empty())
+        std::atexit([] {
+            for (const std::filesystem::path& each : folders)
+                std::filesystem::remove_all(each);
+        });
+    folders.push_back(folder);
+    return path;
+}
+
+/** Reads the history as the board does, the lines checked on `threads` (0: one a core). */
+void readAndCount(benchmark::State& state, const std::string& path, unsigned threads,
+                  bool allVerified)
+{
     std::size_t lines = 0;
+    std::size_t verified = 0;
     for (auto _ : state) {
         board::BoardData data;
-        board::readSource(path, data);
+        board::LineChecking checking;
+        checking.threads = threads;
+        board::readSource(path, data, nullptr, checking);
         lines = data.rows.size();
+        verified = static_cast<std::size_t>(
+            std::count_if(data.rows.begin(), data.rows.end(), [](const board::BoardRow& row) {
+                return row.verdict.kind == board::VerdictKind::Verified;
+            }));
         benchmark::DoNotOptimize(data);
     }
     if (lines != static_cast<std::size_t>(state.range(0)))
         state.SkipWithError("the history does not hold every test");
+    else if (allVerified && verified != lines)
+        state.SkipWithError("the bench's tests do not all verify");
+}
+
+/** The board's read of a history without logs: every test its line, checked as it is made. */
+void ReadHistoryIntoLines(benchmark::State& state)
+{
+    readAndCount(state, historyOf(state.range(0)), 0, false);
+}
+
+/**
+ * The same tests with their logs, three minutes of 900 characters each (4.2 KB a log, 420 MB
+ * in all): each replayed and checked against the sample beside the history. The second
+ * argument is the threads the checks run on (0: one a core).
+ */
+void ReadHistoryWithLogsIntoLines(benchmark::State& state)
+{
+    readAndCount(state, historyWithLogsOf(state.range(0), 900, 3),
+                 static_cast<unsigned>(state.range(1)), true);
+}
+
+/** 10,000 ten-minute tests (3,000 characters, 14 KB a log) checked as read from the disk. */
+void CheckTenMinuteTestsFromDisk(benchmark::State& state)
+{
+    readAndCount(state, historyWithLogsOf(state.range(0), 3000, 10),
+                 static_cast<unsigned>(state.range(1)), true);
 }
 
 /** The same tests read as the board read them before it checked them, for comparison. */
@@ -189,6 +251,18 @@ void ReadHistorySummary(benchmark::State& state)
 } // namespace
 
 BENCHMARK(ReadHistoryIntoLines)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadHistoryWithLogsIntoLines)
+    ->Args({1000, 0})
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(CheckTenMinuteTestsFromDisk)
+    ->Args({1000, 0})
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(ReadHistorySummary)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(CheckTenMinuteTests)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(RankHistory)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 // The results board window at contest scale: a history of 100,000 tests opened and shown, and
 // the view exported to XLSX and PDF.
 #include "bench/history_copies.h"
+#include "bench/history_with_logs.h"
 #include "board/window/board_model.h"
 #include "board/window/board_window.h"
 #include "board/window/pdf_export.h"
@@ -61,10 +62,40 @@ const std::string& historyOf(long count)
     return path;
 }
 
+/** The same number of tests with real logs, three minutes each (bench/history_with_logs.h). */
+const std::string& historyWithLogsOf(long count)
+{
+    static std::map<long, std::string> made;
+    std::string& path = made[count];
+    if (path.empty()) {
+        const fs::path folder =
+            fs::temp_directory_path() / ("quarvel-board-window-bench-logs-" +
+                                         std::to_string(count) + "-" + std::to_string(getpid()));
+        path = bench::historyWithLogs(folder, count, 900, 3);
+        madeHistories()[-count] = folder.string(); // removed with the others at the end
+    }
+    return path;
+}
+
 /** From the file to the board shown with its first lines drawn. */
 void OpenHistoryInTheBoard(benchmark::State& state)
 {
     const std::string& path = historyOf(state.range(0));
+    for (auto _ : state) {
+        board::BoardWindow window;
+        window.viewChoice().setCurrentIndex(2); // every test
+        window.addSources({path});
+        window.waitForReading();
+        window.show();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(window.model().rowCount());
+    }
+}
+
+/** The same with every test's log replayed and checked against the sample beside it. */
+void OpenHistoryWithLogsInTheBoard(benchmark::State& state)
+{
+    const std::string& path = historyWithLogsOf(state.range(0));
     for (auto _ : state) {
         board::BoardWindow window;
         window.viewChoice().setCurrentIndex(2); // every test
@@ -192,6 +223,7 @@ void RaceSecondOnScreen(benchmark::State& state)
 }
 
 BENCHMARK(OpenHistoryInTheBoard)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenHistoryWithLogsInTheBoard)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(TypeInTheNameFilter)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ScrollTheBoard)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ExportXlsx)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
@@ -205,6 +237,6 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     for (const auto& [count, path] : madeHistories())
-        fs::remove(path);
+        fs::remove_all(path);
     return 0;
 }

@@ -15,7 +15,16 @@ namespace quarvel::bench {
  */
 void copySeedTest(sqlite3* db, long count);
 
-/** The statement copySeedTest runs: the columns are those of the finished test's field table. */
-std::string seedCopyStatement();
+/**
+ * The same from the tests "seed-0" … "seed-<seeds - 1>", taken in turn, each copy keeping its
+ * seed's figures and log: the copies of tests with logs still verify.
+ */
+void copySeedTests(sqlite3* db, long count, int seeds);
+
+/**
+ * The statement copySeedTest runs (`seeds` 0) or copySeedTests: the columns are those of the
+ * finished test's field table.
+ */
+std::string seedCopyStatement(int seeds = 0);
 
 } // namespace quarvel::bench

@@ -90,6 +90,14 @@ ClassRanking rankedByClass(std::vector<BoardRow> ranked, const ClassList& classe
         const auto found = classes.find(line.name);
         line.group = found == classes.end() ? std::string("未分班") : found->second;
     }
+    return rankedByGroup(std::move(ranked));
+}
+
+ClassRanking rankedByGroup(std::vector<BoardRow> ranked)
+{
+    for (BoardRow& line : ranked)
+        if (line.group.empty())
+            line.group = "未分组";
     std::stable_sort(ranked.begin(), ranked.end(),
                      [](const BoardRow& a, const BoardRow& b) { return a.group < b.group; });
     ClassRanking ranking;
@@ -107,9 +115,9 @@ ClassRanking rankedByClass(std::vector<BoardRow> ranked, const ClassList& classe
     return ranking;
 }
 
-std::string classRankingCsv(const ClassRanking& ranking, bool gbk)
+std::string classRankingCsv(const ClassRanking& ranking, bool gbk, const std::string& groupTitle)
 {
-    std::string text = "班级";
+    std::string text = csvField(groupTitle);
     for (const std::string& title : columnTitles())
         text += "," + csvField(title);
     text += "\r\n";

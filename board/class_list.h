@@ -33,7 +33,17 @@ struct ClassRanking
  */
 ClassRanking rankedByClass(std::vector<BoardRow> ranked, const ClassList& classes);
 
-/** The ranking with 班级 before the board's columns, as a CSV (UTF-8 with its mark, or GBK). */
-std::string classRankingCsv(const ClassRanking& ranking, bool gbk);
+/**
+ * Ranks within each group the lines already carry (a round's roster groups), the groups in the
+ * order of their names; a line of no group stands in "未分组". `ranked` is in the board's order.
+ */
+ClassRanking rankedByGroup(std::vector<BoardRow> ranked);
+
+/**
+ * The ranking with its group's column (班级, or 组别 for a round's roster groups) before the
+ * board's columns, as a CSV (UTF-8 with its mark, or GBK).
+ */
+std::string classRankingCsv(const ClassRanking& ranking, bool gbk,
+                            const std::string& groupTitle = "班级");
 
 } // namespace quarvel::board

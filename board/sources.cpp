@@ -2,6 +2,7 @@
 #include "sources.h"
 
 #include "name_look.h"
+#include "parallel_checks.h"
 #include "reported_line.h"
 #include "same_tests.h"
 #include "source_files.h"
@@ -191,10 +192,20 @@ void readHistoryFile(const std::string& path, BoardData& data, const std::atomic
     SampleFolders beside;
     bool besideRead = false;
     const SamplesInTurn samples(checking.samples ? *checking.samples : none, beside);
+    ParallelChecks checks(
+        [&](BoardRow& row) {
+            // A round's line is on the round's text, which the organiser gave: it proves
+            // nothing on the sample file beside the history.
+            VerdictSettings settings = checking.settings;
+            if (!settings.organisersSamples && !row.roundId.empty())
+                settings.organisersSamples = checking.samples ? checking.samples : &none;
+            checkLine(row, samples, settings);
+        },
+        data.rows, checking.threads);
     try {
         // Curves are read when a chart needs one: they are most of a history's bytes. Each test
         // becomes its line as it is read, with no list of tests in between, and is checked
-        // there: its log goes once its verdict is kept.
+        // beside the reading: its log goes once its verdict is kept.
         store::forEachTest(
             path, store::HistoryDetail::Checked,
             [&](std::size_t count) { data.rows.reserve(data.rows.size() + count); },
@@ -208,23 +219,21 @@ void readHistoryFile(const std::string& path, BoardData& data, const std::atomic
                 BoardRow row = boardRowOf(std::move(test), path);
                 if (!besideRead && !row.keystrokeLog.empty() && !row.sampleSha256.empty() &&
                     !samples.sampleOf(row.sampleSha256)) {
+                    // The checks in hand read the samples: they end before the samples grow.
+                    checks.finish();
                     beside.addProgramFolder(std::filesystem::path(path).parent_path().string());
                     besideRead = true;
                 }
-                // A round's line is on the round's text, which the organiser gave: it proves
-                // nothing on the sample file beside the history.
-                VerdictSettings settings = checking.settings;
-                if (!settings.organisersSamples && !row.roundId.empty())
-                    settings.organisersSamples = checking.samples ? checking.samples : &none;
-                checkLine(row, samples, settings);
-                data.rows.push_back(std::move(row));
+                checks.add(std::move(row));
                 ++tests;
                 if ((tests & 0xFFF) == 0)
                     stopIfAsked(stop);
             });
+        checks.finish();
         if (tests == 0)
             data.notes.push_back(path + ": 成绩历史中没有测试");
     } catch (const core::Exception& error) {
+        checks.finish(); // the tests read before the fault are kept, as they always were
         data.errors.push_back(core::utf8FromAnsi(error.message()));
     }
 }

@@ -19,6 +19,8 @@ struct LineChecking
 {
     const SampleLibrary* samples = nullptr;
     VerdictSettings settings;
+    /** The threads a history's lines are checked on (parallel_checks.h); 0: one a core. */
+    unsigned threads = 0;
 };
 
 /**
@@ -34,8 +36,8 @@ void readResultsBytes(const std::string& path, const std::string& bytes, BoardDa
                       const std::atomic<bool>* stop = nullptr);
 
 /**
- * Adds every test of a history database, each checked as it is read (checkLine): its log is
- * dropped once its verdict is kept.
+ * Adds every test of a history database, each checked as it is read (checkLine), beside the
+ * reading on checking.threads: its log is dropped once its verdict is kept.
  */
 void readHistoryFile(const std::string& path, BoardData& data,
                      const std::atomic<bool>* stop = nullptr, const LineChecking& checking = {});

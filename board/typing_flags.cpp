@@ -195,8 +195,11 @@ void FlagWatch::seeEntry(std::int64_t atMs, std::int64_t characters)
         m_stretchCharacters -= m_stretch[m_stretchStart].second;
         ++m_stretchStart;
     }
-    // Entries before the stretch are dropped now and then, not one by one.
-    if (m_stretchStart > 4096) {
+    // Entries before the stretch are dropped now and then, not one by one, and soon enough
+    // that the list stays a few KB: grown to a whole test's entries, it was given back to the
+    // system at each test's end and its pages faulted in again for the next, a third of the
+    // time a board's check took.
+    if (m_stretchStart > 256 && m_stretchStart * 2 > m_stretch.size()) {
         m_stretch.erase(m_stretch.begin(),
                         m_stretch.begin() + static_cast<std::ptrdiff_t>(m_stretchStart));
         m_stretchStart = 0;

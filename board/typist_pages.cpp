@@ -52,6 +52,13 @@ void readHistoryKeepingLogs(const std::string& path, const SampleLibrary& named,
 TypistPages readTypistPages(const std::vector<std::string>& sources, const SampleLibrary& samples,
                             const VerdictSettings& settings, RankBy by)
 {
+    return readTypistPages(sources, samples, settings, by, {});
+}
+
+TypistPages readTypistPages(const std::vector<std::string>& sources, const SampleLibrary& samples,
+                            const VerdictSettings& settings, RankBy by,
+                            std::vector<BoardRow> hallLines)
+{
     TypistPages result;
     BoardData& data = result.read;
     std::vector<std::unique_ptr<SampleFolders>> besideHistories;
@@ -68,6 +75,14 @@ TypistPages readTypistPages(const std::vector<std::string>& sources, const Sampl
         }
     }
     dropResultsLinesKeptInHistories(data);
+    // Checked as the ranking's export checks the hall's lines, on a copy that keeps the log.
+    for (BoardRow& line : hallLines) {
+        BoardRow checked = line;
+        checkLine(checked, samples, settings);
+        checked.keystrokeLog = std::move(line.keystrokeLog);
+        checked.sampleSha256 = std::move(line.sampleSha256);
+        data.rows.push_back(std::move(checked));
+    }
     flagNamesInSeveralSources(data);
     const std::vector<BoardRow> lines = ranking(std::move(data.rows), by);
     data.rows.clear();

@@ -27,4 +27,12 @@ struct TypistPages
 TypistPages readTypistPages(const std::vector<std::string>& sources, const SampleLibrary& samples,
                             const VerdictSettings& settings, RankBy by);
 
+/**
+ * The same with a contest hall's lines beside the sources (a round's results, each with its
+ * log): each checked against `samples`, which hold the rounds' texts, and paged with the rest.
+ */
+TypistPages readTypistPages(const std::vector<std::string>& sources, const SampleLibrary& samples,
+                            const VerdictSettings& settings, RankBy by,
+                            std::vector<BoardRow> hallLines);
+
 } // namespace quarvel::board

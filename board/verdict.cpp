@@ -238,14 +238,16 @@ void flagShortResume(BoardRow& row)
 
 void checkLine(BoardRow& row, const SampleLibrary& samples, const VerdictSettings& settings)
 {
-    // The log and the digest go once the line is checked: 100,000 lines keep neither.
+    // The log and the digest go once the line is checked: 100,000 lines keep neither. Swapped
+    // out, not assigned an empty string: a string assigned one keeps its buffer (libstdc++
+    // copies a short string into the buffer it has), and every line kept its whole log.
     struct DropAfterwards
     {
         BoardRow& row;
         ~DropAfterwards()
         {
-            row.keystrokeLog = std::string();
-            row.sampleSha256 = std::string();
+            std::string().swap(row.keystrokeLog);
+            std::string().swap(row.sampleSha256);
         }
     } drop{row};
     row.verdict = {};

@@ -7,6 +7,7 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <string_view>
@@ -51,8 +52,18 @@ std::string sheetNameOf(const std::string& title)
     return name;
 }
 
-void writeXlsx(const std::string& path, const BoardLines& lines, const std::vector<int>& places,
-               WorkProgress* progress, const std::string& title)
+namespace {
+
+/** One sheet of a workbook: its name, its lines and their places. */
+struct Sheet
+{
+    std::string name;
+    BoardLines lines;
+    const std::vector<int>* places;
+};
+
+void writeSheets(const std::string& path, const std::vector<Sheet>& sheets, WorkProgress* progress,
+                 const std::string& title)
 {
     writeExportFileWith(path, [&](const std::string& scratch) {
         lxw_workbook_options options{};
@@ -60,10 +71,6 @@ void writeXlsx(const std::string& path, const BoardLines& lines, const std::vect
         lxw_workbook* book = workbook_new_opt(scratch.c_str(), &options);
         if (!book)
             failExport(path, "workbook not created");
-        const std::string sheetName = title.empty() ? "成绩榜" : sheetNameOf(title);
-        lxw_worksheet* sheet = workbook_add_worksheet(book, sheetName.c_str());
-        if (!sheet)
-            failExport(path, "worksheet not created");
         lxw_doc_properties properties{};
         std::string documentTitle = title; // the library's field is not const
         if (!title.empty()) {
@@ -100,60 +107,109 @@ void writeXlsx(const std::string& path, const BoardLines& lines, const std::vect
             format_set_bg_color(formats.wrapped, colour->rgb());
         }
 
-        const std::vector<std::string>& titles = columnTitles();
-        for (std::size_t c = 0; c < titles.size(); ++c)
-            worksheet_write_string(sheet, 0,
-                                   static_cast<lxw_col_t>(exportColumnOf(static_cast<int>(c))),
-                                   titles[c].c_str(), bold);
-        const auto machineColumn = static_cast<lxw_col_t>(kMachineTimeExportColumn);
-        worksheet_write_string(sheet, 0, machineColumn, machineTimeTitle().c_str(), bold);
-        worksheet_set_column(sheet, machineColumn, machineColumn, 26, nullptr);
-        worksheet_freeze_panes(sheet, 1, 0);
-        worksheet_set_column(sheet, kNameColumn, kNameColumn, 14, nullptr);
-        worksheet_set_column(sheet, kFinishedColumn, kSourceColumn, 24, nullptr);
-        worksheet_set_column(sheet, exportColumnOf(kVerdictColumn), exportColumnOf(kFlagsColumn),
-                             40, nullptr);
+        std::size_t linesBefore = 0;
+        for (const Sheet& each : sheets) {
+            const BoardLines& lines = each.lines;
+            const std::vector<int>& places = *each.places;
+            lxw_worksheet* sheet = workbook_add_worksheet(book, each.name.c_str());
+            if (!sheet) {
+                workbook_close(book);
+                failExport(path, "worksheet not created");
+            }
+            const std::vector<std::string>& titles = columnTitles();
+            for (std::size_t c = 0; c < titles.size(); ++c)
+                worksheet_write_string(sheet, 0,
+                                       static_cast<lxw_col_t>(exportColumnOf(static_cast<int>(c))),
+                                       titles[c].c_str(), bold);
+            const auto machineColumn = static_cast<lxw_col_t>(kMachineTimeExportColumn);
+            worksheet_write_string(sheet, 0, machineColumn, machineTimeTitle().c_str(), bold);
+            worksheet_set_column(sheet, machineColumn, machineColumn, 26, nullptr);
+            worksheet_freeze_panes(sheet, 1, 0);
+            worksheet_set_column(sheet, kNameColumn, kNameColumn, 14, nullptr);
+            worksheet_set_column(sheet, kFinishedColumn, kSourceColumn, 24, nullptr);
+            worksheet_set_column(sheet, exportColumnOf(kVerdictColumn),
+                                 exportColumnOf(kFlagsColumn), 40, nullptr);
 
-        for (std::size_t r = 0; r < lines.size(); ++r) {
-            if ((r & 0x3FF) == 0) {
-                try {
-                    reached(progress, r);
-                } catch (const WorkStopped&) {
-                    workbook_close(book); // its own scratch files go; the export's goes after
-                    throw;
+            for (std::size_t r = 0; r < lines.size(); ++r) {
+                if ((r & 0x3FF) == 0) {
+                    try {
+                        reached(progress, linesBefore + r);
+                    } catch (const WorkStopped&) {
+                        workbook_close(book); // its own scratch files go; the export's goes after
+                        throw;
+                    }
+                }
+                const auto row = static_cast<lxw_row_t>(r + 1);
+                const std::vector<std::string> cells = cellsOf(lines[r], places[r]);
+                const ShadeFormats& shade = shades[static_cast<std::size_t>(shadeOf(lines[r]))];
+                // A coloured line is coloured across, its empty cells too.
+                if (!lines[r].finishedUtc.empty())
+                    worksheet_write_string(sheet, row, machineColumn, lines[r].finishedUtc.c_str(),
+                                           shade.plain);
+                else if (shade.plain)
+                    worksheet_write_blank(sheet, row, machineColumn, shade.plain);
+                for (std::size_t c = 0; c < cells.size(); ++c) {
+                    const auto column = static_cast<lxw_col_t>(exportColumnOf(static_cast<int>(c)));
+                    const bool explains = c == kVerdictColumn || c == kFlagsColumn;
+                    if (cells[c].empty()) {
+                        if (shade.plain)
+                            worksheet_write_blank(sheet, row, column, shade.plain);
+                        continue;
+                    }
+                    if (c == kAccuracyColumn && lines[r].accuracy)
+                        worksheet_write_number(sheet, row, column, *lines[r].accuracy,
+                                               shade.percent);
+                    else if (!isTextColumn(static_cast<int>(c)))
+                        worksheet_write_number(sheet, row, column,
+                                               std::strtod(cells[c].c_str(), nullptr), shade.plain);
+                    else
+                        worksheet_write_string(sheet, row, column, cells[c].c_str(),
+                                               explains ? shade.wrapped : shade.plain);
                 }
             }
-            const auto row = static_cast<lxw_row_t>(r + 1);
-            const std::vector<std::string> cells = cellsOf(lines[r], places[r]);
-            const ShadeFormats& shade = shades[static_cast<std::size_t>(shadeOf(lines[r]))];
-            // A coloured line is coloured across, its empty cells too.
-            if (!lines[r].finishedUtc.empty())
-                worksheet_write_string(sheet, row, machineColumn, lines[r].finishedUtc.c_str(),
-                                       shade.plain);
-            else if (shade.plain)
-                worksheet_write_blank(sheet, row, machineColumn, shade.plain);
-            for (std::size_t c = 0; c < cells.size(); ++c) {
-                const auto column = static_cast<lxw_col_t>(exportColumnOf(static_cast<int>(c)));
-                const bool explains = c == kVerdictColumn || c == kFlagsColumn;
-                if (cells[c].empty()) {
-                    if (shade.plain)
-                        worksheet_write_blank(sheet, row, column, shade.plain);
-                    continue;
-                }
-                if (c == kAccuracyColumn && lines[r].accuracy)
-                    worksheet_write_number(sheet, row, column, *lines[r].accuracy, shade.percent);
-                else if (!isTextColumn(static_cast<int>(c)))
-                    worksheet_write_number(sheet, row, column,
-                                           std::strtod(cells[c].c_str(), nullptr), shade.plain);
-                else
-                    worksheet_write_string(sheet, row, column, cells[c].c_str(),
-                                           explains ? shade.wrapped : shade.plain);
-            }
+            linesBefore += lines.size();
         }
         const lxw_error error = workbook_close(book);
         if (error != LXW_NO_ERROR)
             failExport(path, lxw_strerror(error));
     });
+}
+
+} // namespace
+
+void writeXlsx(const std::string& path, const BoardLines& lines, const std::vector<int>& places,
+               WorkProgress* progress, const std::string& title)
+{
+    writeSheets(path, {{title.empty() ? "成绩榜" : sheetNameOf(title), lines, &places}}, progress,
+                title);
+}
+
+void writeGroupedXlsx(const std::string& path, const ClassRanking& ranking, WorkProgress* progress,
+                      const std::string& title)
+{
+    // The groups follow each other in the ranking: each is a run of its lines and places.
+    std::vector<std::vector<std::size_t>> orders;
+    std::vector<std::vector<int>> places;
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < ranking.lines.size(); ++i) {
+        if (i == 0 || ranking.lines[i].group != ranking.lines[i - 1].group) {
+            orders.emplace_back();
+            places.emplace_back();
+            // Two groups alike in a sheet's first 31 characters are told apart by a number.
+            std::string name = sheetNameOf(ranking.lines[i].group);
+            for (int n = 2; std::find(names.begin(), names.end(), name) != names.end(); ++n)
+                name = sheetNameOf(std::to_string(n) + " " + ranking.lines[i].group);
+            names.push_back(name);
+        }
+        orders.back().push_back(i);
+        places.back().push_back(ranking.places[i]);
+    }
+    std::vector<Sheet> sheets;
+    for (std::size_t g = 0; g < orders.size(); ++g)
+        sheets.push_back({names[g], BoardLines(ranking.lines, orders[g]), &places[g]});
+    if (sheets.empty())
+        sheets.push_back({"成绩榜", BoardLines(ranking.lines), &ranking.places});
+    writeSheets(path, sheets, progress, title);
 }
 
 } // namespace quarvel::board

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "board_lines.h"
+#include "class_list.h"
 #include "work_progress.h"
 
 #include <string>
@@ -17,6 +18,13 @@ namespace quarvel::board {
  */
 void writeXlsx(const std::string& path, const BoardLines& lines, const std::vector<int>& places,
                WorkProgress* progress = nullptr, const std::string& title = {});
+
+/**
+ * The same for a ranking within groups (classes, a round's roster groups): a sheet for each
+ * group, named by it, its lines placed within it.
+ */
+void writeGroupedXlsx(const std::string& path, const ClassRanking& ranking,
+                      WorkProgress* progress = nullptr, const std::string& title = {});
 
 /**
  * A sheet's name for `title`: what a workbook allows, at most 31 characters, none of : \ / ? * [ ]

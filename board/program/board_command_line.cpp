@@ -54,17 +54,21 @@ constexpr OptionText kOptions[] = {
     {"certificates", nullptr, "名数",
      "导出 .pdf 时给排名前这么多名每人一页奖状: 标题, 姓名, 名次, 得分, 日期"},
     {"classes", nullptr, "名单",
-     "导出 .csv 时按班级排名: 名单 CSV 每行 姓名,班级 (UTF-8 或 GBK), 加上班级一列"},
+     "导出时按班级排名: 名单 CSV 每行 姓名,班级 (UTF-8 或 GBK); .csv 和 .pdf 加上班级一列, "
+     ".xlsx 每个班级一张工作表"},
+    {"by-group", nullptr, nullptr,
+     "导出时按这一轮名单上的组别各排名次 (与 --round 同用); .pdf 每组从新的一页开始"},
 };
 
 /** Options that only the export reads, and only the hall's set-up. */
-constexpr const char* kExportOnly[] = {"best",  "gbk",          "title",        "round",
-                                       "group", "typist-pages", "certificates", "classes"};
+constexpr const char* kExportOnly[] = {"best",         "gbk",     "title",
+                                       "round",        "group",   "typist-pages",
+                                       "certificates", "classes", "by-group"};
 constexpr const char* kHallSetupOnly[] = {"seats", "out", "pc-server", "since", "new-password"};
 /** What the set-up has no use for: it reads no results. */
 constexpr const char* kNotWithHallSetup[] = {
     "export", "best",  "gbk",           "title",        "hall",         "samples", "speed-limit",
-    "round",  "group", "verified-only", "typist-pages", "certificates", "classes"};
+    "round",  "group", "verified-only", "typist-pages", "certificates", "classes", "by-group"};
 
 constexpr const char* kNewPassword = "new-password";
 
@@ -286,8 +290,6 @@ BoardCommand exportOf(const ParsedLine& line)
     options.typistPages = line.isSet("typist-pages");
     if (options.typistPages && options.format != ExportFormat::Pdf)
         return CommandLineError{"--typist-pages 只能导出到 .pdf 文件: " + options.path};
-    if (options.typistPages && !options.hall.empty())
-        return CommandLineError{"--typist-pages 只读成绩文件和成绩历史, 不能与 --hall 同用"};
     if (line.isSet("certificates")) {
         const std::string text = line.value("certificates");
         int places = 0;
@@ -303,10 +305,17 @@ BoardCommand exportOf(const ParsedLine& line)
         options.certificates = places;
     }
     options.classes = line.value("classes");
-    if (line.isSet("classes") && options.format != ExportFormat::Csv)
-        return CommandLineError{"--classes 只能导出到 .csv 文件: " + options.path};
     if (line.isSet("classes") && line.isSet("round"))
         return CommandLineError{"--classes 不能与 --round 同用 (轮次按名单上的组别)"};
+    options.byGroup = line.isSet("by-group");
+    if (options.byGroup && !line.isSet("round"))
+        return CommandLineError{"--by-group 还需要 --round (组别是一轮名单上的)"};
+    for (const char* grouped : {"classes", "by-group"}) {
+        if (line.isSet(grouped) && options.typistPages)
+            return CommandLineError{std::string("--") + grouped + " 不能与 --typist-pages 同用"};
+        if (line.isSet(grouped) && options.certificates > 0)
+            return CommandLineError{std::string("--") + grouped + " 不能与 --certificates 同用"};
+    }
     options.sources = line.sources();
     auto check = checkOf(line);
     if (const auto* error = std::get_if<CommandLineError>(&check))
@@ -385,10 +394,10 @@ std::string boardUsage()
            "[--samples 文件夹] [成绩文件或成绩历史...]\n"
            "      quarvel-board --export 文件.pdf --certificates 名数 [--best] [--title 标题] "
            "[成绩文件或成绩历史...]\n"
-           "      quarvel-board --export 文件.csv --classes 名单 [--best] [--gbk] "
+           "      quarvel-board --export 文件.csv|.xlsx|.pdf --classes 名单 [--best] [--gbk] "
            "[成绩文件或成绩历史...]\n"
-           "      quarvel-board --hall 连接串 [--export ... [--round 编号 [--group 组别]]] "
-           "[成绩文件或成绩历史...]\n"
+           "      quarvel-board --hall 连接串 [--export ... [--round 编号 [--group 组别] "
+           "[--by-group]]] [成绩文件或成绩历史...]\n"
            "      quarvel-board --hall-setup 连接串 --seats 座位表 --out 文件夹 "
            "[--pc-server 连接串] [--since 时间] [--new-password 座位...]\n" +
            roundUsage() + "      quarvel-board --help | --version\n";

@@ -43,6 +43,8 @@ std::string seatOf(const BoardRow& row)
     return row.source.rfind(prefix, 0) == 0 ? row.source.substr(prefix.size()) : std::string();
 }
 
+} // namespace
+
 /**
  * Narrows the rows to the round (and group) as the window's chooser does, the roster's names
  * and groups put on the round's lines; the title the window's exports of it carry. Throws
@@ -82,8 +84,6 @@ std::string narrowToRound(const ExportOptions& options, std::vector<BoardRow>& r
     rows = filtered(rows, filter);
     return options.group.empty() ? round->title : round->title + " - " + options.group;
 }
-
-} // namespace
 
 int runExport(const ExportOptions& options, int& argc, char** argv)
 {
@@ -159,15 +159,28 @@ int runExport(const ExportOptions& options, int& argc, char** argv)
     const auto lines = ranking(std::move(data.rows), options.best ? RankBy::Best : RankBy::Latest);
     const auto placesOfLines = places(lines);
     try {
-        switch (options.format) {
-        case ExportFormat::Csv:
-            if (!options.classes.empty()) {
-                writeExportFile(
-                    options.path,
-                    classRankingCsv(rankedByClass(lines, readClassList(options.classes)),
-                                    options.gbk));
+        // Ranked within groups: the organiser's classes, or the round's roster groups.
+        if (!options.classes.empty() || options.byGroup) {
+            const ClassRanking grouped = options.byGroup
+                                             ? rankedByGroup(lines)
+                                             : rankedByClass(lines, readClassList(options.classes));
+            const std::string groupTitle = options.byGroup ? "组别" : "班级";
+            switch (options.format) {
+            case ExportFormat::Csv:
+                writeExportFile(options.path, classRankingCsv(grouped, options.gbk, groupTitle));
+                break;
+            case ExportFormat::Xlsx:
+                writeGroupedXlsx(options.path, grouped, nullptr, roundTitle);
+                break;
+            case ExportFormat::Pdf:
+                writePdf(options.path, pageTitle, grouped.lines, grouped.places, nullptr,
+                         {QString::fromStdString(groupTitle), true});
                 break;
             }
+            return 0;
+        }
+        switch (options.format) {
+        case ExportFormat::Csv:
             writeExportFile(options.path,
                             csvOf(lines, placesOfLines,
                                   options.gbk ? CsvEncoding::Gbk : CsvEncoding::Utf8WithMark,

@@ -3,6 +3,8 @@
 
 #include "check_options.h"
 
+#include "board/board_row.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,13 +41,21 @@ struct ExportOptions
     std::string roundId;      ///< empty: every line; else the hall's round of that id only
     std::string group;        ///< empty: the whole round; else that group of its roster only
     bool typistPages = false; ///< a PDF of each typist's own page rather than the ranking
-    std::string classes;      ///< the organiser's class list; non-empty: the CSV ranked by class
+    std::string classes;      ///< the organiser's class list; non-empty: ranked by class
+    bool byGroup = false;     ///< ranked within each group of the round's roster
     int certificates = 0;     ///< > 0: a PDF of certificates for the first places so many
     std::vector<std::string> sources;
     CheckOptions check; ///< the samples and the limits each line is checked against
 
     bool operator==(const ExportOptions&) const = default;
 };
+
+/**
+ * Narrows the rows to the round (and group) of the options as the window's chooser does, the
+ * roster's names and groups put on the round's lines; the title the window's exports of it
+ * carry. Throws hall::HallError, naming a round or a group the server does not know.
+ */
+std::string narrowToRound(const ExportOptions& options, std::vector<BoardRow>& rows);
 
 /**
  * Reads every source and writes the ranking; what could not be read is said on stderr and

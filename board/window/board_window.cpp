@@ -16,6 +16,7 @@
 #include "frame/dialogs.h"
 #include "hall/hall_listener.h"
 #include "pdf_export.h"
+#include "print_preview.h"
 #include "race_view.h"
 #include "round_worker.h"
 #include "rounds_panel.h"
@@ -678,11 +679,7 @@ void BoardWindow::exportView()
 
 void BoardWindow::printView()
 {
-    QPrinter printer;
-    printer.setPageOrientation(QPageLayout::Landscape);
-    QPrintDialog dialog(&printer, this);
-    if (dialog.exec() == QDialog::Accepted)
-        printTo(printer);
+    printPreview(this, [this](QPrinter& printer) { printTo(printer); })->exec();
 }
 
 bool BoardWindow::printTo(QPrinter& printer)

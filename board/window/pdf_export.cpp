@@ -9,10 +9,10 @@
 namespace quarvel::board {
 
 void writePdf(const std::string& path, const QString& title, const BoardLines& lines,
-              const std::vector<int>& places, WorkProgress* progress)
+              const std::vector<int>& places, WorkProgress* progress, const PageGroups& groups)
 {
     writePdfFile(path, {QPageLayout::Landscape, 12, title}, [&](QPdfWriter& pdf) {
-        return paintTablePages(pdf, title, lines, places, progress);
+        return paintTablePages(pdf, title, lines, places, progress, groups);
     });
 }
 

@@ -46,8 +46,25 @@ QStringList wrapped(const QString& text, const QFont& font, QPaintDevice* device
 } // namespace
 
 bool paintTablePages(QPagedPaintDevice& device, const QString& title, const BoardLines& lines,
-                     const std::vector<int>& places, WorkProgress* progress)
+                     const std::vector<int>& places, WorkProgress* progress,
+                     const PageGroups& groups)
 {
+    // A wall's ranking of a round or of classes says each line's group, first of all.
+    bool withGroup = false;
+    for (std::size_t r = 0; r < lines.size() && !withGroup; ++r)
+        withGroup = !lines[r].group.empty();
+    const auto rowCells = [&](std::size_t r) {
+        std::vector<std::string> cells = cellsOf(lines[r], places[r]);
+        if (withGroup)
+            cells.insert(cells.begin(), lines[r].group);
+        return cells;
+    };
+    const auto textColumn = [&](int c) {
+        return withGroup ? c == 0 || isTextColumn(c - 1) : isTextColumn(c);
+    };
+    const auto groupStarts = [&](std::size_t r) {
+        return groups.pagePerGroup && r > 0 && lines[r].group != lines[r - 1].group;
+    };
     QPainter painter;
     if (!painter.begin(&device))
         return false;
@@ -61,9 +78,12 @@ bool paintTablePages(QPagedPaintDevice& device, const QString& title, const Boar
     const int footer = 2 * lineHeight;
 
     std::vector<int> columnLeft;
-    const int shares = std::accumulate(std::begin(kColumnShares), std::end(kColumnShares), 0);
+    std::vector<int> columnShares(std::begin(kColumnShares), std::end(kColumnShares));
+    if (withGroup)
+        columnShares.insert(columnShares.begin(), 7);
+    const int shares = std::accumulate(columnShares.begin(), columnShares.end(), 0);
     int left = 0;
-    for (const int share : kColumnShares) {
+    for (const int share : columnShares) {
         columnLeft.push_back(left);
         left += page.width() * share / shares;
     }
@@ -116,7 +136,7 @@ bool paintTablePages(QPagedPaintDevice& device, const QString& title, const Boar
                 // A plain text run at its baseline: no layout of a text box for every cell.
                 // Numbers stand at the right of their column, as on the screen.
                 const int x =
-                    isTextColumn(static_cast<int>(c)) || isHeading
+                    textColumn(static_cast<int>(c)) || isHeading
                         ? columnLeft[c]
                         : columnLeft[c + 1] - lineHeight / 4 - metrics.horizontalAdvance(shown);
                 painter.drawText(QPoint(x, firstBaseline + static_cast<int>(n) * textHeight),
@@ -125,7 +145,9 @@ bool paintTablePages(QPagedPaintDevice& device, const QString& title, const Boar
         }
     };
 
-    const std::vector<std::string>& titles = columnTitles();
+    std::vector<std::string> titles = columnTitles();
+    if (withGroup)
+        titles.insert(titles.begin(), groups.title.toStdString());
     const Laid headings = lay(titles, heading);
     const int top = titleHeight + headings.height; // the title, then the column titles
     // The pages first, each line's height known from its wrapped cells: the footer counts them.
@@ -135,8 +157,8 @@ bool paintTablePages(QPagedPaintDevice& device, const QString& title, const Boar
         for (std::size_t r = 0; r < lines.size(); ++r) {
             if ((r & 0x3FF) == 0)
                 reached(progress, r / 2);
-            const int height = lay(cellsOf(lines[r], places[r]), body).height;
-            if (y + height > page.height() - footer && y > top) {
+            const int height = lay(rowCells(r), body).height;
+            if ((y + height > page.height() - footer && y > top) || groupStarts(r)) {
                 pageStarts.push_back(r);
                 y = top;
             }
@@ -148,8 +170,13 @@ bool paintTablePages(QPagedPaintDevice& device, const QString& title, const Boar
         if (p > 0 && !device.newPage())
             return false;
         painter.setFont(titleFont);
+        QString pageTitle = title;
+        if (groups.pagePerGroup && pageStarts[p] < lines.size()) {
+            const QString group = QString::fromStdString(lines[pageStarts[p]].group);
+            pageTitle = title.isEmpty() ? group : title + QStringLiteral(" - ") + group;
+        }
         painter.drawText(QRect(0, 0, page.width(), titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                         title);
+                         pageTitle);
         painter.setFont(heading);
         drawLine(titleHeight, headings, true);
         painter.drawLine(0, top, page.width(), top);
@@ -159,7 +186,7 @@ bool paintTablePages(QPagedPaintDevice& device, const QString& title, const Boar
         reached(progress, (lines.size() + first) / 2);
         int y = top;
         for (std::size_t r = first; r < end; ++r) {
-            const Laid laid = lay(cellsOf(lines[r], places[r]), body);
+            const Laid laid = lay(rowCells(r), body);
             // A line that is not verified and clean is shaded across the page, as on the screen.
             if (const auto colour = colourOf(shadeOf(lines[r])))
                 painter.fillRect(QRect(0, y, page.width(), laid.height),

@@ -88,15 +88,19 @@ TEST(BoardCommandLine, EachRefusedLineNamesItsFault)
         {"robustness: certificates without an export",
          {"--certificates", "3"},
          {"--certificates", "--export"}},
-        {"robustness: classes in a PDF",
-         {"--export", "r.pdf", "--classes", "classes.csv"},
-         {"--classes", ".csv"}},
+        {"robustness: classes on the typists' pages",
+         {"--export", "p.pdf", "--classes", "classes.csv", "--typist-pages"},
+         {"--classes", "--typist-pages"}},
+        {"robustness: the round's groups without a round",
+         {"--export", "r.pdf", "--by-group", "room"},
+         {"--by-group", "--round"}},
+        {"robustness: the round's groups on certificates",
+         {"--export", "a.pdf", "--hall", "dbname=c", "--round",
+          "6f9619ff-8b86-d011-b42d-00cf4fc964ff", "--by-group", "--certificates", "3"},
+         {"--by-group", "--certificates"}},
         {"robustness: classes without an export",
          {"--classes", "classes.csv"},
          {"--classes", "--export"}},
-        {"robustness: typists' pages of a hall",
-         {"--export", "pages.pdf", "--typist-pages", "--hall", "dbname=contest"},
-         {"--typist-pages", "--hall"}},
         {"robustness: a set-up option without the set-up",
          {"--seats", "seats.txt"},
          {"--seats", "--hall-setup"}},
@@ -323,20 +327,41 @@ TEST(BoardCommandLine, EachTakenLineMeansWhatItSays)
     ExportOptions typistPages = exportTo("pages.pdf", ExportFormat::Pdf, {"room"});
     typistPages.typistPages = true;
     typistPages.title = "一班";
+    ExportOptions hallPages = exportTo("pages.pdf", ExportFormat::Pdf, {});
+    hallPages.typistPages = true;
+    hallPages.hall = "dbname=contest";
+    hallPages.roundId = "6f9619ff-8b86-d011-b42d-00cf4fc964ff";
     ExportOptions awards = exportTo("awards.pdf", ExportFormat::Pdf, {"room"});
     awards.certificates = 3;
     ExportOptions byClass = exportTo("r.csv", ExportFormat::Csv, {"room"});
     byClass.classes = "classes.csv";
+    ExportOptions byClassOnTheWall = exportTo("r.pdf", ExportFormat::Pdf, {"room"});
+    byClassOnTheWall.classes = "classes.csv";
+    ExportOptions byGroup = exportTo("r.xlsx", ExportFormat::Xlsx, {});
+    byGroup.hall = "dbname=c";
+    byGroup.roundId = "6f9619ff-8b86-d011-b42d-00cf4fc964ff";
+    byGroup.byGroup = true;
     const Taken rows[] = {
         {"nominal: a ranking by class",
          {"--export", "r.csv", "--classes", "classes.csv", "room"},
          byClass},
+        {"nominal: a ranking by class for the wall",
+         {"--export", "r.pdf", "--classes", "classes.csv", "room"},
+         byClassOnTheWall},
+        {"nominal: a round ranked within its roster's groups",
+         {"--export", "r.xlsx", "--hall", "dbname=c", "--round",
+          "6f9619ff-8b86-d011-b42d-00cf4fc964ff", "--by-group"},
+         byGroup},
         {"nominal: certificates for the first three",
          {"--export", "awards.pdf", "--certificates=3", "room"},
          awards},
         {"nominal: each typist's page of a class",
          {"--export", "pages.pdf", "--typist-pages", "--title", "一班", "room"},
          typistPages},
+        {"nominal: each typist's page of a round in the hall",
+         {"--export", "pages.pdf", "--typist-pages", "--hall", "dbname=contest", "--round",
+          "6f9619ff-8b86-d011-b42d-00cf4fc964ff"},
+         hallPages},
         {"nominal: no arguments, the window", {}, WindowOptions{}},
         {"nominal: the window on sources",
          {"pc1/Note.ini", "pc2/History.db"},

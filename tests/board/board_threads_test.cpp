@@ -3,21 +3,26 @@
 // No Qt here: tools/test runs these under ThreadSanitizer, which Debian's Qt is not built for.
 #include "board/board_table.h"
 #include "board/csv_export.h"
+#include "board/reported_line.h"
 #include "board/same_tests.h"
 #include "board/sources.h"
 #include "board/verdict.h"
 #include "board/xlsx_export.h"
 #include "core/ansi_text.h"
+#include "store/history_reader.h"
 #include "store/history_store.h"
 #include "tests/support/finished_tests.h"
 #include "tests/support/temp_folder.h"
+#include "typist_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <functional>
 #include <latch>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -198,6 +203,90 @@ TEST(BoardWorkers, TheWindowsCancelStopsAReadingAndAnExportOnTheirThreads)
     EXPECT_TRUE(exportProgress.stop);
     EXPECT_FALSE(std::filesystem::exists(pc.path("stopped.xlsx")))
         << "a cancelled export leaves no file";
+}
+
+/**
+ * A PC's program folder whose history holds tests of every verdict, taken in turn: honest, a
+ * score raised, typing past the end, a log byte flipped, no log, another sample's digest.
+ */
+class MixedHistory
+{
+public:
+    explicit MixedHistory(int tests)
+    {
+        m_folder.write("Text/Text3.txt", quarvel::testing::poemSampleFile());
+        store::HistoryStore history(m_folder.path("History.db"));
+        for (int i = 0; i < tests; ++i) {
+            const std::string name = "打字员" + std::to_string(i);
+            const std::int64_t late = i % 6 == 2 ? 90'000 : 0;
+            core::FinishedTest test = quarvel::testing::poemTest(
+                name,
+                {{1000 + i, "春眠"}, {2000 + late, "春眠不觉"}, {3000 + late, "春眠不觉晓处"}}, 1);
+            test.id += std::to_string(i);
+            if (i % 6 == 1)
+                test.score += 500;
+            if (i % 6 == 3)
+                test.keystrokeLog[test.keystrokeLog.size() / 2] ^= 0x5A;
+            if (i % 6 == 4)
+                test.keystrokeLog.clear();
+            if (i % 6 == 5)
+                test.sampleSha256 = std::string(64, 'b');
+            history.append(test);
+        }
+    }
+    std::string path() const { return m_folder.path("History.db"); }
+    std::string folder() const { return m_folder.path("."); }
+
+private:
+    quarvel::testing::TempFolder m_folder;
+};
+
+/** Each line as the board shows it (every column: figures, verdict and flags), with its log's. */
+std::vector<std::string> shown(const std::vector<BoardRow>& lines)
+{
+    std::vector<std::string> cells;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string line = std::to_string(lines[i].logDigest);
+        for (const std::string& cell : board::cellsOf(lines[i], static_cast<int>(i + 1)))
+            line += "|" + cell;
+        cells.push_back(std::move(line));
+    }
+    return cells;
+}
+
+TEST(BoardWorkers, AHistorysLinesCheckedBesideTheReadingAreThoseCheckedOneByOne)
+{
+    // Enough tests for several batches on each thread, and a sample found only beside the
+    // history, whose read comes while checks are in hand.
+    const MixedHistory pc(400);
+    const board::NoSamples none;
+    board::SampleFolders beside;
+    beside.addProgramFolder(pc.folder());
+    const board::SamplesInTurn samples(none, beside);
+    std::vector<BoardRow> oneByOne;
+    for (core::FinishedTest& test : store::readHistory(pc.path(), store::HistoryDetail::Checked)) {
+        oneByOne.push_back(board::boardRowOf(std::move(test), pc.path()));
+        board::checkLine(oneByOne.back(), samples);
+    }
+    ASSERT_EQ(oneByOne.size(), 400u);
+
+    for (const unsigned threads : {1u, 3u, 0u}) {
+        board::BoardData read;
+        board::LineChecking checking{&none, {}};
+        checking.threads = threads;
+        board::readSource(pc.path(), read, nullptr, checking);
+        EXPECT_EQ(shown(read.rows), shown(oneByOne)) << threads << " threads";
+        // Nor the memory it took: an emptied string may hold on to its buffer.
+        EXPECT_TRUE(std::all_of(read.rows.begin(), read.rows.end(), [](const BoardRow& line) {
+            return line.keystrokeLog.capacity() == std::string().capacity() &&
+                   line.sampleSha256.capacity() == std::string().capacity();
+        })) << "no line keeps its log";
+    }
+    // The mixture is what it says: each verdict is there.
+    std::set<std::string> verdicts;
+    for (const BoardRow& line : oneByOne)
+        verdicts.insert(board::verdictText(line.verdict).substr(0, 9));
+    EXPECT_EQ(verdicts.size(), 3u);
 }
 
 } // namespace

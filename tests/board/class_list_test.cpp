@@ -87,4 +87,23 @@ TEST(ClassRanking, EachClassRanksOnItsOwn)
     EXPECT_NE(csv.find("\r\n二班,2,丙,70,"), std::string::npos) << csv;
 }
 
+TEST(ClassRanking, ARoundsRosterGroupsRankEachOnItsOwn)
+{
+    // The groups the round's roster put on the lines; a seat not on it has none.
+    std::vector<BoardRow> lines = {lineOf("甲", 90), lineOf("乙", 80), lineOf("丙", 70),
+                                   lineOf("丁", 60)};
+    lines[0].group = "B组";
+    lines[1].group = "A组";
+    lines[2].group = "B组";
+    const board::ClassRanking byGroup =
+        board::rankedByGroup(board::ranking(std::move(lines), board::RankBy::Latest));
+    std::vector<std::string> order;
+    for (const BoardRow& line : byGroup.lines)
+        order.push_back(line.group + " " + line.name);
+    EXPECT_EQ(order, (std::vector<std::string>{"A组 乙", "B组 甲", "B组 丙", "未分组 丁"}));
+    EXPECT_EQ(byGroup.places, (std::vector<int>{1, 1, 2, 1}));
+    const std::string csv = board::classRankingCsv(byGroup, false, "组别");
+    EXPECT_TRUE(csv.starts_with("\xEF\xBB\xBF组别,名次,姓名,得分")) << csv;
+}
+
 } // namespace

@@ -5,6 +5,7 @@ missed characters from the log, and a page without a log that says so; then the
 certificates of the first places; then the ranking by the organiser's class list.
     handouts_readback.py <quarvel-board> <typist_pages_room> <scratch folder>"""
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -81,6 +82,45 @@ if run.returncode == 0:
             open(ranked, encoding="utf-8-sig").read().splitlines()]
     check("by class: %s" % rows, rows == [["班级", "名次", "姓名"], ["一班", "1", "甲"],
                                          ["一班", "2", "丙"], ["二班", "1", "乙"]])
+    # The same for the wall: a 班级 column first, each class from a page of its own with its
+    # name in the title; and a workbook with a sheet for each class.
+    wall = os.path.join(scratch, "by-class.pdf")
+    run = subprocess.run([board, "--export", wall, "--classes", classes, "--title", title, room],
+                         capture_output=True)
+    check("the wall's ranking by class ran: " + run.stderr.decode(errors="replace"),
+          run.returncode == 0)
+    if run.returncode == 0:
+        text = subprocess.run(["pdftotext", "-layout", wall, "-"], capture_output=True,
+                              check=True).stdout.decode()
+        pages = [page for page in text.split("\f") if page.strip()]
+        check("a page for each class: %d" % len(pages), len(pages) == 2)
+        for page, group, names in zip(pages, ["一班", "二班"], [["甲", "丙"], ["乙"]]):
+            lines = page.splitlines()
+            check("the class in the title: %s" % lines[:2],
+                  any(title + " - " + group in line for line in lines[:3]))
+            heading = next((line for line in lines if "名次" in line), "")
+            check("班级 before 名次: %s" % heading,
+                  "班级" in heading and heading.index("班级") < heading.index("名次"))
+            # The place stands at the right of its column, against the name after it.
+            rows = [re.match(r"\s*(\S+)\s+(\d+)\s*([^\s\d]+)", line) for line in lines]
+            rows = [[row[2], row[3]] for row in rows if row and row[1] == group]
+            check("the class's lines placed within it: %s" % rows,
+                  rows == [[str(n + 1), name] for n, name in enumerate(names)])
+    book = os.path.join(scratch, "by-class.xlsx")
+    run = subprocess.run([board, "--export", book, "--classes", classes, room],
+                         capture_output=True)
+    check("the workbook by class ran: " + run.stderr.decode(errors="replace"),
+          run.returncode == 0)
+    if run.returncode == 0:
+        import openpyxl
+        sheets = openpyxl.load_workbook(book)
+        check("a sheet for each class: %s" % sheets.sheetnames,
+              sheets.sheetnames == ["一班", "二班"])
+        for name, wanted in (("一班", [[1, "甲"], [2, "丙"]]), ("二班", [[1, "乙"]])):
+            if name in sheets.sheetnames:
+                rows = [[row[0], row[1]] for row in
+                        sheets[name].iter_rows(min_row=2, values_only=True)]
+                check("%s placed within it: %s" % (name, rows), rows == wanted)
 # A bad line is named in the organiser's words, and nothing is written.
 with open(classes, "wb") as f:
     f.write("甲,一班\n乙\n".encode("utf-8"))

@@ -3,6 +3,7 @@
 #include "typist_fixture.h"
 
 #include "board/reported_line.h"
+#include "board/round_samples.h"
 #include "board/sample_library.h"
 #include "board/typist_page.h"
 #include "board/typist_pages.h"
@@ -164,6 +165,36 @@ TEST(TypistPages, AClassIsReadWithItsLogsOnePageATypistInTheRankingsOrder)
     EXPECT_EQ(read.pages[0].speedEachMinute, std::vector<double>{5});
     EXPECT_EQ(read.pages[1].name, "甲");
     EXPECT_EQ(read.pages[1].place, 2);
+    EXPECT_EQ(read.pages[1].speedEachMinute, std::vector<double>{2});
+}
+
+TEST(TypistPages, AHallsRoundGivesEachSeatsPageFromItsLogOnTheRoundsText)
+{
+    // A round's results as the hall has them: no file of the board's, each line with its log,
+    // checked and scored against the round's text, which no folder holds.
+    board::RoundSamples roundTexts;
+    roundTexts.addRoundSample(fixture::poemSampleFile());
+    const auto hallLine = [](const std::string& seat, const std::string& name,
+                             const std::vector<fixture::BoxText>& texts) {
+        board::BoardRow line = board::boardRowOf(fixture::poemTest(name, texts, 1), "");
+        line.source = "大厅 " + seat;
+        line.sourceKind = board::SourceKind::Other;
+        line.roundId = "6f9619ff-8b86-d011-b42d-00cf4fc964ff";
+        return line;
+    };
+    std::vector<board::BoardRow> hall = {
+        hallLine("A01", "丙", {{20'000, "春眠"}}),
+        hallLine("A02", "丁", {{20'000, "春眠"}, {40'000, "春眠不觉晓处处闻"}})};
+    const board::TypistPages read =
+        board::readTypistPages({}, roundTexts, {}, board::RankBy::Latest, std::move(hall));
+    EXPECT_TRUE(read.read.errors.empty());
+    ASSERT_EQ(read.pages.size(), 2u);
+    EXPECT_EQ(read.pages[0].name, "丁");
+    EXPECT_EQ(read.pages[0].place, 1);
+    EXPECT_EQ(read.pages[0].verdict, "已核对");
+    EXPECT_EQ(read.pages[0].speedEachMinute, std::vector<double>{8});
+    EXPECT_EQ(read.pages[1].name, "丙");
+    EXPECT_EQ(read.pages[1].verdict, "已核对");
     EXPECT_EQ(read.pages[1].speedEachMinute, std::vector<double>{2});
 }
 

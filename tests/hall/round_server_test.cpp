@@ -605,4 +605,67 @@ TEST(RoundCommandLine, AnExportOfARoundHoldsItsLinesAloneUnderItsTitle)
     EXPECT_EQ(board("--export " + csv + " --round final" + hall).exitCode, 2);
 }
 
+/** The text pdftotext reads from the PDF at `path`, its pages kept apart by form feeds. */
+std::string pdfText(const std::string& path)
+{
+    std::string text;
+    FILE* pipe = ::popen(("pdftotext -layout '" + path + "' - 2>/dev/null").c_str(), "r");
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        text.append(buffer, n);
+    ::pclose(pipe);
+    return text;
+}
+
+TEST(RoundCommandLine, ARoundsWallRankingAndTypistsPagesComeFromTheHallByItsGroups)
+{
+    if (boardProgramPath().empty())
+        GTEST_SKIP() << "quarvel-board is not given";
+    const std::string database = freshHallDatabase();
+    const auto pcs = hallPcs(database, {"C01", "C02"});
+    TempFolder work;
+    work.write("秋风.txt", kSample);
+    work.write("roster.csv", "座位,姓名,组别\nC01,张三,一班\nC02,李四,二班\n");
+    const std::string hall = " --hall '" + cluster().admin(database) + "'";
+    const PsqlRun created =
+        board("round create --title '冬季赛 第一轮' --sample '" + work.path("秋风.txt") +
+              "' --minutes 10 --roster " + work.path("roster.csv") + hall);
+    ASSERT_EQ(created.exitCode, 0) << created.output;
+    const std::string id = created.output.substr(0, created.output.find('\n'));
+    PgConnection organiser(cluster().admin(database));
+    const std::int64_t startsAt = hall::readRounds(organiser).at(0).startsAtMs;
+    for (std::size_t i = 0; i < pcs.size(); ++i) {
+        const std::string seatName = i == 0 ? "C01" : "C02";
+        auto seat = PgConnection(pcs[i]->settings.server,
+                                 {{"user", seatName}, {"passfile", pcs[i]->settings.passwordFile}});
+        hall::recordRoundStart(seat, id, startsAt + 100);
+        sendResult(seat, i == 0 ? "Firsttypist" : "Secondtypist", id);
+    }
+
+    // The wall's ranking within the roster's groups: a 组别 column, a page for each group.
+    const std::string wall = work.path("wall.pdf");
+    const PsqlRun ranked = board("--export " + wall + " --round " + id + " --by-group" + hall);
+    ASSERT_EQ(ranked.exitCode, 0) << ranked.output;
+    const std::string text = pdfText(wall);
+    const std::size_t pageBreak = text.find('\f');
+    ASSERT_NE(pageBreak, std::string::npos) << text;
+    const std::string first = text.substr(0, pageBreak);
+    const std::string second = text.substr(pageBreak + 1);
+    EXPECT_NE(first.find("冬季赛 第一轮 - 一班"), std::string::npos) << first;
+    EXPECT_NE(first.find("组别"), std::string::npos) << first;
+    EXPECT_NE(first.find("Firsttypist"), std::string::npos) << first;
+    EXPECT_EQ(first.find("Secondtypist"), std::string::npos) << first;
+    EXPECT_NE(second.find("冬季赛 第一轮 - 二班"), std::string::npos) << second;
+    EXPECT_NE(second.find("Secondtypist"), std::string::npos) << second;
+
+    // Each seat's own page of the round, from the hall's lines.
+    const std::string pages = work.path("pages.pdf");
+    const PsqlRun paged =
+        board("--export " + pages + " --typist-pages --round " + id + " --group 二班" + hall);
+    ASSERT_EQ(paged.exitCode, 0) << paged.output;
+    const std::string pageText = pdfText(pages);
+    EXPECT_NE(pageText.find("Secondtypist"), std::string::npos) << pageText;
+    EXPECT_EQ(pageText.find("Firsttypist"), std::string::npos) << pageText;
+}
+
 } // namespace
