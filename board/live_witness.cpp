@@ -28,13 +28,15 @@ bool lengthsOf(std::string_view log, std::vector<std::pair<std::int64_t, std::in
 }
 
 /** Whether the text had `typed` bytes at some moment from `from` to `to` of the log. */
-bool hadLength(const std::vector<std::pair<std::int64_t, std::int64_t>>& lengths,
-               std::int64_t from, std::int64_t to, std::int64_t typed)
+bool hadLength(const std::vector<std::pair<std::int64_t, std::int64_t>>& lengths, std::int64_t from,
+               std::int64_t to, std::int64_t typed)
 {
     // The length at `from`: after the last change at or before it.
-    const auto first = std::upper_bound(
-        lengths.begin(), lengths.end(), from,
-        [](std::int64_t at, const std::pair<std::int64_t, std::int64_t>& l) { return at < l.first; });
+    const auto first =
+        std::upper_bound(lengths.begin(), lengths.end(), from,
+                         [](std::int64_t at, const std::pair<std::int64_t, std::int64_t>& l) {
+                             return at < l.first;
+                         });
     std::int64_t length = first == lengths.begin() ? 0 : std::prev(first)->second;
     if (length == typed)
         return true;
@@ -78,7 +80,8 @@ LiveWitness liveWitnessOf(const core::ReportedTest& test)
 {
     if (test.arrivedUtc.empty())
         return LiveWitness::NoHall;
-    return test.live && witnessedLive(*test.live, test.keystrokeLog, test.minutes, !test.roundId.empty())
+    return test.live &&
+                   witnessedLive(*test.live, test.keystrokeLog, test.minutes, !test.roundId.empty())
                ? LiveWitness::Witnessed
                : LiveWitness::ResultOnly;
 }

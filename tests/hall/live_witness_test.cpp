@@ -73,8 +73,8 @@ std::string liveStart(const std::string& id, int minutes = 1)
 
 std::string liveProgress(const std::string& id, long long typed)
 {
-    return "INSERT INTO quarvel_hall.live_progress (test_id, typed_bytes) VALUES ('" + id +
-           "', " + std::to_string(typed) + ")";
+    return "INSERT INTO quarvel_hall.live_progress (test_id, typed_bytes) VALUES ('" + id + "', " +
+           std::to_string(typed) + ")";
 }
 
 /** quarvel-board with the arguments, its exit code and output. */
@@ -173,11 +173,13 @@ TEST(LiveWitness, ASeatForgingProgressThroughItsLoginIsRefused)
     expectRefused(psqlAs(seat, liveProgress(id, 0)), "progress without a start");
     // The server's clock is the start's and the report's, never the seat's.
     expectRefused(psqlAs(seat, "INSERT INTO quarvel_hall.live_tests (test_id, minutes, started_at)"
-                               " VALUES ('" + id + "', 1, now() - interval '1 minute')"),
+                               " VALUES ('" +
+                                   id + "', 1, now() - interval '1 minute')"),
                   "permission denied");
     ASSERT_EQ(psqlAs(seat, liveStart(id)).exitCode, 0);
     expectRefused(psqlAs(seat, "INSERT INTO quarvel_hall.live_progress (test_id, typed_bytes,"
-                               " heard_at) VALUES ('" + id + "', 0, now() + interval '1 minute')"),
+                               " heard_at) VALUES ('" +
+                                   id + "', 0, now() + interval '1 minute')"),
                   "permission denied");
     expectRefused(psqlAs(seat, "UPDATE quarvel_hall.live_tests SET started_at = now() - interval"
                                " '1 minute'"),
