@@ -5,6 +5,7 @@
 #include "core/keystroke_log.h"
 #include "core/typed_change.h"
 #include "hall/hall_listener.h"
+#include "hall/hall_schema.h"
 #include "hall/hall_sender.h"
 #include "hall/live_witness_schema.h"
 #include "hall/pg_connection.h"
@@ -204,6 +205,30 @@ TEST(LiveWitness, ASeatForgingProgressThroughItsLoginIsRefused)
     admin.exec("UPDATE quarvel_hall.live_tests SET started_at = started_at - interval '3 minutes'");
     expectRefused(psqlAs(seat, liveProgress(id, 20)), "progress after the test's end");
     EXPECT_EQ(count(database, "SELECT count(*) FROM quarvel_hall.live_progress"), 1);
+}
+
+TEST(LiveWitness, AHallOfThePreviousVersionGainsTheLiveRecordsKeepingItsRows)
+{
+    const std::string database = freshHallDatabase();
+    const auto pcs = hallPcs(database, {"N01"});
+    store::HistoryStore(pcs[0]->history()).append(minuteTest("旧版"));
+    {
+        StatusLog log;
+        hall::HallSender sender(pcs[0]->settings, pcs[0]->history(), log.report());
+        ASSERT_TRUE(eventually(
+            [&] { return count(database, "SELECT count(*) FROM quarvel_hall.results") == 1; }));
+    }
+    PgConnection admin(cluster().admin(database));
+    admin.exec("DROP TABLE quarvel_hall.live_progress, quarvel_hall.live_tests");
+    admin.exec("DROP FUNCTION quarvel_hall.judge_live_start, quarvel_hall.judge_live_progress");
+    admin.exec("UPDATE quarvel_hall.schema_version SET version = 7");
+    hall::migrateHall(admin);
+    EXPECT_EQ(count(database, "SELECT version FROM quarvel_hall.schema_version"),
+              hall::kHallVersion);
+    const hall::HallUpdate update = hall::readHallOnce(cluster().admin(database));
+    ASSERT_EQ(update.rows.size(), 1u);
+    EXPECT_EQ(board::liveWitnessOf(update.rows[0].row), board::LiveWitness::ResultOnly);
+    EXPECT_EQ(psqlAs(*pcs[0], liveStart("6f9619ff-8b86-d011-b42d-00cf4fc96402")).exitCode, 0);
 }
 
 } // namespace
