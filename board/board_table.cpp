@@ -30,6 +30,19 @@ std::string shortSource(const BoardRow& row)
     return folder.empty() ? file.filename().string() : (folder / file.filename()).string();
 }
 
+std::string witnessText(LiveWitness witness)
+{
+    switch (witness) {
+    case LiveWitness::Witnessed:
+        return "比赛服务器实时见证";
+    case LiveWitness::ResultOnly:
+        return "比赛服务器只收到结果";
+    case LiveWitness::NoHall:
+        break;
+    }
+    return {};
+}
+
 std::string remarkOf(const BoardRow& row)
 {
     std::string remark;
@@ -63,7 +76,7 @@ std::vector<std::string> columnTitles()
     const std::string zone = localZoneName();
     return {"名次",         "姓名",   "得分",        "正确", "错误",
             "速度 (字/分)", "正确率", "时长 (分钟)", "范文", "完成时间 (" + zone + ")",
-            "来源",         "备注",   "核对",        "标记"};
+            "来源",         "备注",   "核对",        "标记", "见证"};
 }
 
 const std::string& machineTimeTitle()
@@ -109,6 +122,8 @@ std::string cellOf(const BoardRow& row, int place, int column)
         return verdictText(row.verdict);
     case kFlagsColumn:
         return flagsText(row.verdict.flags);
+    case kWitnessColumn:
+        return witnessText(row.verdict.flags.witness);
     default:
         return {};
     }

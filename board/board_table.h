@@ -25,12 +25,13 @@ enum BoardColumn : int
     kRemarkColumn,   ///< 备注
     kVerdictColumn,  ///< 核对: the replay of the keystroke log against the recorded figures
     kFlagsColumn,    ///< 标记: what the log shows that no person types
+    kWitnessColumn,  ///< 见证: whether the hall's server watched the test typed
     kBoardColumns    ///< how many there are
 };
 
 /**
  * 名次, 姓名, 得分, 正确, 错误, 速度 (字/分), 正确率, 时长 (分钟), 范文, 完成时间 (its zone), 来源,
- * 备注, 核对, 标记
+ * 备注, 核对, 标记, 见证
  */
 std::vector<std::string> columnTitles();
 
@@ -45,7 +46,7 @@ const std::string& machineTimeTitle();
 
 /**
  * Where the exports (CSV, XLSX) put the stored UTC finish: right after 备注, where it has always
- * stood for other programs; the columns added since (核对, 标记) follow it.
+ * stood for other programs; the columns added since (核对, 标记, 见证) follow it.
  */
 inline constexpr int kMachineTimeExportColumn = kVerdictColumn;
 

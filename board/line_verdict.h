@@ -37,6 +37,14 @@ enum class ProgressAgreement : std::uint8_t
     CountsDiffer ///< the streamed counts are not what the streamed log replays to
 };
 
+/** Whether the hall's server watched a line's test as it was typed. */
+enum class LiveWitness : std::uint8_t
+{
+    NoHall,    ///< not a hall's line: the question does not arise
+    Witnessed, ///< 比赛服务器实时见证: its text grew on the server's clock as its log says
+    ResultOnly ///< the server received the result only: no live record, or one that does not hold
+};
+
 /**
  * What the log shows that no person types, beside the verdict; a flag never changes a score.
  * Kept as numbers, a few bytes a line: the text is made when a line is shown.
@@ -77,6 +85,8 @@ struct TypingFlags
     bool keysUnconfirmed = false;
     /** A round's result against its seat's last streamed progress. */
     ProgressAgreement progress = ProgressAgreement::NotChecked;
+    /** Whether the hall's server watched the test typed (not a flag: nothing is wrong without). */
+    LiveWitness witness = LiveWitness::NoHall;
     /**
      * A Note.ini line whose PC's history, read beside it, holds no test with its figures: the
      * program writes every test to both, so the line was written by hand.

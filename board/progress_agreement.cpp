@@ -2,6 +2,8 @@
 // header's flags of a log cut at its bound differ while its changes agree.
 #include "progress_agreement.h"
 
+#include "live_witness.h"
+
 #include "core/keystroke_log_reader.h"
 #include "core/live_scoring.h"
 
@@ -57,8 +59,10 @@ void checkRoundLine(BoardRow& row, const SampleLibrary& samples, const VerdictSe
         agreement =
             agreementOf(row.keystrokeLog, *streamed,
                         row.sampleSha256.empty() ? nullptr : samples.sampleOf(row.sampleSha256));
+    const LiveWitness witness = liveWitnessOf(row);
     checkLine(row, samples, settings);
     row.verdict.flags.progress = agreement;
+    row.verdict.flags.witness = witness;
 }
 
 } // namespace quarvel::board

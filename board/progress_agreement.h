@@ -23,7 +23,8 @@ ProgressAgreement agreementOf(std::string_view finalLog, const SeatReport& strea
 
 /**
  * checkLine, and for a round's line whose seat streamed its progress, its agreement with the
- * last report (`streamed`, none when nothing came), set among the line's flags.
+ * last report (`streamed`, none when nothing came), set among the line's flags; for any hall's
+ * line, whether the server watched it typed (live_witness.h).
  */
 void checkRoundLine(BoardRow& row, const SampleLibrary& samples, const VerdictSettings& settings,
                     const SeatReport* streamed);

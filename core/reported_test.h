@@ -1,6 +1,8 @@
 // A finished test as another PC reports it: the figures a ranking shows, and where it came from.
 #pragma once
 
+#include "live_record.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -38,6 +40,8 @@ struct ReportedTest
     std::string roundId;
     /** How long after the round's start the test began, on the server's clock. */
     std::int64_t startLatenessMs = 0;
+    /** What the hall's server heard of the test while it ran; none: it heard no start of it. */
+    std::optional<LiveRecord> live;
 };
 
 } // namespace quarvel::core

@@ -68,6 +68,11 @@ public:
     /** The round of the running (or last) test; empty when it ran outside one. */
     const std::string& roundId() const { return m_roundId; }
 
+    /** The running (or last) test's UUID, its history row's id. */
+    const std::string& testId() const { return m_testId; }
+    /** The running (or last) test's whole length in seconds, extensions included. */
+    std::int32_t totalSeconds() const { return m_totalSeconds; }
+
     /** True while a test runs. */
     bool running() const { return m_elements.enabled(SwitchElement::Timer1); }
     /**

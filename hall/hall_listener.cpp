@@ -4,6 +4,7 @@
 
 #include "hall_error.h"
 #include "hall_schema.h"
+#include "live_records.h"
 #include "pg_connection.h"
 
 #include <poll.h>
@@ -12,6 +13,7 @@
 #include <charconv>
 
 #include <chrono>
+#include <iterator>
 #include <memory>
 #include <thread>
 
@@ -73,16 +75,23 @@ void readNew(PgConnection& connection, ReadPosition& position, HallUpdate& updat
                                       PgParams{position.xmax, position.running});
     connection.exec("COMMIT");
     update.fetched += static_cast<std::size_t>(result.rows());
+    std::vector<HallRow> rows;
+    std::vector<std::string> seats;
     for (int r = 0; r < result.rows(); ++r) {
         std::vector<std::optional<std::string>> fields;
         for (int c = 0; c < result.columns(); ++c)
             fields.push_back(result.isNull(r, c) ? std::nullopt : std::optional(result.text(r, c)));
         std::string why;
-        if (std::optional<HallRow> row = hallRowOf(fields, why))
-            update.rows.push_back(std::move(*row));
-        else
+        if (std::optional<HallRow> row = hallRowOf(fields, why)) {
+            rows.push_back(std::move(*row));
+            seats.push_back(fields[0].value_or(""));
+        } else {
             update.notes.push_back(unreadableNote(fields, why));
+        }
     }
+    // Read after the rows: a result's live record is complete before the result goes in.
+    readLiveRecords(connection, rows, seats);
+    std::move(rows.begin(), rows.end(), std::back_inserter(update.rows));
     position = next;
 }
 

@@ -17,12 +17,18 @@
 #include <charconv>
 #include <memory>
 #include <random>
+#include <utility>
 
 namespace quarvel::hall {
 
 namespace {
 
 constexpr int kBatch = 200;
+/**
+ * How long a test's start may wait to be heard: the server stamps it when it hears it, and a
+ * start heard later than this would make the test's progress look faster than it was typed.
+ */
+constexpr std::chrono::milliseconds kLiveStartFresh{2000};
 
 std::string number(double value)
 {
@@ -154,6 +160,103 @@ void HallSender::wake()
     m_changed.notify_all();
 }
 
+void HallSender::postLiveStart(const std::string& testId, std::int32_t minutes)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_liveStart = LiveStart{testId, minutes, std::chrono::steady_clock::now()};
+        if (m_liveProgress && m_liveProgress->testId != testId)
+            m_liveProgress.reset();
+    }
+    m_changed.notify_all();
+}
+
+void HallSender::postLiveProgress(const std::string& testId, std::int64_t typedBytes)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_liveProgress = LiveProgress{testId, typedBytes};
+    }
+    m_changed.notify_all();
+}
+
+void HallSender::sendLive(PgConnection& connection)
+{
+    std::optional<LiveStart> start;
+    std::optional<LiveProgress> progress;
+    {
+        std::lock_guard lock(m_mutex);
+        start = std::exchange(m_liveStart, std::nullopt);
+        progress = std::exchange(m_liveProgress, std::nullopt);
+    }
+    // What the server refuses for what it holds (a bound of the seat's) ends the test's stream:
+    // its result is only received.
+    const auto refused = [&connection] {
+        return libpq().PQstatus(connection.handle()) == CONNECTION_OK &&
+               (connection.lastState().starts_with("22") ||
+                connection.lastState().starts_with("23") ||
+                connection.lastState().starts_with("53"));
+    };
+    if (start && !m_liveLost.count(start->testId)) {
+        const bool grown = start->testId == m_liveTest;
+        if (!grown && std::chrono::steady_clock::now() - start->postedAt > kLiveStartFresh) {
+            m_liveLost.insert(start->testId);
+        } else {
+            try {
+                if (grown)
+                    connection.exec("UPDATE quarvel_hall.live_tests SET minutes = $2::integer"
+                                    " WHERE test_id = $1::uuid AND minutes < $2::integer",
+                                    PgParams{start->testId, std::to_string(start->minutes)});
+                else
+                    connection.exec("INSERT INTO quarvel_hall.live_tests (test_id, minutes)"
+                                    " VALUES ($1::uuid, $2::integer) ON CONFLICT DO NOTHING",
+                                    PgParams{start->testId, std::to_string(start->minutes)});
+                m_liveTest = start->testId;
+            } catch (const HallError&) {
+                if (!refused())
+                    throw;
+                m_liveLost.insert(start->testId);
+            }
+        }
+    }
+    if (progress && progress->testId == m_liveTest && !m_liveLost.count(progress->testId)) {
+        try {
+            connection.exec("INSERT INTO quarvel_hall.live_progress (test_id, typed_bytes)"
+                            " VALUES ($1::uuid, $2::bigint)",
+                            PgParams{progress->testId, std::to_string(progress->typedBytes)});
+        } catch (const HallError&) {
+            if (!refused())
+                throw;
+            m_liveLost.insert(progress->testId);
+        }
+    }
+}
+
+HallSender::Woken HallSender::waitSendingLive(PgConnection& connection,
+                                              std::chrono::milliseconds length)
+{
+    const auto until = std::chrono::steady_clock::now() + length;
+    for (;;) {
+        {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait_until(lock, until, [this] {
+                return m_woken || m_stopping || m_liveStart || m_liveProgress;
+            });
+            if (m_stopping)
+                return Woken::Stopping;
+            if (m_woken || std::chrono::steady_clock::now() >= until) {
+                m_woken = false;
+                return Woken::ForTests;
+            }
+        }
+        try {
+            sendLive(connection);
+        } catch (const HallError&) {
+            return Woken::ConnectionLost;
+        }
+    }
+}
+
 bool HallSender::pause(std::chrono::milliseconds length)
 {
     std::unique_lock lock(m_mutex);
@@ -194,6 +297,7 @@ void HallSender::run()
             // server at the moment their tests finish, and the first send waits for no login.
             if (!connection)
                 connection = connectSeat(m_settings);
+            sendLive(*connection);
             status.connected = true;
             status.settingsWrong = false;
             std::vector<core::FinishedTest> tests =
@@ -242,8 +346,11 @@ void HallSender::run()
         }
         m_report(status);
         if (!failed) {
-            if (!pause(std::chrono::hours{1}))
+            const Woken woken = waitSendingLive(*connection, std::chrono::hours{1});
+            if (woken == Woken::Stopping)
                 return;
+            if (woken == Woken::ConnectionLost)
+                connection.reset();
             continue;
         }
         const auto spread = std::uniform_int_distribution<long>(75, 125)(jitter);

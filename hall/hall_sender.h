@@ -8,10 +8,14 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 #include <thread>
 
 namespace quarvel::hall {
+
+class PgConnection;
 
 /** How the sending stands. */
 struct HallStatus
@@ -45,6 +49,15 @@ public:
     /** A test has been added to the history: send it now, whatever the pause. */
     void wake();
 
+    /**
+     * A test has started on this PC (or its minutes grew): the server stamps the start by its
+     * own clock when it hears it. A start it cannot hear within moments is given up, and the
+     * test's progress with it: a result the server did not watch is only received.
+     */
+    void postLiveStart(const std::string& testId, std::int32_t minutes);
+    /** The running test's typed bytes now; the latest replaces any not yet sent. */
+    void postLiveProgress(const std::string& testId, std::int64_t typedBytes);
+
     /** The longest pause between attempts while the server cannot be reached. */
     static constexpr std::chrono::milliseconds kLongestPause{10000};
 
@@ -54,6 +67,28 @@ private:
     void setOutbox(HallStatus& status) const;
     /** Waits for the pause or a wake(); false when the sender is stopping. */
     bool pause(std::chrono::milliseconds length);
+    /** Sends the live posts that wait; throws HallError when the connection fails. */
+    void sendLive(PgConnection& connection);
+    /** Between sends of tests: waits for a wake() while sending the live posts as they come. */
+    enum class Woken
+    {
+        Stopping,
+        ForTests,
+        ConnectionLost
+    };
+    Woken waitSendingLive(PgConnection& connection, std::chrono::milliseconds length);
+
+    struct LiveStart
+    {
+        std::string testId;
+        std::int32_t minutes = 0;
+        std::chrono::steady_clock::time_point postedAt;
+    };
+    struct LiveProgress
+    {
+        std::string testId;
+        std::int64_t typedBytes = 0;
+    };
 
     ContestSettings m_settings;
     std::string m_historyPath;
@@ -62,6 +97,11 @@ private:
     std::condition_variable m_changed;
     bool m_woken = false;
     bool m_stopping = false;
+    std::optional<LiveStart> m_liveStart;       ///< posted, not yet heard by the server
+    std::optional<LiveProgress> m_liveProgress; ///< the latest posted, not yet sent
+    // The sender's thread alone:
+    std::string m_liveTest;           ///< the test whose start the server has
+    std::set<std::string> m_liveLost; ///< tests whose start went unheard or was refused
     std::thread m_thread;
 };
 

@@ -7,6 +7,26 @@
 #include "hall/sending_history.h"
 
 namespace quarvel::pc {
+namespace {
+
+class SenderPosts : public LivePosts
+{
+public:
+    explicit SenderPosts(hall::HallSender& sender) : m_sender(sender) {}
+    void postLiveStart(const std::string& testId, std::int32_t minutes) override
+    {
+        m_sender.postLiveStart(testId, minutes);
+    }
+    void postLiveProgress(const std::string& testId, std::int64_t typedBytes) override
+    {
+        m_sender.postLiveProgress(testId, typedBytes);
+    }
+
+private:
+    hall::HallSender& m_sender;
+};
+
+} // namespace
 
 HallLink::HallLink(EventLoop& loop, const std::string& folder, const std::string& historyPath)
     : m_loop(loop)
@@ -31,6 +51,8 @@ HallLink::HallLink(EventLoop& loop, const std::string& folder, const std::string
                     (*link)->report(status);
             });
         });
+    m_livePosts = std::make_unique<SenderPosts>(*m_sender);
+    m_live = std::make_unique<LiveStream>(*m_livePosts);
 }
 
 HallLink::~HallLink() = default;

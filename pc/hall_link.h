@@ -5,6 +5,7 @@
 #include "core/finished_test.h"
 #include "event_loop.h"
 #include "hall/status_text.h"
+#include "live_stream.h"
 
 #include <functional>
 #include <memory>
@@ -66,6 +67,9 @@ public:
     /** Whether its Contest.ini can be used, so that the sender runs. */
     bool settingsUsable() const { return m_settingsUsable; }
 
+    /** Where the window's tests are streamed to the server; none without a sender. */
+    LiveStream* liveStream() { return m_live.get(); }
+
     /** On the window's thread: what the sender reported. */
     void report(const hall::HallStatus& status);
 
@@ -85,6 +89,8 @@ private:
     std::shared_ptr<HallLink*> m_self = std::make_shared<HallLink*>(this);
     std::unique_ptr<hall::HallSender> m_sender; ///< its thread reports through m_loop
     std::unique_ptr<hall::SendingHistory> m_history;
+    std::unique_ptr<LivePosts> m_livePosts; ///< into m_sender
+    std::unique_ptr<LiveStream> m_live;
 };
 
 } // namespace quarvel::pc

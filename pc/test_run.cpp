@@ -1,6 +1,7 @@
 // The running test's seconds, as the window's timer brings them.
 #include "test_run.h"
 
+#include "live_stream.h"
 #include "seat_round.h"
 
 namespace quarvel::pc {
@@ -29,6 +30,8 @@ void TestRun::tick()
 {
     if (m_rounds)
         m_rounds->beforeTestTick();
+    if (m_live)
+        m_live->beforeTick(m_test);
     // Whatever the tick throws, a round's test it ended sends no more.
     const struct AfterTick
     {

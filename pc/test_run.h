@@ -6,6 +6,7 @@
 
 namespace quarvel::pc {
 
+class LiveStream;
 class SeatRound;
 
 /**
@@ -30,6 +31,8 @@ public:
 
     /** The hall's rounds drive this test from now on, until the run goes. */
     void follow(SeatRound& rounds);
+    /** Every test of this run is streamed to the hall while it runs; none: not a hall's PC. */
+    void streamTo(LiveStream* live) { m_live = live; }
 
     core::TypingTest& test() { return m_test; }
     const core::TypingTest& test() const { return m_test; }
@@ -52,6 +55,7 @@ private:
     const core::ProgramFiles& m_files;
     core::TypingTest m_test;
     SeatRound* m_rounds = nullptr;
+    LiveStream* m_live = nullptr;
 };
 
 } // namespace quarvel::pc

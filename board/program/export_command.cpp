@@ -6,6 +6,7 @@
 #include "board/class_list.h"
 #include "board/csv_export.h"
 #include "board/export_file.h"
+#include "board/progress_agreement.h"
 #include "board/ranking.h"
 #include "board/reported_line.h"
 #include "board/same_tests.h"
@@ -109,7 +110,7 @@ int runExport(const ExportOptions& options, int& argc, char** argv)
             hall::HallUpdate update = hall::readHallOnce(options.hall);
             for (hall::HallRow& row : update.rows) {
                 data.rows.push_back(boardRowOf(std::move(row.row)));
-                checkLine(data.rows.back(), samples, checking.settings);
+                checkRoundLine(data.rows.back(), samples, checking.settings, nullptr);
             }
             for (const std::string& note : update.notes)
                 std::fprintf(stderr, "quarvel-board: %s\n", note.c_str());

@@ -19,7 +19,7 @@ namespace quarvel::board {
 namespace {
 
 /** Shares of the width: 名次 姓名 得分 正确 错误 速度 正确率 时长 范文 完成 来源 备注 核对 标记 */
-constexpr int kColumnShares[] = {5, 10, 6, 6, 5, 7, 6, 5, 4, 15, 13, 13, 24, 24};
+constexpr int kColumnShares[] = {5, 10, 6, 6, 5, 7, 6, 5, 4, 15, 13, 13, 24, 24, 10};
 
 /**
  * The text in lines no wider than `width`: broken where a line may break (after a comma, a

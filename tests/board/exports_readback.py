@@ -44,11 +44,11 @@ assert body == [
 ], body
 
 # The check's columns follow the stored UTC time, which keeps its place: a results file's lines
-# have no keystroke log, so none is verified, and none is flagged.
-assert rows[0][13:] == ["核对", "标记"], rows[0]
+# have no keystroke log, so none is verified, and none is flagged; no hall watched them.
+assert rows[0][13:] == ["核对", "标记", "见证"], rows[0]
 for r in rows[1:]:
-    assert len(r) == 15, r
-    assert r[13] == "无法核对: 成绩文件 (Note.ini) 没有按键记录" and r[14] == "", r
+    assert len(r) == 16, r
+    assert r[13] == "无法核对: 成绩文件 (Note.ini) 没有按键记录" and r[14] == "" and r[15] == "", r
 
 # A samples folder named for the check is read and said; the lines stay as they are.
 samples = os.path.join(scratch, "samples")
@@ -89,8 +89,9 @@ assert run.returncode == 0, run.stderr.decode()
 sheet = openpyxl.load_workbook(out).active
 cells = [[c.value for c in row] for row in sheet.iter_rows()]
 assert cells[0][1] == "姓名" and cells[0][5] == "速度 (字/分)", cells[0]
-assert cells[0][12:] == ["完成时间 UTC (ISO 8601)", "核对", "标记"], cells[0]
-assert all(r[13].startswith("无法核对") and r[14] is None for r in cells[1:]), cells
+assert cells[0][12:] == ["完成时间 UTC (ISO 8601)", "核对", "标记", "见证"], cells[0]
+assert all(r[13].startswith("无法核对") and r[14] is None and r[15] is None
+           for r in cells[1:]), cells
 assert [(r[0], r[1], r[2]) for r in cells[1:]] == [
     (1, "张三", 990), (1, '王"五"', 990), (3, "张三", 950), (4, "李,四", 800)], cells
 

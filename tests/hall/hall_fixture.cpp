@@ -78,6 +78,8 @@ bool eventually(const std::function<bool()>& condition, double seconds)
 void withoutRounds(const std::string& database)
 {
     hall::PgConnection admin(cluster().admin(database));
+    admin.exec("DROP TABLE quarvel_hall.live_progress, quarvel_hall.live_tests");
+    admin.exec("DROP FUNCTION quarvel_hall.judge_live_start, quarvel_hall.judge_live_progress");
     admin.exec("DROP TRIGGER judge_result ON quarvel_hall.results");
     admin.exec("DROP FUNCTION quarvel_hall.judge_result");
     admin.exec("DROP INDEX quarvel_hall.results_by_seat_arrival, quarvel_hall.results_by_round");

@@ -133,6 +133,7 @@ TMainForm::TMainForm(const std::string& programFolder, MainFormServices services
                                           m_hall.history(services.history), services.journal);
     m_test = &m_run->test();
     m_run->follow(m_rounds.seat());
+    m_run->streamTo(m_hall.liveStream());
     m_keySources = KeySources::listen();
     ui->RichEdit2->setKeyLedger(&m_keySources->ledger());
     m_keyboardOnly = keyboardOnly(programFolder, m_hall.contestPc());
