@@ -130,7 +130,8 @@ TMainForm::TMainForm(const std::string& programFolder, MainFormServices services
     m_elements = std::make_unique<MainFormElements>(*this, *ui, *Timer1);
     m_hall.attach(*this, [this] { return m_test && m_test->running(); });
     m_run = std::make_unique<pc::TestRun>(*m_elements, *m_files, *clock,
-                                          m_hall.history(services.history), services.journal);
+                                          m_hall.history(services.history), services.journal,
+                                          services.ticks, services.utc);
     m_test = &m_run->test();
     m_run->follow(m_rounds.seat());
     m_keySources = KeySources::listen();
