@@ -1,5 +1,5 @@
-// Start-up: the application, the services, the main window, the hidden About box, then the
-// event loop.
+// Start-up: the application, the services, the main window (its About box built when first
+// asked for), then the event loop.
 #include "core/program_folder.h"
 #include "frame/application.h"
 #include "typing_program.h"

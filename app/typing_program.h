@@ -13,8 +13,8 @@ class TApplication;
 namespace quarvel::app {
 
 /**
- * The main window on `services` (built on `programFolder`, outliving this call), the hidden
- * About box, then the event loop; returns its status.
+ * The main window on `services` (built on `programFolder`, outliving this call), its About
+ * box built at the first 关于, then the event loop; returns its status.
  */
 int runTypingWindow(frame::TApplication& application, const std::string& programFolder,
                     const ui::MainFormServices& services);

@@ -88,7 +88,7 @@ TMainForm::TMainForm(const std::string& programFolder, MainFormServices services
     // Before any box exists: an interface made for a box is kept for as long as the box lives.
     installReadOnlyAccessibility();
     ui->setupUi(this);
-    setWindowIcon(QIcon(QStringLiteral(":/quarvel/icon.xpm")));
+    setWindowIcon(QIcon(programIcon()));
     applyDesignFonts();
 
     ui->UpDown1->setBuddy(ui->MaskEdit1);
@@ -382,6 +382,8 @@ void TMainForm::N3Click()
 
 void TMainForm::N6Click()
 {
+    if (!m_aboutBox && m_makeAboutBox)
+        m_aboutBox = m_makeAboutBox();
     if (m_aboutBox)
         m_aboutBox->show();
 }
