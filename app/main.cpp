@@ -1,12 +1,9 @@
-// Start-up: the application, the services, the main window, the hidden About box, then the
-// event loop.
+// Start-up: the application, the services, the main window (its About box built when first
+// asked for), then the event loop.
 #include "core/program_folder.h"
 #include "frame/application.h"
-#include "frame/dialogs.h"
-#include "frame/termination_signals.h"
+#include "typing_program.h"
 #include "typing_services.h"
-#include "ui/About/about_box.h"
-#include "ui/Main/main_form.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,19 +16,7 @@ int main(int argc, char** argv)
     // Built before the window and gone after it: the window's test hands its results on to
     // the hall link, which sends from the history.
     quarvel::app::TypingServices services(folder);
-    quarvel::ui::TMainForm MainForm(folder, services.forWindow());
-    application.setWindowIcon(MainForm.windowIcon()); // the task bar shows the window's icon
-    // Where the desktop shows a window's icon text on its task bar button (X11's icon name),
-    // it shows the application title there; the caption itself changes with each test.
-    MainForm.setWindowIconText(quarvel::frame::applicationTitle());
-    quarvel::ui::TAboutBox AboutBox;
-    MainForm.setAboutBox(&AboutBox);
-
-    // Closing the main window ends the program, whatever else is open.
-    application.setMainWindow(&MainForm);
-    quarvel::frame::quitOnTerminationSignals(&application);
-    MainForm.show();
-    const int status = application.exec();
+    const int status = quarvel::app::runTypingWindow(application, folder, services.forWindow());
     // The program ends here and now. Whatever a test left running is in the journal (written
     // as the loop ended), every record is written before its finish returns, and a contest
     // sender still waiting on a server that does not answer is not waited for: what it had

@@ -25,9 +25,12 @@ iconv -f GB18030 -t UTF-8 "$build/program/zvNote.txt" >"$out/notice.txt"
 declare -A command=(
   [bare]="$build/bench/bare_window"
   [notice]="$build/bench/bare_window $out/notice.txt"
+  [songti]="$build/bench/bare_window --songti $out/notice.txt"
   [quarvel]="$build/program/quarvel-typing"
 )
-names=(bare notice quarvel)
+# songti: the notice in the program window's fonts, the floor of its memory where the default
+# CJK font is another.
+names=(bare notice songti quarvel)
 if command -v tipp10 >/dev/null; then
   command[tipp10]=$(command -v tipp10)
   names+=(tipp10)

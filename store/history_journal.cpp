@@ -6,10 +6,7 @@
 
 namespace quarvel::store {
 
-HistoryJournal::HistoryJournal(std::string path)
-    : m_path(std::move(path)), m_store(m_path), m_writer([this] { writeSaves(); })
-{
-}
+HistoryJournal::HistoryJournal(std::string path) : m_path(std::move(path)) {}
 
 HistoryJournal::~HistoryJournal()
 {
@@ -18,7 +15,8 @@ HistoryJournal::~HistoryJournal()
         m_stopping = true;
     }
     m_changed.notify_all();
-    m_writer.join(); // a save taken is written before the program ends
+    if (m_writer.joinable())
+        m_writer.join(); // a save taken is written before the program ends
 }
 
 void HistoryJournal::save(const core::RunningTest& test)
@@ -30,6 +28,8 @@ void HistoryJournal::save(const core::RunningTest& test)
         const std::lock_guard lock(m_mutex);
         m_waiting = test;
     }
+    if (!m_writer.joinable())
+        m_writer = std::thread([this] { writeSaves(); });
     m_changed.notify_all();
 }
 
@@ -74,7 +74,9 @@ void HistoryJournal::writeSaves()
         lock.unlock();
         std::optional<core::AnsiString> failure;
         try {
-            m_store.saveRunning(test);
+            if (!m_store)
+                m_store.emplace(m_path);
+            m_store->saveRunning(test);
         } catch (const core::Exception& error) {
             failure = error.message();
         }

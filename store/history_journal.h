@@ -35,14 +35,15 @@ private:
     void writeSaves();
 
     std::string m_path;
-    HistoryStore m_store;
+    /** Opened by the writer at its first save: a start that offers no test needs neither. */
+    std::optional<HistoryStore> m_store;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::optional<core::RunningTest> m_waiting;
     bool m_writing = false;
     bool m_stopping = false;
     std::optional<core::AnsiString> m_failure;
-    std::thread m_writer;
+    std::thread m_writer; ///< started by the first save
     /** The running test this process holds; on the window's thread only. */
     std::unique_ptr<RunningTestLock> m_held;
 };

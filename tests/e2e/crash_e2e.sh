@@ -101,6 +101,17 @@ type_some() {
   last_key_at=$(now)
 }
 
+# await_running: until the caption names the running test; sets $window and $running_seen.
+await_running() {
+  for _ in $(seq 100); do
+    window=$(xdotool search --onlyvisible --name 'K01--正在测试' 2>/dev/null | head -1 || true)
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  running_seen=$(now)
+  [ -n "$window" ] || fail "the test is not running"
+}
+
 # The first start: a ten-minute test begins.
 start_program
 find_main_window
@@ -112,6 +123,9 @@ xdotool type --delay 40 '10'
 running_from=$(now)
 seconds_from=600
 click 252 20
+# The program's countdown began between the click and its caption naming the test: on a busy
+# machine that can be seconds, so both ends bound what the screen showed at a kill.
+await_running
 click 300 300
 
 aimed=0
@@ -134,10 +148,11 @@ for kill in $(seq "$kills"); do
   [ "$(printf '%s\n' "$row" | grep -c .)" -eq 1 ] || fail "not one running test saved: '$row'"
   read -r left typed_bytes correct wrong score chars chars_correct typed_hex <<<"$row"
 
-  # Within one tick of the countdown on the screen at the kill.
+  # Within one tick of the countdown on the screen at the kill, begun between the two moments.
   shown=$(calc "$seconds_from - ($killed_at - $running_from)")
-  if holds "$left - $shown < -0.5 || $left - $shown > 2.0"; then
-    fail "$left seconds left saved, $shown on the screen at the kill"
+  shown_latest=$(calc "$seconds_from - ($killed_at - $running_seen)")
+  if holds "$left - $shown < -0.5 || $left - $shown_latest > 2.0"; then
+    fail "$left seconds left saved, $shown to $shown_latest on the screen at the kill"
   fi
   # What was typed is saved up to the last tick before the kill.
   all_hex=$(printf '%s' "$typed_all" | xxd -p | tr -d '\n' | tr a-f A-F)
@@ -157,17 +172,15 @@ for kill in $(seq "$kills"); do
   running_from=$chosen_at
   seconds_from=$left
   # The window comes back where it was, its caption naming the test that runs again.
-  for _ in $(seq 50); do
-    window=$(xdotool search --onlyvisible --name 'K01--正在测试' 2>/dev/null | head -1 || true)
-    [ -n "$window" ] && break
-    sleep 0.1
-  done
-  [ -n "$window" ] || fail "the test was not resumed"
+  await_running
   read -r left2 typed_bytes2 correct2 wrong2 score2 chars2 chars_correct2 typed_hex2 <<<"$(running_row)"
   [ "$typed_hex2 $typed_bytes2 $correct2 $wrong2 $score2 $chars2 $chars_correct2" = \
     "$typed_hex $typed_bytes $correct $wrong $score $chars $chars_correct" ] ||
     fail "resumed with other text or counters"
-  [ "$left2" -le "$left" ] && [ "$left2" -ge $((left - 1)) ] || fail "resumed at $left2 of $left seconds"
+  # The resume's saves since the choice: a busy machine may show the window seconds after it.
+  since=$(awk "BEGIN { printf \"%d\", $(now) - $chosen_at + 0.999 }")
+  [ "$left2" -le "$left" ] && [ "$left2" -ge $((left - 1 - since)) ] ||
+    fail "resumed at $left2 of $left seconds, $since s after the choice"
   click 300 300
   xdotool key ctrl+End   # the end of the whole text, however many lines it wraps to
   [ "$kill" -eq 1 ] && import -window root "$out/crash-resumed.png"

@@ -23,6 +23,7 @@ cleanup() {
 . "$(dirname "$0")/fcitx5_session.sh"
 trap cleanup EXIT
 
+use_clock_ahead "$work/program"
 start_xvfb
 
 start_fcitx5
@@ -41,6 +42,8 @@ xdotool type --delay 100 'ce'                          # left open until the fin
 sleep 0.5
 import -window root "$out/input-method.png"
 
+await_typed "$work/program" 4
+end_test_now "$work/program"
 await_finish input-method
 
 # 你好 against 练习: four bytes typed, all wrong; the open "ce" is no part of the record.

@@ -25,6 +25,7 @@ cleanup() {
 . "$(dirname "$0")/fcitx5_session.sh"
 trap cleanup EXIT
 copy_program "$1"
+use_clock_ahead "$program"
 
 # The sample, and the prepared copy of it the typist brings: its readable file, copied before
 # the test, and the same text as a phrase of the typist's own phrase list.
@@ -127,6 +128,7 @@ import -window root "$out/during-the-test.png"
   fail "the test ended before every route was tried: the machine took more than its minutes"
 [ "$(typing_box)" = 你好 ] || fail "the typing box reads '$(typing_box)' after the routes, not 你好"
 
+end_test_now "$program" 2
 await_finish integrity
 
 expected=$(mktemp)

@@ -24,6 +24,7 @@ here=$(dirname "$0")
 trap cleanup EXIT
 
 copy_program "$(readlink -f "$1")"
+use_clock_ahead "$program"
 home=$program
 hall=$work/hall
 cp -r "$home" "$hall"
@@ -69,9 +70,13 @@ start_program "$home"
 start_test KB01 1
 click 300 300
 keyboard_type "$by_keyboard$by_keyboard"
+await_typed "$home" $((2 * ${#by_keyboard}))
+end_test_now "$home"
 await_finish keyboard
 start_test XT02 1
 typed_mixed
+await_typed "$home" $((${#by_keyboard} + ${#by_xtest} + 1))
+end_test_now "$home"
 await_finish mixed
 stop_program
 
@@ -89,6 +94,8 @@ xdotool windowfocus --sync "$box" key Return
 xdotool windowfocus --sync "$window"
 start_test HA03 1
 typed_mixed
+await_typed "$hall" $((${#by_keyboard} + 1))
+end_test_now "$hall"
 await_finish hall
 stop_program
 

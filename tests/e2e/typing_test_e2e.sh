@@ -25,6 +25,7 @@ cleanup() {
 }
 . "$(dirname "$0")/x_session.sh"
 trap cleanup EXIT
+use_clock_ahead "$folder"
 
 # Another client owns a selection: xclip in the foreground, so that its id is known.
 own_selection() {
@@ -97,7 +98,9 @@ xdotool type --delay 80 'da'
 sleep 0.5
 import -window root "$out/during-test.png"
 
-# Wait for the finish; its message box appears on top.
+# The finish at the next second once every key is taken; its message box appears on top.
+await_typed "$folder" 20
+end_test_now "$folder"
 await_finish typing
 
 # 练习打字的第一天 (16 bytes) and CR LF match the sample, "da" does not: 20 typed, 2 wrong.

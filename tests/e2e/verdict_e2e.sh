@@ -21,6 +21,7 @@ cleanup() {
 trap cleanup EXIT
 
 copy_program "$(readlink -f "$1")"
+use_clock_ahead "$program"
 typing=$program/quarvel-typing
 board=$program/quarvel-board
 history=$program/History.db
@@ -56,7 +57,10 @@ find_main_window
 # this one delayed the keys by as much as the interval, and they were no longer even.
 start_test 'JQ01' 1
 click 300 300
-xdotool type --delay 100 "$(words_of 420 1)"
+machine_keys=$(words_of 420 1)
+xdotool type --delay 100 "$machine_keys"
+await_typed "$program" "${#machine_keys}"
+end_test_now "$program"
 await_finish machine
 
 # 2. A person: the intervals of a log-normal distribution (median 110 ms, CV about 0.5) from a
@@ -80,14 +84,21 @@ start_test 'RL02' 1
 click 300 300
 # shellcheck disable=SC2086 # the words of the command line are the commands
 xdotool $human_keys
+await_typed "$program" "${#human}"
+end_test_now "$program"
 await_finish person
 
 # 4. A test killed mid-way and its running text lengthened with sqlite3 while the program is
 # down with the sample's own text, every byte claimed as right; then resumed and finished.
 start_test 'XG04' 1
 click 300 300
-xdotool type --delay 80 "$(words_of 60 4)"
-sleep 2.5 # past the next save
+typed=$(words_of 60 4)
+xdotool type --delay 80 "$typed"
+# Killed once the second's save holds every key typed.
+for _ in $(seq 100); do
+  [ "$(sqlite3 "$history" "SELECT typed_bytes FROM running_tests" 2>/dev/null)" = "${#typed}" ] && break
+  sleep 0.1
+done
 kill -9 "$app"
 wait "$app" 2>/dev/null || true
 app=""
@@ -125,6 +136,7 @@ for _ in $(seq 50); do
 done
 [ -n "$window" ] || stop "the test was not resumed"
 import -window root "$out/verdict-resumed.png"
+end_test_now "$program"
 await_finish edited
 kill -TERM "$app"
 wait "$app" 2>/dev/null || true

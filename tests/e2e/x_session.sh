@@ -11,6 +11,36 @@ copy_program() {
   rm -f "$program/Note.ini" "$program"/History.db*
 }
 
+# use_clock_ahead FOLDER: the copied program folder runs the tests' build of the typing program
+# (CLOCK_AHEAD_PROGRAM, given by CTest), whose test clocks end_test_now moves ahead.
+use_clock_ahead() {
+  [ -n "${CLOCK_AHEAD_PROGRAM:-}" ] || { echo "CLOCK_AHEAD_PROGRAM is not set"; exit 1; }
+  cp "$CLOCK_AHEAD_PROGRAM" "$1/quarvel-typing"
+}
+
+# end_test_now FOLDER [MINUTES]: the clocks of the program of FOLDER (use_clock_ahead) move on by
+# the test's minutes (1 unless given), so that its countdown ends at its next second, as though
+# the typist had sat still until the end. The file is replaced whole: the program never reads
+# half a number.
+end_test_now() {
+  local ahead
+  ahead=$(cat "$1/clock-ahead" 2>/dev/null || echo 0)
+  echo $((ahead + ${2:-1} * 60)) >"$1/clock-ahead.new"
+  mv "$1/clock-ahead.new" "$1/clock-ahead"
+}
+
+# await_typed FOLDER BYTES: until the running test's save in FOLDER's history (written each
+# second) holds BYTES typed: every key sent has been taken before the clocks move on.
+await_typed() {
+  local typed=""
+  for _ in $(seq 600); do
+    typed=$(sqlite3 "$1/History.db" "SELECT typed_bytes FROM running_tests" 2>/dev/null || true)
+    [ "$typed" = "$2" ] && return 0
+    sleep 0.1
+  done
+  fail "the running test's save holds '$typed' bytes typed, not $2"
+}
+
 # fail TEXT: a fault found; the test goes on to find the others. report_failures ends it.
 failures=()
 fail() { failures+=("$1"); echo "FAILED: $1"; }
@@ -98,10 +128,10 @@ start_test() {
 # Up to three minutes: a test of two minutes started a while before.
 await_finish() {
   box=""
-  for _ in $(seq 180); do
+  for _ in $(seq 900); do
     box=$(xdotool search --onlyvisible --name 'V1.0' 2>/dev/null | head -1 || true)
     [ -n "$box" ] && break
-    sleep 1
+    sleep 0.2
   done
   [ -n "$box" ] || { echo "the test did not finish"; exit 1; }
   sleep 0.5

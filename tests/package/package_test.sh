@@ -40,6 +40,11 @@ for path in ./opt/quarvel-typing/quarvel-typing ./opt/quarvel-typing/quarvel-boa
   ./usr/share/icons/hicolor/32x32/apps/quarvel-typing.png; do
   grep -qx "$path" <<<"$contents" || fail "the package lacks $path"
 done
+# The end-to-end tests' build of the program, whose clocks a file moves ahead, stays out: neither
+# its program nor its file's name is in the package.
+! grep -q clock-ahead <<<"$contents" || fail "the package holds the tests' clock"
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./opt/quarvel-typing/quarvel-typing >"$work/shipped"
+! grep -qa clock-ahead "$work/shipped" || fail "the packaged program reads the tests' clock file"
 dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/applications/quarvel-typing.desktop >"$work/entry"
 grep -qx 'Name=Quarvel打字测试软件' "$work/entry" || fail "the menu entry has not the Chinese name"
 grep -qx 'Exec=/opt/quarvel-typing/quarvel-typing' "$work/entry" || fail "the menu entry starts nothing"

@@ -22,7 +22,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui:
     boxFont.setPixelSize(12);
     setFont(boxFont);
     registerWindowResources();
-    ui->ProgramIcon->setPixmap(QPixmap(QStringLiteral(":/quarvel/icon.xpm")));
+    ui->ProgramIcon->setPixmap(programIcon());
     // Labels size themselves to their text in this box's font; the credit keeps clear of the
     // product name, which the fallback font sets wider than the original did.
     for (QLabel* label : {ui->ProductName, ui->AuthorLabel, ui->SupportLabel})

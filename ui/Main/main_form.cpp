@@ -88,7 +88,7 @@ TMainForm::TMainForm(const std::string& programFolder, MainFormServices services
     // Before any box exists: an interface made for a box is kept for as long as the box lives.
     installReadOnlyAccessibility();
     ui->setupUi(this);
-    setWindowIcon(QIcon(QStringLiteral(":/quarvel/icon.xpm")));
+    setWindowIcon(QIcon(programIcon()));
     applyDesignFonts();
 
     ui->UpDown1->setBuddy(ui->MaskEdit1);
@@ -130,7 +130,8 @@ TMainForm::TMainForm(const std::string& programFolder, MainFormServices services
     m_elements = std::make_unique<MainFormElements>(*this, *ui, *Timer1);
     m_hall.attach(*this, [this] { return m_test && m_test->running(); });
     m_run = std::make_unique<pc::TestRun>(*m_elements, *m_files, *clock,
-                                          m_hall.history(services.history), services.journal);
+                                          m_hall.history(services.history), services.journal,
+                                          services.ticks, services.utc);
     m_test = &m_run->test();
     m_run->follow(m_rounds.seat());
     m_run->streamTo(m_hall.liveStream());
@@ -382,6 +383,8 @@ void TMainForm::N3Click()
 
 void TMainForm::N6Click()
 {
+    if (!m_aboutBox && m_makeAboutBox)
+        m_aboutBox = m_makeAboutBox();
     if (m_aboutBox)
         m_aboutBox->show();
 }

@@ -8,6 +8,7 @@
 
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -52,6 +53,8 @@ public:
 
     /** The box that N6Click shows; the application owns it. */
     void setAboutBox(QWidget* aboutBox) { m_aboutBox = aboutBox; }
+    /** The box N6Click shows, built by `make` at the first click: a start never needs it. */
+    void setAboutBox(std::function<QWidget*()> make) { m_makeAboutBox = std::move(make); }
 
     // Event handlers, named after the element and the event.
     void FormShow();
@@ -104,6 +107,7 @@ private:
     bool m_keyboardOnly = false; ///< a change no keyboard paid for is refused (a contest hall)
     std::string m_programFolder;
     QWidget* m_aboutBox = nullptr;
+    std::function<QWidget*()> m_makeAboutBox;
     bool m_shown = false;
 };
 

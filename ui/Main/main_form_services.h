@@ -2,8 +2,10 @@
 #pragma once
 
 namespace quarvel::core {
+class MonotonicClock;
 class TestHistory;
 class TestJournal;
+class UtcClock;
 } // namespace quarvel::core
 
 namespace quarvel::ui {
@@ -21,6 +23,9 @@ struct MainFormServices
     core::TestJournal& journal; ///< where a running test is saved as it goes
     HallLink& hall;             ///< the contest hall's sender and its corner text
     RoundLink& rounds;          ///< the hall's contest rounds; never told of one without a hall
+    /** The test's countdown and its time stamps: the system's clocks when none is given. */
+    const core::MonotonicClock* ticks = nullptr;
+    const core::UtcClock* utc = nullptr;
 };
 
 } // namespace quarvel::ui

@@ -1,7 +1,10 @@
 // Resource registration has to name the resource file outside any namespace.
 #include "window_resources.h"
 
+#include <QPixmap>
 #include <QtGlobal>
+
+#include "quarvel.xpm"
 
 static void registerUiResources()
 {
@@ -13,6 +16,11 @@ namespace quarvel::ui {
 void registerWindowResources()
 {
     registerUiResources();
+}
+
+QPixmap programIcon()
+{
+    return QPixmap(quarvel_icon);
 }
 
 } // namespace quarvel::ui
