@@ -54,6 +54,9 @@ std::int64_t systemClockMs()
         .count();
 }
 
+/** How long before a round's start the typist's own tests are refused. */
+constexpr std::int64_t kPracticeEndsBeforeStartMs = 5 * 60'000;
+
 /** The longest wait for an early end: a day, far beyond any round's length. */
 constexpr std::int64_t kLongestEndWaitMs = 24LL * 3600 * 1000;
 
@@ -207,7 +210,9 @@ void SeatRound::beginRound(const hall::RoundStart& start, std::int64_t delayMs)
                           : m_elements->text(core::TextElement::Edit1);
     test.minutes = seat.round.minutes;
     test.latenessMs = std::max<std::int64_t>(0, start.latenessMs + delayMs);
+    const std::string minutesBefore = m_elements->text(core::TextElement::MaskEdit1);
     m_test->startRound(test);
+    m_minutesBefore = minutesBefore;
     roundTaken(seat.round, start.startedAtMs + delayMs, test.latenessMs);
 }
 
@@ -242,8 +247,10 @@ bool SeatRound::takeUpHeld(const hall::RoundStart& start)
     const std::int64_t startedAtMs = round.startsAtMs + latenessMs;
     const std::int64_t secondsLeft = std::min<std::int64_t>(
         (seatEndsAtMs(round, latenessMs) - serverNow()) / 1000, std::int64_t{round.minutes} * 60);
+    const std::string minutesBefore = m_elements->text(core::TextElement::MaskEdit1);
     if (secondsLeft > 0 && m_test->resumeRound(start.sampleBytes, round.minutes,
                                                static_cast<std::int32_t>(secondsLeft))) {
+        m_minutesBefore = minutesBefore;
         // The sample box no longer shows the announcement: the test's text is in it.
         roundTaken(round, startedAtMs, latenessMs);
         return true;
@@ -296,7 +303,25 @@ void SeatRound::endNow()
     m_end->stop();
     sendProgress(); // the figures the test ends with
     m_progress->stop();
+    // The minutes come back whatever the finish throws (a record the folder did not take).
+    const struct AfterEnd
+    {
+        SeatRound* round;
+        ~AfterEnd() { round->restoreMinutes(); }
+    } afterEnd{this};
     m_test->endRunningNow();
+}
+
+void SeatRound::restoreMinutes() noexcept
+{
+    if (!m_minutesBefore || !m_elements || m_test->running())
+        return;
+    try {
+        m_elements->setText(core::TextElement::MaskEdit1, *m_minutesBefore);
+    } catch (...) {
+        // The box keeps the round's minutes; the typist sets them again.
+    }
+    m_minutesBefore.reset();
 }
 
 void SeatRound::sendProgress()
@@ -326,8 +351,10 @@ void SeatRound::beforeTestTick()
 
 void SeatRound::testTicked() noexcept
 {
-    if (!roundTestRunning())
-        m_progress->stop();
+    if (roundTestRunning())
+        return;
+    m_progress->stop();
+    restoreMinutes();
 }
 
 void SeatRound::countdownTick()
@@ -349,7 +376,8 @@ bool SeatRound::takeButton1()
             beginRound(start, std::max<std::int64_t>(0, m_systemMs() - m_pendingSinceMs));
         return true;
     }
-    if (!m_round)
+    // A round far ahead (tomorrow's) leaves 开始 to the typist until shortly before its start.
+    if (!m_round || m_round->round.startsAtMs - serverNow() > kPracticeEndsBeforeStartMs)
         return false;
     m_elements->showMessage(core::ansiFromUtf8("比赛\"" + m_round->round.title +
                                                "\"就要开始了, 现在不能开始个人测试; "

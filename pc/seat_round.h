@@ -109,6 +109,8 @@ private:
     /** The running round's test follows its round: more minutes, or an end. */
     void follow(const hall::ContestRound& round);
     void endNow();
+    /** The round's test is over: the minutes box holds again what it held before the round. */
+    void restoreMinutes() noexcept;
     /** The announcement, UTF-8. */
     std::string announcementText() const;
 
@@ -131,6 +133,8 @@ private:
     std::int64_t m_typedRoundStartsAtMs = 0; ///< that round's start on the server's clock
     std::int64_t m_startedAtMs = 0;          ///< that test's start on the server's clock
     std::int64_t m_latenessMs = 0;
+    /** The minutes box before the round's test set the round's length in it. */
+    std::optional<std::string> m_minutesBefore;
     std::unique_ptr<Timer> m_countdown;
     std::unique_ptr<Timer> m_progress;
     std::unique_ptr<Timer> m_end; ///< the running round's early end, when it lies ahead

@@ -292,6 +292,51 @@ TEST_F(SeatRoundTest, AHeldTestWhoseRoundIsOverIsKeptAsItStoodAndNoFreshTestBegi
     }
 }
 
+TEST_F(SeatRoundTest, TheTypistsOwnTestsAreRefusedOnlyShortlyBeforeARoundsStart)
+{
+    struct Case
+    {
+        const char* name;
+        std::int64_t startsInMs;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a round tomorrow", 24LL * 3600'000, false},
+        {"a round in six minutes", 6 * 60'000, false},
+        {"a round in five minutes", 5 * 60'000, true},
+        {"a round in ten seconds", 10'000, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        elements.messages.clear();
+        round.news(newsOf(seatRound(10, pcNow() + c.startsInMs)));
+        EXPECT_EQ(round.takeButton1(), c.refused);
+        EXPECT_EQ(elements.messages.size(), c.refused ? 1u : 0u);
+    }
+}
+
+TEST_F(SeatRoundTest, AfterTheRoundTheMinutesBoxHoldsWhatItHeldBefore)
+{
+    for (const bool early : {false, true}) {
+        SCOPED_TRACE(early ? "ended early" : "to its end");
+        elements.setText(core::TextElement::MaskEdit1, "7");
+        hall::SeatRound seat = seatRound(1, pcNow());
+        seat.round.id = early ? "round-early" : "round-full";
+        round.start(startOf(seat, pcNow()));
+        ASSERT_TRUE(run.test().running());
+        EXPECT_EQ(elements.text(core::TextElement::MaskEdit1), "1");
+        loop.advance(early ? 20'000 : 60'000);
+        if (early) {
+            seat.round.endedAtMs = pcNow();
+            round.news(newsOf(seat));
+        }
+        EXPECT_FALSE(run.test().running());
+        EXPECT_EQ(elements.text(core::TextElement::MaskEdit1), "7");
+    }
+    ASSERT_EQ(history.rows.size(), 2u);
+    EXPECT_EQ(history.rows[0].minutes, 1) << "the round's minutes in its record";
+}
+
 TEST_F(SeatRoundTest, NewsFromAnotherThreadComesThroughTheLoopAndNotAfterTheRoundHasGone)
 {
     std::thread watcher([this] { round.reportNews(newsOf(seatRound(1, kNow + 90'000))); });
