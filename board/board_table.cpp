@@ -52,6 +52,8 @@ std::string remarkOf(const BoardRow& row)
         remark = "续测";
     else if (row.status == "discarded")
         remark = "作废";
+    else if (row.status == "ended")
+        remark = "提前结束";
     else if (row.status != "finished")
         remark = row.status;
     if (!row.startedUtc.empty() && !row.finishedUtc.empty() && row.finishedUtc < row.startedUtc)

@@ -4,6 +4,7 @@
 
 #include "board_table.h"
 #include "core/ansi_text.h"
+#include "round_columns.h"
 
 #include <string_view>
 
@@ -54,10 +55,12 @@ void appendLine(std::string& out, const std::vector<std::string>& fields)
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i > 0)
             out += ',';
-        // The machine time and every column after it are text, as the board's are.
+        // The machine time and every column after it are text, as the board's are; a round's
+        // lateness, its last, is a number.
+        const int column = static_cast<int>(i);
         appendField(out, fields[i],
-                    static_cast<int>(i) >= kMachineTimeExportColumn ||
-                        isTextColumn(static_cast<int>(i)));
+                    column != kRoundLateExportColumn &&
+                        (column >= kMachineTimeExportColumn || isTextColumn(column)));
     }
     out += "\r\n";
 }
@@ -73,8 +76,13 @@ std::string csvOf(const BoardLines& lines, const std::vector<int>& places, CsvEn
         appendField(utf8, title, true);
         utf8 += "\r\n";
     }
+    // A round's export adds its own columns after all the others.
+    const bool round = !title.empty();
     std::vector<std::string> titles = columnTitles();
     titles.insert(titles.begin() + kMachineTimeExportColumn, machineTimeTitle());
+    if (round)
+        for (std::string& roundTitle : roundColumnTitles())
+            titles.push_back(std::move(roundTitle));
     appendLine(utf8, titles);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if ((i & 0x3FF) == 0)
@@ -82,6 +90,11 @@ std::string csvOf(const BoardLines& lines, const std::vector<int>& places, CsvEn
         std::vector<std::string> cells = cellsOf(lines[i], places[i]);
         // For programs, which want UTC as stored, at the place it has always had.
         cells.insert(cells.begin() + kMachineTimeExportColumn, lines[i].finishedUtc);
+        if (round) {
+            RoundCells extra = roundCellsOf(lines[i]);
+            cells.push_back(std::move(extra.group));
+            cells.push_back(std::move(extra.lateText));
+        }
         appendLine(utf8, cells);
     }
     if (encoding == CsvEncoding::Gbk)

@@ -2,6 +2,8 @@
 // a second by the view, never once per report.
 #include "race_standings.h"
 
+#include "finish_order.h"
+
 #include "core/character_count.h"
 #include "core/keystroke_log_reader.h"
 
@@ -93,12 +95,16 @@ std::size_t RaceStandings::finish(const std::string& seat, const core::ReportedT
     RaceSeat& line = m_seats[at];
     if (line.name.empty())
         line.name = result.name;
+    // A test voided (作废) is no result of the round: the seat has not finished by it.
+    if (result.status == "discarded")
+        return at;
     line.started = true;
     line.finished = true;
     line.correct = result.correct;
     line.wrong = result.wrong;
     line.typed = result.score + 5 * result.wrong; // the score is typed − 5 × wrong
     line.speed = result.speed;
+    line.finishedUtc = result.finishedUtc;
     if (result.startLatenessMs > 0)
         line.latenessMs = result.startLatenessMs;
     return at;
@@ -118,10 +124,12 @@ void RaceStandings::rank()
         const RaceSeat& y = m_seats[b];
         if (x.score() != y.score())
             return x.score() > y.score();
-        return x.correct > y.correct;
+        if (x.correct != y.correct)
+            return x.correct > y.correct;
+        return finishesBefore(x.finishedUtc, y.finishedUtc);
     };
     std::stable_sort(order.begin(), order.end(), before);
-    // Equal seats share a place, as the board's lines do: 1, 2, 2, 4.
+    // Equal seats share a place, by the board's own rule (finish_order.h): 1, 2, 2, 4.
     std::map<std::string, std::pair<int, std::size_t>> groups; // counted, last seat ranked
     for (std::size_t n = 0; n < order.size(); ++n) {
         RaceSeat& seat = m_seats[order[n]];

@@ -36,6 +36,7 @@ struct RaceSeat
     std::int64_t startedAtMs = 0;
     std::int64_t latenessMs = 0;
     std::int64_t sentAtMs = 0; ///< the latest report's time on the server's clock
+    std::string finishedUtc;   ///< its result's finish, ISO 8601 UTC; empty while it types
     std::int64_t typed = 0;
     std::int64_t correct = 0;
     std::int64_t wrong = 0;
@@ -88,10 +89,10 @@ public:
      * already, or one after the seat's result).
      */
     std::optional<std::size_t> take(const SeatReport& report, const SeatFigures& figures);
-    /** Takes a seat's final result; its index. */
+    /** Takes a seat's final result (a voided one finishes nothing); its index. */
     std::size_t finish(const std::string& seat, const core::ReportedTest& result);
 
-    /** Sets every seat's places: by score, then correct bytes, then the earlier report. */
+    /** Sets every seat's places: by score, then correct bytes, then the earlier finish. */
     void rank();
 
     const std::vector<RaceSeat>& seats() const { return m_seats; }

@@ -1,6 +1,7 @@
 // Sorting and picking one test per name; everything else is the rows as read.
 #include "ranking.h"
 
+#include "finish_order.h"
 #include "local_time.h"
 #include "name_search.h"
 #include "same_tests.h"
@@ -14,12 +15,9 @@
 namespace quarvel::board {
 namespace {
 
-/** A line without a finish time (a results file's) sorts after those with one. */
 bool finishesEarlier(const BoardRow& a, const BoardRow& b)
 {
-    if (a.finishedUtc.empty() || b.finishedUtc.empty())
-        return !a.finishedUtc.empty() && b.finishedUtc.empty();
-    return a.finishedUtc < b.finishedUtc;
+    return finishesBefore(a.finishedUtc, b.finishedUtc);
 }
 
 /** A test the typist voided (作废) when it was offered again after breaking off. */

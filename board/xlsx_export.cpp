@@ -4,6 +4,7 @@
 #include "board_table.h"
 #include "export_file.h"
 #include "line_shade.h"
+#include "round_columns.h"
 
 #include <xlsxwriter.h>
 
@@ -124,6 +125,14 @@ void writeSheets(const std::string& path, const std::vector<Sheet>& sheets, Work
             const auto machineColumn = static_cast<lxw_col_t>(kMachineTimeExportColumn);
             worksheet_write_string(sheet, 0, machineColumn, machineTimeTitle().c_str(), bold);
             worksheet_set_column(sheet, machineColumn, machineColumn, 26, nullptr);
+            const bool round = !title.empty();
+            if (round) {
+                const std::vector<std::string> roundTitles = roundColumnTitles();
+                worksheet_write_string(sheet, 0, kRoundGroupExportColumn, roundTitles[0].c_str(),
+                                       bold);
+                worksheet_write_string(sheet, 0, kRoundLateExportColumn, roundTitles[1].c_str(),
+                                       bold);
+            }
             worksheet_freeze_panes(sheet, 1, 0);
             worksheet_set_column(sheet, kNameColumn, kNameColumn, 14, nullptr);
             worksheet_set_column(sheet, kFinishedColumn, kSourceColumn, 24, nullptr);
@@ -148,6 +157,16 @@ void writeSheets(const std::string& path, const std::vector<Sheet>& sheets, Work
                                            shade.plain);
                 else if (shade.plain)
                     worksheet_write_blank(sheet, row, machineColumn, shade.plain);
+                if (round) {
+                    const RoundCells extra = roundCellsOf(lines[r]);
+                    if (!extra.group.empty())
+                        worksheet_write_string(sheet, row, kRoundGroupExportColumn,
+                                               extra.group.c_str(), shade.plain);
+                    else if (shade.plain)
+                        worksheet_write_blank(sheet, row, kRoundGroupExportColumn, shade.plain);
+                    worksheet_write_number(sheet, row, kRoundLateExportColumn, extra.lateSeconds,
+                                           shade.plain);
+                }
                 for (std::size_t c = 0; c < cells.size(); ++c) {
                     const auto column = static_cast<lxw_col_t>(exportColumnOf(static_cast<int>(c)));
                     const bool explains = c == kVerdictColumn || c == kFlagsColumn;

@@ -19,6 +19,8 @@ const AnsiString& nameNotStorable();
 AnsiString nameNotShown();
 /** "已经按设定时间测试完毕": the test has reached its set time. */
 const AnsiString& testFinished();
+/** The finish box of a test its round ended before its time. */
+const AnsiString& roundEndedEarly();
 /** "你正在参加比赛,请不要使用此功能": copy, paste and cut are refused in the sample box. */
 const AnsiString& contestGuard();
 /** "Quarvel打字测试软件": the main window's caption at start. */

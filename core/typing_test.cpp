@@ -40,6 +40,7 @@ void TypingTest::Button1Click()
     // The length is checked before anything changes, so that a bad one leaves no half-started test.
     const std::int32_t minutes = StrToInt(e.text(TextElement::MaskEdit1));
     checkMinutes(minutes);
+    recordHeldRoundBeforeStart();
 
     e.setText(TextElement::Caption, e.text(TextElement::Caption) + messages::captionJoin() + name +
                                         messages::testingMark());
@@ -94,6 +95,7 @@ void TypingTest::startFresh(std::int32_t minutes)
     m_resumed = false;
     m_refusedCommits = 0;
     m_refusedUnpaid = 0;
+    m_endedEarly = false;
     m_totalSeconds = minutes * 60;
     m_startedUtc = m_utc.unixMilliseconds();
     m_typedEvery10s.clear();
@@ -186,7 +188,8 @@ void TypingTest::finish(DeferredErrors& errors)
     // A record that could not be stored is told before the finish box, not once it is closed:
     // a typist who walks away from the box must still have seen it.
     errors.reportNow([&](const Exception& error) { e.showError(error); });
-    e.showMessage(messages::testFinished());
+    // A round ended early stopped the test before its time, and the box says so.
+    e.showMessage(m_endedEarly ? messages::roundEndedEarly() : messages::testFinished());
     e.setText(TextElement::Caption, messages::restedCaption());
     e.setText(TextElement::Edit1, {});
     e.setFocus(FocusElement::Edit1);
@@ -204,7 +207,14 @@ FinishedTest TypingTest::finishedTest(const AnsiString& name) const
     test.name = utf8FromAnsi(name);
     test.startedUtc = isoUtc(m_startedUtc);
     test.finishedUtc = isoUtc(m_utc.unixMilliseconds());
+    // Note.ini keeps the minutes set; a test its round ended early counts the minutes it ran,
+    // counted up as a broken-off test's are, and its speed over the time it ran.
     test.minutes = StrToInt(e.text(TextElement::MaskEdit1));
+    const std::int64_t ranMs =
+        std::clamp<std::int64_t>(logTime(), 1, std::int64_t{m_totalSeconds} * 1000);
+    if (m_endedEarly)
+        test.minutes =
+            static_cast<std::int32_t>(std::max<std::int64_t>(1, (ranMs + 59'999) / 60'000));
     test.sampleDigit = m_sampleDigit;
     test.sampleSha256 = m_sampleSha256;
     test.typedBytes = StrToInt(e.text(TextElement::srzs));
@@ -215,12 +225,14 @@ FinishedTest TypingTest::finishedTest(const AnsiString& name) const
     test.charsTyped = characters.typed;
     test.charsCorrect = characters.correct;
     test.speed = test.minutes > 0 ? static_cast<double>(characters.correct) / test.minutes : 0;
+    if (m_endedEarly)
+        test.speed = static_cast<double>(characters.correct) * 60'000 / static_cast<double>(ranMs);
     test.accuracy = characters.typed > 0 ? static_cast<double>(characters.correct) /
                                                static_cast<double>(characters.typed)
                                          : 0;
     test.host = hostName();
     test.typedEvery10s = m_typedEvery10s;
-    test.status = m_resumed ? "resumed" : "finished";
+    test.status = m_endedEarly ? "ended" : m_resumed ? "resumed" : "finished";
     test.refusedCommits = m_refusedCommits;
     test.keystrokeLog = m_log.bytes();
     test.roundId = m_roundId;

@@ -13,6 +13,7 @@
 #include "utc_time.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace quarvel::core {
@@ -72,6 +73,21 @@ public:
     const std::string& testId() const { return m_testId; }
     /** The running (or last) test's whole length in seconds, extensions included. */
     std::int32_t totalSeconds() const { return m_totalSeconds; }
+    /**
+     * A round's test the program ended in, found at start: it is not offered, since only its
+     * round can go on with it (its text is the server's, not a file of Text/). Held until the
+     * round takes it up or it is recorded; none when nothing is held.
+     */
+    const RunningTest* heldRoundTest() const { return m_heldRound ? &*m_heldRound : nullptr; }
+    /**
+     * Goes on with the held round's test on the round's text, typed text and log as the
+     * journal kept them, for `secondsLeft` of a round now `minutes` long. False, and nothing
+     * changed, when the text is not the one the test ran on.
+     */
+    bool resumeRound(const std::string& sampleBytes, std::int32_t minutes,
+                     std::int32_t secondsLeft);
+    /** The held round's test is over without this PC (its round ended): kept as it stood. */
+    void recordHeldRound();
 
     /** True while a test runs. */
     bool running() const { return m_elements.enabled(SwitchElement::Timer1); }
@@ -135,6 +151,10 @@ private:
     /** What every start shares, a first one or one taken up again. */
     void beginRunning(std::int32_t secondsLeft);
     void resume(const RunningTest& test);
+    /** A resume once the sample is in the box: `minutes` long, `secondsLeft` to go. */
+    void takeUp(const RunningTest& test, std::int32_t minutes, std::int32_t secondsLeft);
+    /** A held round's test left behind by a new start is kept in the history first. */
+    void recordHeldRoundBeforeStart();
     /** The keystroke log of a test taken up again, its resume recorded. */
     void resumeLog(const RunningTest& test);
     void recordInterrupted(const RunningTest& test);
@@ -168,6 +188,8 @@ private:
     std::int64_t m_logOffsetMs = 0; ///< the log's time at m_startedAt: 0, or where a resume took up
     std::string m_roundId;          ///< the contest round of the running test; empty outside one
     std::int64_t m_latenessMs = 0;  ///< how long after the round's start it began
+    std::optional<RunningTest> m_heldRound; ///< a round's test the program ended in
+    bool m_endedEarly = false; ///< its round ended the running (or last) test before its time
 };
 
 } // namespace quarvel::core

@@ -18,6 +18,7 @@ void TypingTest::startRound(const RoundTest& round)
     // finish reads it, as it reads the minutes, from the window.
     checkName(round.name);
     checkMinutes(round.minutes);
+    recordHeldRoundBeforeStart();
     e.setText(TextElement::Edit1, round.name);
     e.setText(TextElement::MaskEdit1, IntToStr(round.minutes));
     e.setText(TextElement::Caption, e.text(TextElement::Caption) + messages::captionJoin() +
@@ -53,9 +54,13 @@ void TypingTest::endRunningAt(std::int64_t ticksMs)
     if (ticksMs > now) {
         // The test's last tick comes at that time; it never gets longer by this.
         const std::int64_t endSecond = (ticksMs - m_startedAt + 999) / 1000;
-        m_testSeconds = static_cast<std::int32_t>(std::min<std::int64_t>(m_testSeconds, endSecond));
+        if (endSecond < m_testSeconds) {
+            m_testSeconds = static_cast<std::int32_t>(endSecond);
+            m_endedEarly = true;
+        }
         return;
     }
+    m_endedEarly = m_endedEarly || RemainingSeconds > 0;
     RemainingSeconds = 0;
     m_elements.setText(TextElement::UsedTime, IntToStr(RemainingSeconds));
     DeferredErrors errors;

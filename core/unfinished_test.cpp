@@ -12,10 +12,13 @@
 #include "live_scoring.h"
 #include "messages.h"
 #include "running_test_fields.h"
+#include "sha256.h"
 #include "test_length.h"
+#include "text_file.h"
 #include "typist_name.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace quarvel::core {
 namespace {
@@ -83,6 +86,12 @@ void TypingTest::offerUnfinished()
     if (!unfinished)
         return;
     const RunningTest& test = *unfinished;
+    if (!test.roundId.empty() && !whyUnfit(test, true)) {
+        // Its round goes on with it when the round's start is told again, for the time the
+        // round has left; until then it stays in the journal, held.
+        m_heldRound = test;
+        return;
+    }
     MainElements& e = m_elements;
     const std::int64_t secondsRun = std::int64_t{test.minutes} * 60 - test.secondsLeft;
     const AnsiString offer = messages::unfinishedOffer(test.name, secondsRun, test.secondsLeft);
@@ -121,10 +130,15 @@ void TypingTest::offerUnfinished()
 
 void TypingTest::resume(const RunningTest& test)
 {
+    m_elements.loadSample(m_files.loadSample(test.sampleDigit));
+    takeUp(test, test.minutes, test.secondsLeft);
+}
+
+void TypingTest::takeUp(const RunningTest& test, std::int32_t minutes, std::int32_t secondsLeft)
+{
     MainElements& e = m_elements;
-    e.loadSample(m_files.loadSample(test.sampleDigit));
     e.setText(TextElement::Edit1, test.name);
-    e.setText(TextElement::MaskEdit1, IntToStr(test.minutes));
+    e.setText(TextElement::MaskEdit1, IntToStr(minutes));
     e.setText(TextElement::Caption, e.text(TextElement::Caption) + messages::captionJoin() +
                                         test.name + messages::testingMark());
     m_testId = test.id;
@@ -134,14 +148,52 @@ void TypingTest::resume(const RunningTest& test)
     m_sampleSha256 = test.sampleSha256;
     m_roundId = test.roundId;
     m_latenessMs = test.startLatenessMs;
-    m_totalSeconds = test.minutes * 60;
+    m_endedEarly = false;
+    m_totalSeconds = minutes * 60;
     m_startedUtc = test.startedUtc;
     m_typedEvery10s = test.typedEvery10s;
     e.setTypingReadOnly(false);
     e.setTypedText(test.typed); // scored as typed: the counters are as they were
-    e.setText(TextElement::UsedTime, IntToStr(test.secondsLeft));
+    e.setText(TextElement::UsedTime, IntToStr(secondsLeft));
     resumeLog(test);
-    beginRunning(test.secondsLeft);
+    beginRunning(secondsLeft);
+}
+
+bool TypingTest::resumeRound(const std::string& sampleBytes, std::int32_t minutes,
+                             std::int32_t secondsLeft)
+{
+    if (!m_heldRound || running() || secondsLeft <= 0 || minutes <= 0 ||
+        minutes > kLongestTestMinutes || secondsLeft > minutes * 60 ||
+        sha256Hex(sampleBytes) != m_heldRound->sampleSha256)
+        return false;
+    const RunningTest test = *std::exchange(m_heldRound, std::nullopt);
+    m_elements.loadSample(textFromFileBytes(sampleBytes));
+    takeUp(test, minutes, secondsLeft);
+    return true;
+}
+
+void TypingTest::recordHeldRound()
+{
+    if (!m_heldRound)
+        return;
+    const RunningTest test = *std::exchange(m_heldRound, std::nullopt);
+    // The round's text is the server's: the figures are the journal's, which the board
+    // checks against the log and the round's text as it checks every round's test.
+    DeferredErrors errors;
+    if (m_history)
+        errors.run([&] { m_history->append(historyRow(test, "interrupted")); });
+    m_journal->release();
+    errors.rethrow();
+}
+
+void TypingTest::recordHeldRoundBeforeStart()
+{
+    try {
+        recordHeldRound();
+    } catch (const Exception& error) {
+        // The new test starts all the same; the held one stays in the journal.
+        m_elements.showError(error);
+    }
 }
 
 void TypingTest::resumeLog(const RunningTest& test)

@@ -53,6 +53,22 @@ std::set<std::string> hallSeats(PgConnection& organiser)
     return seats;
 }
 
+/** The hall's seat that is `seat` but for the case of its letters, if there is one. */
+const std::string* seatOfOtherCase(const std::string& seat, const std::set<std::string>& seats)
+{
+    const auto lower = [](std::string text) {
+        for (char& c : text)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        return text;
+    };
+    const std::string wanted = lower(seat);
+    for (const std::string& other : seats)
+        if (lower(other) == wanted)
+            return &other;
+    return nullptr;
+}
+
 void checkRoster(const std::vector<RosterEntry>& roster, const std::set<std::string>& seats)
 {
     std::set<std::string> seen;
@@ -63,9 +79,16 @@ void checkRoster(const std::vector<RosterEntry>& roster, const std::set<std::str
                             "\" 无效: 以字母开头, 只用字母, 数字和 _, 最多 40 个");
         if (!seen.insert(entry.seat).second)
             throw HallError("名单里座位 " + seat + " 出现了两次");
-        if (!seats.count(entry.seat))
+        if (!seats.count(entry.seat)) {
+            // Seat names are logins, told apart by case: a01 is not A01, and is said so.
+            if (const std::string* same = seatOfOtherCase(entry.seat, seats))
+                throw HallError("名单里的座位 " + seat +
+                                " 不是本比赛大厅的座位: 座位名区分大小写,"
+                                " 大厅里有 " +
+                                *same + ", 请在名单里写成 " + *same);
             throw HallError("名单里的座位 " + seat +
                             " 不是本比赛大厅的座位: 请先用 --hall-setup 加上它");
+        }
         if (isBlank(entry.name))
             throw HallError("名单里座位 " + seat + " 没有姓名");
         if (!core::isValidUtf8(entry.name) || !isTypistName(entry.name))
@@ -176,21 +199,37 @@ std::string createRound(PgConnection& organiser, const RoundPlan& plan)
     }
 }
 
-void endRound(PgConnection& organiser, const std::string& roundId)
+bool endRound(PgConnection& organiser, const std::string& roundId)
 {
     requireRoundId(roundId);
     organiser.exec("BEGIN");
     try {
         const ContestRound round = lockedRound(organiser, roundId);
-        requireNotOver(round, serverNowMs(organiser));
+        const std::int64_t now = serverNowMs(organiser);
+        requireNotOver(round, now);
+        // One that has not begun ends before its start: it reads as cancelled wherever listed.
         organiser.exec("UPDATE quarvel_hall.rounds SET ended_at = clock_timestamp()"
                        " WHERE id = $1::uuid",
                        PgParams{roundId});
         organiser.exec("COMMIT");
+        return round.startsAtMs <= now;
     } catch (...) {
         rollBack(organiser);
         throw;
     }
+}
+
+const char* roundStateName(const ContestRound& round, std::int64_t nowMs)
+{
+    if (round.endedAtMs && *round.endedAtMs <= round.startsAtMs)
+        return "已取消";
+    if (round.endedAtMs && *round.endedAtMs <= nowMs)
+        return "提前结束";
+    if (round.startsAtMs + std::int64_t{round.minutes} * 60'000 <= nowMs)
+        return "已结束";
+    if (round.startsAtMs <= nowMs)
+        return "进行中";
+    return "未开始";
 }
 
 void extendRound(PgConnection& organiser, const std::string& roundId, int extraMinutes)

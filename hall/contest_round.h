@@ -78,10 +78,18 @@ struct SeatProgress
  * does not have.
  */
 std::string createRound(PgConnection& organiser, const RoundPlan& plan);
-/** Ends a round now, also one that has not started yet; every PC's test stops. */
-void endRound(PgConnection& organiser, const std::string& roundId);
+/**
+ * Ends a round now, also one that has not started yet (it is then cancelled); every PC's test
+ * stops. True when the round had begun, false when it is cancelled before its start.
+ */
+bool endRound(PgConnection& organiser, const std::string& roundId);
 /** Gives a round that has not ended `extraMinutes` more (every PC's test too). */
 void extendRound(PgConnection& organiser, const std::string& roundId, int extraMinutes);
+/**
+ * A round's state at `nowMs` on the server's clock, as the organiser is told it everywhere:
+ * 未开始, 进行中, 已结束, 提前结束, or 已取消 (ended before its start).
+ */
+const char* roundStateName(const ContestRound& round, std::int64_t nowMs);
 /** Every round, the latest start first. */
 std::vector<ContestRound> readRounds(PgConnection& organiser);
 std::vector<RosterEntry> readRoster(PgConnection& organiser, const std::string& roundId);

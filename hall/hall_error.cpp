@@ -42,6 +42,12 @@ std::string connectionFailure(const std::string& libpqMessage, const std::string
     if (says(libpqMessage, "could not translate host name") ||
         says(libpqMessage, "Name or service not known"))
         return "找不到比赛服务器" + detail;
+    // An encrypted connection the server closed, or never answered: it went away (stopped,
+    // restarted, its machine off), which says nothing against the encryption.
+    if (says(libpqMessage, "SSL SYSCALL error") || says(libpqMessage, "EOF detected") ||
+        says(libpqMessage, "server closed the connection unexpectedly") ||
+        says(libpqMessage, "terminating connection due to administrator command"))
+        return "比赛服务器断开了连接 (服务器可能已停止或正在重新启动)" + detail;
     if (says(libpqMessage, "SSL") || says(libpqMessage, "ssl"))
         return "比赛服务器不能建立所要求的加密连接" + detail;
     if (lacksDatabase(libpqMessage))

@@ -84,8 +84,29 @@ bool isHeader(const Record& record)
 
 } // namespace
 
+namespace {
+
+/** What Excel writes as "Unicode 文本": UTF-16, a byte-order mark first, fields between tabs. */
+bool isUtf16(const std::string& file)
+{
+    return file.starts_with("\xFF\xFE") || file.starts_with("\xFE\xFF");
+}
+
+/** A line of fields between tabs, no comma: a spreadsheet's "文本文件 (制表符分隔)". */
+bool isTabSeparated(const Record& record)
+{
+    return record.fields.size() == 1 && record.fields.front().find('\t') != std::string::npos;
+}
+
+constexpr const char* kSaveAsCsv = "请在 Excel 中用 \"另存为\" 存成 \"CSV UTF-8 (逗号分隔) "
+                                   "(*.csv)\" 或 \"CSV (逗号分隔) (*.csv)\"";
+
+} // namespace
+
 std::vector<RosterEntry> rosterFromCsv(const std::string& file)
 {
+    if (isUtf16(file))
+        throw HallError(std::string("名单文件是 Unicode 文本 (UTF-16), 不是 CSV: ") + kSaveAsCsv);
     std::string text = file;
     if (text.starts_with("\xEF\xBB\xBF"))
         text.erase(0, 3);
@@ -96,6 +117,9 @@ std::vector<RosterEntry> rosterFromCsv(const std::string& file)
     std::map<std::string, int> lineOfSeat;
     for (std::size_t i = 0; i < records.size(); ++i) {
         const Record& record = records[i];
+        if (isTabSeparated(record))
+            refuse(record,
+                   std::string("的字段用制表符分开, 不是逗号: 名单应是 CSV 文件, ") + kSaveAsCsv);
         if (i == 0 && isHeader(record))
             continue;
         if (record.fields.size() > 3)

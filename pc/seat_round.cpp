@@ -7,6 +7,7 @@
 #include "core/main_elements.h"
 #include "core/program_files.h"
 #include "core/round_test.h"
+#include "core/running_test.h"
 #include "core/typing_test.h"
 
 #include <algorithm>
@@ -36,12 +37,25 @@ bool pastItsEnd(const hall::ContestRound& round, std::int64_t serverNow)
     return serverNow >= round.startsAtMs + std::int64_t{round.minutes} * 60'000;
 }
 
+/**
+ * Where a seat's time in the round ends on the server's clock: its first start (the server
+ * keeps it) and the round's minutes, or the early end when that comes first.
+ */
+std::int64_t seatEndsAtMs(const hall::ContestRound& round, std::int64_t latenessMs)
+{
+    const std::int64_t ends = round.startsAtMs + latenessMs + std::int64_t{round.minutes} * 60'000;
+    return round.endedAtMs ? std::min(ends, *round.endedAtMs) : ends;
+}
+
 std::int64_t systemClockMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
+
+/** How long before a round's start the typist's own tests are refused. */
+constexpr std::int64_t kPracticeEndsBeforeStartMs = 5 * 60'000;
 
 /** The longest wait for an early end: a day, far beyond any round's length. */
 constexpr std::int64_t kLongestEndWaitMs = 24LL * 3600 * 1000;
@@ -100,7 +114,8 @@ void SeatRound::attach(core::MainElements& elements, core::TypingTest& test,
         // The start came before the window: it begins now, as late as it is.
         const hall::RoundStart start = *m_pending;
         try {
-            beginRound(start, std::max<std::int64_t>(0, m_systemMs() - m_pendingSinceMs));
+            if (!takeUpHeld(start))
+                beginRound(start, std::max<std::int64_t>(0, m_systemMs() - m_pendingSinceMs));
         } catch (const core::EAbort&) {
         }
     }
@@ -126,6 +141,7 @@ bool SeatRound::roundTestRunning() const
 void SeatRound::news(const hall::RoundNews& news)
 {
     m_clock = news.clock;
+    recordHeldIfOver(news);
     // The server answers and no longer names the round this PC types, though the round is not
     // over by its length: it was ended early while this PC could not hear of it, more than the
     // minute ago that an ended round stays named. A late test past the round's own end types on.
@@ -171,6 +187,8 @@ void SeatRound::start(const hall::RoundStart& start)
         m_pendingSinceMs = m_systemMs();
         return;
     }
+    if (takeUpHeld(start))
+        return;
     try {
         beginRound(start, 0);
     } catch (const core::EAbort&) {
@@ -192,13 +210,20 @@ void SeatRound::beginRound(const hall::RoundStart& start, std::int64_t delayMs)
                           : m_elements->text(core::TextElement::Edit1);
     test.minutes = seat.round.minutes;
     test.latenessMs = std::max<std::int64_t>(0, start.latenessMs + delayMs);
+    const std::string minutesBefore = m_elements->text(core::TextElement::MaskEdit1);
     m_test->startRound(test);
+    m_minutesBefore = minutesBefore;
+    roundTaken(seat.round, start.startedAtMs + delayMs, test.latenessMs);
+}
 
-    m_typedRoundId = seat.round.id;
-    m_typedMinutes = seat.round.minutes;
-    m_typedRoundStartsAtMs = seat.round.startsAtMs;
-    m_startedAtMs = start.startedAtMs + delayMs;
-    m_latenessMs = test.latenessMs;
+void SeatRound::roundTaken(const hall::ContestRound& round, std::int64_t startedAtMs,
+                           std::int64_t latenessMs)
+{
+    m_typedRoundId = round.id;
+    m_typedMinutes = round.minutes;
+    m_typedRoundStartsAtMs = round.startsAtMs;
+    m_startedAtMs = startedAtMs;
+    m_latenessMs = latenessMs;
     m_round.reset();
     m_pending.reset();
     m_countdown->stop();
@@ -207,7 +232,53 @@ void SeatRound::beginRound(const hall::RoundStart& start, std::int64_t delayMs)
     if (m_posts)
         m_posts->postStart(m_typedRoundId, m_startedAtMs);
     m_progress->start(hall::RoundWatcher::kProgressPeriod.count());
-    follow(seat.round);
+    follow(round);
+}
+
+bool SeatRound::takeUpHeld(const hall::RoundStart& start)
+{
+    const core::RunningTest* held = m_test->heldRoundTest();
+    const hall::ContestRound& round = start.round.round;
+    if (!held || held->roundId != round.id)
+        return false;
+    // The seat's time in the round runs from its first start, which the server keeps, whatever
+    // the time this PC was down; it never goes past the round's end.
+    const std::int64_t latenessMs = std::max<std::int64_t>(0, held->startLatenessMs);
+    const std::int64_t startedAtMs = round.startsAtMs + latenessMs;
+    const std::int64_t secondsLeft = std::min<std::int64_t>(
+        (seatEndsAtMs(round, latenessMs) - serverNow()) / 1000, std::int64_t{round.minutes} * 60);
+    const std::string minutesBefore = m_elements->text(core::TextElement::MaskEdit1);
+    if (secondsLeft > 0 && m_test->resumeRound(start.sampleBytes, round.minutes,
+                                               static_cast<std::int32_t>(secondsLeft))) {
+        m_minutesBefore = minutesBefore;
+        // The sample box no longer shows the announcement: the test's text is in it.
+        roundTaken(round, startedAtMs, latenessMs);
+        return true;
+    }
+    // Over, or on a text it did not run on: kept as it stood, and this PC has typed the round.
+    m_typedRoundId = round.id;
+    m_typedMinutes = round.minutes;
+    m_typedRoundStartsAtMs = round.startsAtMs;
+    withdraw();
+    m_test->recordHeldRound();
+    return true;
+}
+
+void SeatRound::recordHeldIfOver(const hall::RoundNews& news)
+{
+    if (!m_test || m_test->running() || !news.problem.empty())
+        return;
+    const core::RunningTest* held = m_test->heldRoundTest();
+    if (!held)
+        return;
+    // The server answers and names no longer the held test's round, or names it over: it
+    // cannot go on any more.
+    if (news.round && news.round->round.id == held->roundId &&
+        serverNow() <
+            seatEndsAtMs(news.round->round, std::max<std::int64_t>(0, held->startLatenessMs)))
+        return;
+    m_typedRoundId = held->roundId;
+    m_test->recordHeldRound();
 }
 
 void SeatRound::follow(const hall::ContestRound& round)
@@ -232,7 +303,25 @@ void SeatRound::endNow()
     m_end->stop();
     sendProgress(); // the figures the test ends with
     m_progress->stop();
+    // The minutes come back whatever the finish throws (a record the folder did not take).
+    const struct AfterEnd
+    {
+        SeatRound* round;
+        ~AfterEnd() { round->restoreMinutes(); }
+    } afterEnd{this};
     m_test->endRunningNow();
+}
+
+void SeatRound::restoreMinutes() noexcept
+{
+    if (!m_minutesBefore || !m_elements || m_test->running())
+        return;
+    try {
+        m_elements->setText(core::TextElement::MaskEdit1, *m_minutesBefore);
+    } catch (...) {
+        // The box keeps the round's minutes; the typist sets them again.
+    }
+    m_minutesBefore.reset();
 }
 
 void SeatRound::sendProgress()
@@ -262,8 +351,10 @@ void SeatRound::beforeTestTick()
 
 void SeatRound::testTicked() noexcept
 {
-    if (!roundTestRunning())
-        m_progress->stop();
+    if (roundTestRunning())
+        return;
+    m_progress->stop();
+    restoreMinutes();
 }
 
 void SeatRound::countdownTick()
@@ -281,10 +372,12 @@ bool SeatRound::takeButton1()
         return false;
     if (m_pending) {
         const hall::RoundStart start = *m_pending;
-        beginRound(start, std::max<std::int64_t>(0, m_systemMs() - m_pendingSinceMs));
+        if (!takeUpHeld(start))
+            beginRound(start, std::max<std::int64_t>(0, m_systemMs() - m_pendingSinceMs));
         return true;
     }
-    if (!m_round)
+    // A round far ahead (tomorrow's) leaves 开始 to the typist until shortly before its start.
+    if (!m_round || m_round->round.startsAtMs - serverNow() > kPracticeEndsBeforeStartMs)
         return false;
     m_elements->showMessage(core::ansiFromUtf8("比赛\"" + m_round->round.title +
                                                "\"就要开始了, 现在不能开始个人测试; "

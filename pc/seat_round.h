@@ -95,9 +95,22 @@ private:
     void withdraw();
     /** Starts the round's test `delayMs` after its start came. */
     void beginRound(const hall::RoundStart& start, std::int64_t delayMs);
+    /**
+     * The round's test this PC was typing when the program ended goes on, for the time its
+     * round has left; true when the start was that round's (over already, it is kept as it
+     * stood, and no other test of it begins).
+     */
+    bool takeUpHeld(const hall::RoundStart& start);
+    /** The held round's test, where its round is over or gone, is kept as it stood. */
+    void recordHeldIfOver(const hall::RoundNews& news);
+    /** Where the running round's test would have begun a new one: its start, if the start held. */
+    void roundTaken(const hall::ContestRound& round, std::int64_t startedAtMs,
+                    std::int64_t latenessMs);
     /** The running round's test follows its round: more minutes, or an end. */
     void follow(const hall::ContestRound& round);
     void endNow();
+    /** The round's test is over: the minutes box holds again what it held before the round. */
+    void restoreMinutes() noexcept;
     /** The announcement, UTF-8. */
     std::string announcementText() const;
 
@@ -120,6 +133,8 @@ private:
     std::int64_t m_typedRoundStartsAtMs = 0; ///< that round's start on the server's clock
     std::int64_t m_startedAtMs = 0;          ///< that test's start on the server's clock
     std::int64_t m_latenessMs = 0;
+    /** The minutes box before the round's test set the round's length in it. */
+    std::optional<std::string> m_minutesBefore;
     std::unique_ptr<Timer> m_countdown;
     std::unique_ptr<Timer> m_progress;
     std::unique_ptr<Timer> m_end; ///< the running round's early end, when it lies ahead

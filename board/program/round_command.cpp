@@ -33,16 +33,7 @@ std::string fileBytes(const std::string& path, std::size_t limit)
 /** The round's state now, as the list says it. */
 std::string stateOf(const hall::ContestRound& round, std::int64_t nowMs)
 {
-    const std::int64_t endsAt = round.startsAtMs + std::int64_t{round.minutes} * 60'000;
-    if (round.endedAtMs && *round.endedAtMs <= round.startsAtMs)
-        return "已取消";
-    if (round.endedAtMs)
-        return "提前结束";
-    if (endsAt <= nowMs)
-        return "已结束";
-    if (round.startsAtMs <= nowMs)
-        return "进行中";
-    return "未开始";
+    return hall::roundStateName(round, nowMs);
 }
 
 void create(hall::PgConnection& organiser, const RoundOptions& options)
@@ -97,8 +88,11 @@ int runRound(const RoundOptions& options)
             create(organiser, options);
             break;
         case RoundAction::End:
-            hall::endRound(organiser, options.roundId);
-            std::printf("比赛轮次 %s 已结束, 各座位的测试随之停止\n", options.roundId.c_str());
+            if (hall::endRound(organiser, options.roundId))
+                std::printf("比赛轮次 %s 已结束, 各座位的测试随之停止\n", options.roundId.c_str());
+            else
+                std::printf("比赛轮次 %s 还没有开始, 已取消: 各座位不会开始这一轮的测试\n",
+                            options.roundId.c_str());
             break;
         case RoundAction::Extend:
             hall::extendRound(organiser, options.roundId, options.minutes);

@@ -12,19 +12,15 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace quarvel::board {
 
 QString roundStateText(const hall::ContestRound& round, std::int64_t nowMs)
 {
-    if (round.endedAtMs && nowMs >= *round.endedAtMs)
-        return QStringLiteral("已提前结束");
-    if (nowMs < round.startsAtMs)
-        return QStringLiteral("未开始");
-    if (nowMs >= round.startsAtMs + std::int64_t{round.minutes} * 60000)
-        return QStringLiteral("已结束");
-    return QStringLiteral("进行中");
+    // The command line's list says the same of every round.
+    return QString::fromUtf8(hall::roundStateName(round, nowMs));
 }
 
 RoundsPanel::RoundsPanel(RoundWorker& worker, QWidget* parent)
@@ -69,7 +65,29 @@ RoundsPanel::RoundsPanel(RoundWorker& worker, QWidget* parent)
     });
     layout->addLayout(buttons);
     resize(760, 360);
+    // The panel follows the rounds by itself while it is open: their states by the clock each
+    // second, the server's list now and then.
+    m_states = new QTimer(this);
+    m_states->setObjectName(QStringLiteral("roundStates"));
+    connect(m_states, &QTimer::timeout, this, &RoundsPanel::showStatesNow);
+    m_states->start(kStatePeriodMs);
+    m_relisten = new QTimer(this);
+    m_relisten->setObjectName(QStringLiteral("roundList"));
+    connect(m_relisten, &QTimer::timeout, this, [this] {
+        if (isVisible())
+            refreshRounds();
+    });
+    m_relisten->start(kListPeriodMs);
     refreshRounds();
+}
+
+void RoundsPanel::showStatesNow()
+{
+    const std::int64_t now = localClock() + m_offsetMs;
+    for (std::size_t i = 0; i < m_rounds.size() && static_cast<int>(i) < m_list->rowCount(); ++i)
+        if (QStandardItem* state = m_list->item(static_cast<int>(i), 3);
+            state && state->text() != roundStateText(m_rounds[i], now))
+            state->setText(roundStateText(m_rounds[i], now));
 }
 
 void RoundsPanel::failed(const QString& what, const QString& message)

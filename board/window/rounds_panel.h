@@ -13,6 +13,7 @@
 class QPushButton;
 class QStandardItemModel;
 class QTableView;
+class QTimer;
 
 namespace quarvel::board {
 
@@ -36,6 +37,11 @@ public:
     void refreshRounds();
     /** Shows the rounds as the server listed them. */
     void takeRounds(std::vector<hall::ContestRound> rounds);
+    /** Each round's state shown again by the clock now: a start or an end needs no 刷新. */
+    void showStatesNow();
+    /** How often the states are shown again, and the list read again from the server. */
+    static constexpr int kStatePeriodMs = 1000;
+    static constexpr int kListPeriodMs = 10'000;
     const std::vector<hall::ContestRound>& rounds() const { return m_rounds; }
     /** The round chosen in the list, or none. */
     const hall::ContestRound* chosen() const;
@@ -75,6 +81,8 @@ private:
     void failed(const QString& what, const QString& message);
 
     RoundWorker& m_worker;
+    QTimer* m_states;   ///< every kStatePeriodMs
+    QTimer* m_relisten; ///< every kListPeriodMs: what another board or the command line did
     std::int64_t m_offsetMs = 0;
     std::vector<hall::ContestRound> m_rounds;
     QStandardItemModel* m_list;
@@ -82,7 +90,7 @@ private:
     NewRoundDialog* m_dialog = nullptr;
 };
 
-/** A round's state at `nowMs` on the server's clock: 未开始, 进行中, 已结束, 已提前结束. */
+/** A round's state at `nowMs` on the server's clock (hall::roundStateName()). */
 QString roundStateText(const hall::ContestRound& round, std::int64_t nowMs);
 
 } // namespace quarvel::board

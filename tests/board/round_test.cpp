@@ -426,6 +426,66 @@ TEST(RaceStandings, PlacesInTheRoundAndInEachGroup)
     EXPECT_EQ(places, (std::vector<std::pair<int, int>>{{4, 2}, {3, 2}, {1, 1}, {2, 1}}));
 }
 
+TEST(RaceStandings, ATieIsPlacedByTheBoardsOwnRule)
+{
+    // The same seats as results of the round on the board's lines, and as the race view's.
+    struct Row
+    {
+        const char* name;
+        std::string firstFinish, secondFinish;
+        std::vector<int> places;
+    };
+    const Row rows[] = {
+        {"equal figures: the earlier finish first",
+         "2026-12-16T09:05:00.000Z",
+         "2026-12-16T09:04:00.000Z",
+         {2, 1}},
+        {"equal figures and finish: one place shared",
+         "2026-12-16T09:05:00.000Z",
+         "2026-12-16T09:05:00.000Z",
+         {1, 1}},
+        {"still typing, no finish: one place shared", "", "", {1, 1}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RaceStandings race(std::vector<board::RosterLine>(kRoster.begin(), kRoster.begin() + 2),
+                           10);
+        std::vector<board::BoardRow> lines(2);
+        for (std::size_t i = 0; i < 2; ++i) {
+            core::ReportedTest& result = lines[i];
+            result.name = kRoster[i].name;
+            result.score = 100;
+            result.correct = 104;
+            result.wrong = 1;
+            result.finishedUtc = i == 0 ? row.firstFinish : row.secondFinish;
+            if (result.finishedUtc.empty())
+                race.take(report(kRoster[i].seat, 3000, 105, 1), {});
+            else
+                race.finish(kRoster[i].seat, result);
+        }
+        race.rank();
+        EXPECT_EQ((std::vector<int>{race.seats()[0].place, race.seats()[1].place}), row.places);
+        const std::vector<board::BoardRow> ranked = board::ranking(lines, board::RankBy::Latest);
+        const std::vector<int> boardPlaces = board::places(ranked);
+        for (std::size_t i = 0; i < 2; ++i)
+            EXPECT_EQ(boardPlaces[i], row.places[ranked[i].name == kRoster[0].name ? 0 : 1])
+                << ranked[i].name;
+    }
+}
+
+TEST(RaceStandings, AVoidedTestFinishesNoSeat)
+{
+    RaceStandings race(kRoster, 10);
+    race.take(report("A01", 3000, 40, 0), {});
+    core::ReportedTest voided;
+    voided.name = "张三";
+    voided.score = 900;
+    voided.status = "discarded";
+    race.finish("A01", voided);
+    EXPECT_EQ(markOf(race.seats()[0], 3000), SeatMark::Typing);
+    EXPECT_EQ(race.seats()[0].score(), 40);
+}
+
 TEST(RoundLines, FilteredToARoundAndAGroup)
 {
     std::vector<board::BoardRow> rows(4);
@@ -454,14 +514,24 @@ TEST(RoundExports, ARoundsTitleLeadsTheCsvAndNoTitleChangesNothing)
     const std::string plain = board::csvOf(lines, places, board::CsvEncoding::Utf8WithMark);
     EXPECT_EQ(board::csvOf(lines, places, board::CsvEncoding::Utf8WithMark, nullptr, {}), plain);
     EXPECT_EQ(plain.rfind("\xEF\xBB\xBF名次,", 0), 0u);
+    // A round's export: its title first, and its group and lateness after the other columns.
     const std::string titled =
         board::csvOf(lines, places, board::CsvEncoding::Utf8WithMark, nullptr, "第一轮, 初赛");
-    EXPECT_EQ(titled, "\xEF\xBB\xBF\"第一轮, 初赛\"\r\n" + plain.substr(3));
+    const std::size_t titlesEnd = plain.find("\r\n");
+    EXPECT_EQ(titled, "\xEF\xBB\xBF\"第一轮, 初赛\"\r\n" + plain.substr(3, titlesEnd - 3) +
+                          ",组别,迟到 (秒)" +
+                          plain.substr(titlesEnd, plain.size() - titlesEnd - 2) + ",,0.0\r\n");
     EXPECT_EQ(
         board::csvOf(lines, places, board::CsvEncoding::Utf8WithMark, nullptr, "=1+1").substr(3, 8),
         "\"'=1+1\"\r");
     EXPECT_EQ(board::csvOf(lines, places, board::CsvEncoding::Gbk, nullptr, "决赛"),
-              A("决赛\r\n") + board::csvOf(lines, places, board::CsvEncoding::Gbk));
+              A("决赛\r\n") + core::ansiFromUtf8(titled.substr(titled.find("\r\n") + 2)));
+
+    lines[0].group = "一班";
+    lines[0].startLatenessMs = 25'149;
+    const std::string late =
+        board::csvOf(lines, places, board::CsvEncoding::Utf8WithMark, nullptr, "决赛");
+    EXPECT_TRUE(late.ends_with(",一班,25.1\r\n")) << late;
 }
 
 TEST(RoundExports, SheetNameOfATitle)

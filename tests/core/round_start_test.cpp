@@ -164,10 +164,14 @@ TEST_F(RoundTestFixture, AnEarlyEndFinishesTheTestAsAtZero)
     EXPECT_FALSE(test.running());
     EXPECT_EQ(test.RemainingSeconds, 0);
     EXPECT_EQ(model.text(TextElement::UsedTime), "0");
-    EXPECT_EQ(model.messages, std::vector<AnsiString>{messages::testFinished()});
-    EXPECT_EQ(results(), A("[成绩记录]\r\nA01=2;2;0;5\r\n"));
+    EXPECT_EQ(model.messages, std::vector<AnsiString>{messages::roundEndedEarly()})
+        << "the time did not run out: the round ended";
+    EXPECT_EQ(results(), A("[成绩记录]\r\nA01=2;2;0;5\r\n")) << "Note.ini keeps the minutes set";
     ASSERT_EQ(history.rows.size(), 1u);
     EXPECT_EQ(history.rows[0].roundId, "round-1");
+    EXPECT_EQ(history.rows[0].status, "ended");
+    EXPECT_EQ(history.rows[0].minutes, 1) << "the minutes it ran, counted up";
+    EXPECT_DOUBLE_EQ(history.rows[0].speed, 6.0) << "one character in ten seconds";
     EXPECT_EQ(model.sampleText(), "notice");
     EXPECT_TRUE(model.enabled(SwitchElement::Button1));
 
@@ -190,6 +194,130 @@ TEST_F(RoundTestFixture, AnEndAheadComesAtItsSecondAndNeverLengthensTheTest)
     test.endRunningAt(ticks.now + 600000);
     tick(60);
     EXPECT_FALSE(test.running()) << "an end after the test's own changes nothing";
+}
+
+TEST_F(RoundTestFixture, AnEarlyEndCountsEveryFigureButNoteIniOverTheTimeTyped)
+{
+    const struct
+    {
+        const char* name;
+        int endAfterSeconds;
+        bool endAhead;
+        std::int32_t minutes;
+        double speed;
+    } cases[] = {
+        {"ended now, 103 s into five minutes", 103, false, 2, 32 * 60.0 / 103},
+        {"an end ahead, its second 61 s in", 61, true, 2, 32 * 60.0 / 61},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        history.rows.clear();
+        model.messages.clear();
+        std::string sample;
+        for (int i = 0; i < 40; ++i)
+            sample += ansiFromUtf8("比");
+        test.startRound({"round-1", sample, "A01", 5, 0});
+        std::string typed;
+        for (int i = 0; i < 32; ++i)
+            typed += ansiFromUtf8("比");
+        model.type(typed);
+        if (c.endAhead) {
+            test.endRunningAt(ticks.now + c.endAfterSeconds * 1000);
+            tick(c.endAfterSeconds);
+        } else {
+            tick(c.endAfterSeconds);
+            test.endRunningNow();
+        }
+        EXPECT_FALSE(test.running());
+        ASSERT_EQ(history.rows.size(), 1u);
+        EXPECT_EQ(history.rows[0].minutes, c.minutes);
+        EXPECT_NEAR(history.rows[0].speed, c.speed, 0.01);
+        EXPECT_EQ(history.rows[0].status, "ended");
+        EXPECT_EQ(model.messages, std::vector<AnsiString>{messages::roundEndedEarly()});
+        EXPECT_TRUE(results().ends_with("=64;64;0;5\r\n")) << results();
+    }
+}
+
+/** The round's test as the journal kept it when the program was killed 20 s into it. */
+RunningTest killedRoundTest(const std::string& sample)
+{
+    TempFolder folder;
+    folder.write("zvNote.txt", "notice");
+    ProgramFiles files{folder.folder()};
+    FixedClock clock;
+    FakeTicks ticks;
+    FakeUtc utc;
+    KeptHistory history;
+    KeptJournal journal;
+    ElementModel model;
+    TypingTest test{model, files, clock, &ticks, &history, &utc, &journal};
+    model.onTypedTextChange = [&] { test.RichEdit2Change(); };
+    test.startRound({"round-1", sample, "A01", 3, 1500});
+    model.type(A("比赛"));
+    for (int i = 0; i < 20; ++i) {
+        ticks.now += 1000;
+        test.Timer1Timer();
+    }
+    return journal.saves.back();
+}
+
+TEST_F(RoundTestFixture, ARoundsTestTheProgramEndedInIsHeldForItsRoundNotOffered)
+{
+    journal.left = killedRoundTest(kRoundSample);
+    test.offerUnfinished();
+    EXPECT_TRUE(model.questions.empty()) << "its text is not in Text/: only its round goes on";
+    ASSERT_NE(test.heldRoundTest(), nullptr);
+    EXPECT_EQ(test.heldRoundTest()->roundId, "round-1");
+    EXPECT_FALSE(test.running());
+
+    EXPECT_FALSE(test.resumeRound(ansiFromUtf8("另一篇文章"), 3, 100)) << "not its text";
+    EXPECT_FALSE(test.running());
+    ASSERT_TRUE(test.resumeRound(kRoundSample, 4, 100)) << "the round, extended, has 100 s left";
+    EXPECT_EQ(test.heldRoundTest(), nullptr);
+    EXPECT_TRUE(test.running());
+    EXPECT_EQ(test.RemainingSeconds, 100);
+    EXPECT_EQ(model.sampleText(), kRoundSample);
+    EXPECT_EQ(model.typedText(), A("比赛"));
+    EXPECT_EQ(model.text(TextElement::Edit1), "A01");
+    EXPECT_EQ(model.text(TextElement::MaskEdit1), "4");
+    EXPECT_EQ(test.roundId(), "round-1");
+    model.type(A("比赛的"));
+    tick(100);
+    EXPECT_FALSE(test.running());
+    ASSERT_EQ(history.rows.size(), 1u);
+    EXPECT_EQ(history.rows[0].status, "resumed");
+    EXPECT_EQ(history.rows[0].roundId, "round-1");
+    EXPECT_EQ(history.rows[0].startLatenessMs, 1500);
+    EXPECT_EQ(history.rows[0].charsCorrect, 3);
+    EXPECT_EQ(history.rows[0].id, journal.saves.front().id) << "the same test, gone on with";
+}
+
+TEST_F(RoundTestFixture, AHeldRoundsTestIsKeptAsItStoodWhenItsRoundIsOverOrAnotherTestStarts)
+{
+    for (const bool byStart : {false, true}) {
+        SCOPED_TRACE(byStart ? "another test starts" : "its round is over");
+        history.rows.clear();
+        journal.left = killedRoundTest(kRoundSample);
+        test.offerUnfinished();
+        ASSERT_NE(test.heldRoundTest(), nullptr);
+        if (byStart) {
+            folder.write("Text/Text3.txt", "sample3");
+            model.setText(TextElement::Edit1, "B02");
+            model.setText(TextElement::MaskEdit1, "1");
+            model.setText(TextElement::MaskEdit3, "3");
+            test.Button1Click();
+            EXPECT_TRUE(test.running());
+        } else {
+            test.recordHeldRound();
+        }
+        EXPECT_EQ(test.heldRoundTest(), nullptr);
+        ASSERT_EQ(history.rows.size(), 1u);
+        EXPECT_EQ(history.rows[0].status, "interrupted");
+        EXPECT_EQ(history.rows[0].roundId, "round-1");
+        EXPECT_EQ(history.rows[0].charsCorrect, 2);
+        EXPECT_TRUE(model.questions.empty());
+        test.endRunningNow();
+    }
 }
 
 TEST_F(RoundTestFixture, APrivateTestAfterARoundIsInNoRound)

@@ -368,7 +368,8 @@ done
 sleep 1
 
 # At home: each rostered folder's Note.ini holds its test under the roster's name, for the four
-# minutes it came to; its history the round and how late its test began.
+# minutes it came to; its history the round, how late its test began, and that the round ended
+# it early.
 expect_note() {
   local expected
   expected=$(printf '[成绩记录]\r\n%s\r\n' "$2" | iconv -f UTF-8 -t GBK | od -An -tx1)
@@ -380,7 +381,7 @@ expect_note A02 '李四=6;6;0;4'
 [ -e "$work/A03/Note.ini" ] && fail "the seat off the roster has a result"
 home_row() {
   sqlite3 "$work/$1/History.db" "SELECT name || '|' || typed_bytes || '|' || round_id || '|' ||
-    (start_lateness_ms BETWEEN 0 AND 3000) FROM tests WHERE status = 'finished'" 2>&1
+    (start_lateness_ms BETWEEN 0 AND 3000) FROM tests WHERE status = 'ended'" 2>&1
 }
 [ "$(home_row A01)" = "张三|14|$round|1" ] || fail "A01's history holds '$(home_row A01)'"
 [ "$(home_row A02)" = "李四|6|$round|1" ] || fail "A02's history holds '$(home_row A02)'"

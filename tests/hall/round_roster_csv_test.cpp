@@ -83,6 +83,17 @@ TEST(RoundRosterCsv, EachLineThatIsNoRosterLineIsNamed)
         {"robustness: the line counted across blank lines",
          "A01,张三\n\n\nA01,李四\n",
          {"第 4 行"}},
+        {"robustness: tab-separated, as Excel's 文本文件 (制表符分隔) writes it",
+         "座位\t姓名\r\nA01\t张三\r\n",
+         {"第 1 行", "制表符", "CSV UTF-8 (逗号分隔)"}},
+        {"robustness: UTF-16, as Excel's Unicode 文本 writes it",
+         std::string("\xFF\xFE"
+                     "A\0"
+                     "0\0"
+                     "1\0"
+                     "\t\0",
+                     10),
+         {"Unicode 文本", "CSV UTF-8 (逗号分隔)"}},
     };
     for (const Refused& row : rows) {
         SCOPED_TRACE(row.row);

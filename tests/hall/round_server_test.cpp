@@ -254,6 +254,10 @@ TEST(RoundPlans, EachPlanTheBoardMustNotMakeIsRefusedByName)
              p.roster.push_back({"P09", "李四", ""});
          }),
          "P09"},
+        {"robustness: a seat in lower case", with([](auto& p) {
+             p.roster.push_back({"p02", "李四", ""});
+         }),
+         "区分大小写, 大厅里有 P02"},
         {"robustness: a roster line with no name", with([](auto& p) {
              p.roster.push_back({"P02", " ", ""});
          }),
@@ -326,7 +330,7 @@ TEST(RoundPlans, AnOrganisersLoginCreatesExtendsAndEndsARoundAsPlanned)
 
     hall::extendRound(organiser, now, 3);
     hall::extendRound(organiser, later, 1);
-    hall::endRound(organiser, later); // not started yet: cancelled
+    EXPECT_FALSE(hall::endRound(organiser, later)) << "not started yet: cancelled";
     const std::int64_t ended = serverNowMs(database);
     const auto again = hall::readRounds(organiser);
     EXPECT_EQ(again[1].minutes, 8);
@@ -334,6 +338,8 @@ TEST(RoundPlans, AnOrganisersLoginCreatesExtendsAndEndsARoundAsPlanned)
     EXPECT_EQ(again[0].minutes, 6);
     ASSERT_TRUE(again[0].endedAtMs);
     EXPECT_LE(*again[0].endedAtMs, ended);
+    EXPECT_STREQ(hall::roundStateName(again[0], ended), "已取消");
+    EXPECT_STREQ(hall::roundStateName(again[1], ended), "进行中");
 
     const auto refused = [&](const std::function<void()>& call, const std::string& named) {
         try {

@@ -15,14 +15,33 @@
 
 using namespace quarvel;
 
+namespace {
+
+constexpr const char* kUsage =
+    "usage: hall_simulated_pc <program folder> <tests> [--store-only]\n"
+    "       hall_simulated_pc <program folder> round\n"
+    "The folder holds the seat's Contest.ini and Contest.pgpass; <tests> tests are stored in\n"
+    "its History.db and sent until the program is killed (--store-only: stored, not sent).\n"
+    "With round it types the hall's next round for the seat and sends that test.\n";
+
+} // namespace
+
 int main(int argc, char** argv)
 {
-    if (argc < 3)
+    if (argc > 1 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (argc < 3) {
+        std::fputs(kUsage, stderr);
         return 2;
+    }
     const std::string folder = argv[1];
     const auto settings = hall::readContestSettings(folder);
-    if (!settings)
+    if (!settings) {
+        std::fprintf(stderr, "hall_simulated_pc: no Contest.ini in %s\n", folder.c_str());
         return 2;
+    }
     if (std::string(argv[2]) == "round") {
         hall::HallSender sender(*settings, folder + "History.db", [](const hall::HallStatus&) {});
         store::HistoryStore(folder + "History.db")

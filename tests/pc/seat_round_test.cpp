@@ -1,6 +1,7 @@
 // A seat's round without a window, on a clock the test moves: the countdown, the start at the
 // server's clock, the progress streamed, an extension, an early end, and one watcher a folder.
 #include "core/ansi_text.h"
+#include "core/running_test.h"
 #include "core/sha256.h"
 #include "pc/round_watch.h"
 #include "pc/seat_round.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -205,6 +207,134 @@ TEST_F(SeatRoundTest, ARoundNoLongerNamedBeforeItsEndStopsItsTest)
     round.news(hall::RoundNews{});
     EXPECT_FALSE(run.test().running());
     EXPECT_EQ(history.rows.size(), 1u);
+}
+
+/** The round's test the journal held when the program was killed: 2 s late, "ab" typed. */
+core::RunningTest killedTest()
+{
+    core::RunningTest test;
+    test.id = "killed-test";
+    test.name = core::ansiFromUtf8("张三");
+    test.minutes = 3;
+    test.sampleSha256 = core::sha256Hex(kSample);
+    test.secondsLeft = 120;
+    test.typed = "ab";
+    test.startedUtc = 1'797'411'500'000;
+    test.roundId = "round-1";
+    test.startLatenessMs = 2000;
+    return test;
+}
+
+TEST_F(SeatRoundTest, APcStartedAgainMidRoundGoesOnWithItsTestForTheTimeTheRoundHasLeft)
+{
+    // Killed in the round, which began 81 s ago; its seat began 2 s late, so 101 s are left.
+    journal.left = killedTest();
+    run.test().offerUnfinished();
+    const hall::SeatRound seat = seatRound(3, kNow - 81'000);
+    round.news(newsOf(seat));
+    EXPECT_FALSE(run.test().running());
+    round.start(startOf(seat, pcNow(), 81'000));
+    ASSERT_TRUE(run.test().running());
+    EXPECT_EQ(run.test().RemainingSeconds, 101);
+    EXPECT_EQ(elements.typedText(), "ab");
+    EXPECT_EQ(sampleBox(), "abcdefgh");
+    ASSERT_EQ(posted.starts.size(), 1u);
+    EXPECT_EQ(posted.starts[0].second, kNow - 79'000) << "its first start, which the server keeps";
+    loop.advance(2000);
+    ASSERT_FALSE(posted.progress.empty());
+    EXPECT_EQ(posted.progress.back().typedBytes, 2);
+    EXPECT_EQ(posted.progress.back().latenessMs, 2000);
+    loop.advance(99'000);
+    EXPECT_FALSE(run.test().running()) << "it ends with the round";
+    ASSERT_EQ(history.rows.size(), 1u);
+    EXPECT_EQ(history.rows[0].id, "killed-test");
+    EXPECT_EQ(history.rows[0].status, "resumed");
+    EXPECT_EQ(history.rows[0].roundId, "round-1");
+    // Told of the round again: it is typed here, nothing starts.
+    round.start(startOf(seat, pcNow(), 182'000));
+    EXPECT_FALSE(run.test().running());
+}
+
+TEST_F(SeatRoundTest, AHeldTestWhoseRoundIsOverIsKeptAsItStoodAndNoFreshTestBegins)
+{
+    struct Case
+    {
+        const char* name;
+        std::optional<hall::RoundNews> news;
+        std::int64_t roundStartedAgoMs;
+        std::optional<std::int64_t> endedAgoMs;
+    };
+    const Case cases[] = {
+        {"the start comes past the seat's end", std::nullopt, 190'000, std::nullopt},
+        {"the server names no round", hall::RoundNews{}, 0, std::nullopt},
+        {"its round ended early", std::nullopt, 60'000, 5000},
+        {"its round is over by its length", std::nullopt, 200'000, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        history.rows.clear();
+        journal.left = killedTest();
+        run.test().offerUnfinished();
+        hall::SeatRound seat = seatRound(3, pcNow() - c.roundStartedAgoMs);
+        if (c.endedAgoMs)
+            seat.round.endedAtMs = pcNow() - *c.endedAgoMs;
+        if (std::string(c.name).starts_with("the start"))
+            round.start(startOf(seat, pcNow(), c.roundStartedAgoMs));
+        else
+            round.news(c.news ? *c.news : newsOf(seat));
+        EXPECT_FALSE(run.test().running());
+        EXPECT_EQ(run.test().heldRoundTest(), nullptr);
+        ASSERT_EQ(history.rows.size(), 1u);
+        EXPECT_EQ(history.rows[0].status, "interrupted");
+        EXPECT_EQ(history.rows[0].id, "killed-test");
+        round.start(startOf(seat, pcNow(), c.roundStartedAgoMs));
+        EXPECT_FALSE(run.test().running()) << "a second test of the round never begins";
+    }
+}
+
+TEST_F(SeatRoundTest, TheTypistsOwnTestsAreRefusedOnlyShortlyBeforeARoundsStart)
+{
+    struct Case
+    {
+        const char* name;
+        std::int64_t startsInMs;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a round tomorrow", 24LL * 3600'000, false},
+        {"a round in six minutes", 6 * 60'000, false},
+        {"a round in five minutes", 5 * 60'000, true},
+        {"a round in ten seconds", 10'000, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        elements.messages.clear();
+        round.news(newsOf(seatRound(10, pcNow() + c.startsInMs)));
+        EXPECT_EQ(round.takeButton1(), c.refused);
+        EXPECT_EQ(elements.messages.size(), c.refused ? 1u : 0u);
+    }
+}
+
+TEST_F(SeatRoundTest, AfterTheRoundTheMinutesBoxHoldsWhatItHeldBefore)
+{
+    for (const bool early : {false, true}) {
+        SCOPED_TRACE(early ? "ended early" : "to its end");
+        elements.setText(core::TextElement::MaskEdit1, "7");
+        hall::SeatRound seat = seatRound(1, pcNow());
+        seat.round.id = early ? "round-early" : "round-full";
+        round.start(startOf(seat, pcNow()));
+        ASSERT_TRUE(run.test().running());
+        EXPECT_EQ(elements.text(core::TextElement::MaskEdit1), "1");
+        loop.advance(early ? 20'000 : 60'000);
+        if (early) {
+            seat.round.endedAtMs = pcNow();
+            round.news(newsOf(seat));
+        }
+        EXPECT_FALSE(run.test().running());
+        EXPECT_EQ(elements.text(core::TextElement::MaskEdit1), "7");
+    }
+    ASSERT_EQ(history.rows.size(), 2u);
+    EXPECT_EQ(history.rows[0].minutes, 1) << "the round's minutes in its record";
 }
 
 TEST_F(SeatRoundTest, NewsFromAnotherThreadComesThroughTheLoopAndNotAfterTheRoundHasGone)

@@ -199,7 +199,9 @@ private slots:
         QCOMPARE(rows[0].sampleDigit, -1);
         QCOMPARE(rows[0].sampleSha256, core::sha256Hex(kSample));
         QCOMPARE(rows[0].name, std::string("张三"));
-        // At rest as after any test, and the round is not announced again.
+        // At rest as after any test, its minutes as before the round, and the round is not
+        // announced again.
+        QCOMPARE(f.MaskEdit1->text(), QStringLiteral("10"));
         QCOMPARE(sampleBox(), QStringLiteral("测试说明"));
         QCOMPARE(f.Edit1->text(), QString());
         QVERIFY(!f.Edit1->isReadOnly());
@@ -224,8 +226,11 @@ private slots:
         rounds().news(newsOf(longer));
         QVERIFY(!form->typingTest().running());
         QVERIFY(!form->Timer1->isActive());
-        QCOMPARE(testing::presenter().messages.last(), QStringLiteral("已经按设定时间测试完毕"));
+        // The time did not run out: the round ended.
+        QCOMPARE(testing::presenter().messages.last(),
+                 QStringLiteral("比赛已提前结束, 测试到此为止"));
         QVERIFY(folder->read("Note.ini").endsWith(";3\r\n"));
+        QCOMPARE(store::readHistory(folder->path("History.db")).at(0).minutes, 1);
         QCOMPARE(store::readHistory(folder->path("History.db")).at(0).roundId,
                  std::string("round-1"));
         QCOMPARE(sampleBox(), QStringLiteral("测试说明"));

@@ -31,6 +31,7 @@
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <map>
 #include <mutex>
@@ -355,6 +356,36 @@ private slots:
         QTRY_COMPARE(testing::presenter().messages.size(), 1);
         QCOMPARE(testing::presenter().messages[0],
                  QStringLiteral("无法延长这一轮: 这一轮已经结束"));
+    }
+
+    void theRoundsPanelFollowsTheRoundsStatesByItself()
+    {
+        auto hall = std::make_shared<FakeHall>();
+        hall::ContestRound cancelled = roundOf("r3", "预赛", false);
+        cancelled.endedAtMs = cancelled.startsAtMs - 30'000; // ended before its start
+        hall::ContestRound ending = roundOf("r2", "复赛", false);
+        ending.endedAtMs = ending.startsAtMs + 90'000;
+        hall->rounds = {roundOf("r1", "初赛", false), ending, cancelled};
+        board::RoundWorker worker(std::make_unique<FakeService>(hall));
+        board::RoundsPanel panel(worker);
+        std::int64_t now = 1'000'000 - 5000;
+        panel.localClock = [&now] { return now; };
+        QTRY_COMPARE(panel.list().rowCount(), 3);
+        panel.showStatesNow();
+        QCOMPARE(cell(panel.list(), 0, 3), QStringLiteral("未开始"));
+        QCOMPARE(cell(panel.list(), 1, 3), QStringLiteral("未开始"));
+        QCOMPARE(cell(panel.list(), 2, 3), QStringLiteral("已取消")); // as `round list` says
+        auto* states = panel.findChild<QTimer*>(QStringLiteral("roundStates"));
+        QVERIFY(states && states->isActive());
+        QVERIFY(panel.findChild<QTimer*>(QStringLiteral("roundList"))->isActive());
+        // The start comes, then the early end, without 刷新.
+        now = 1'000'000 + 1000;
+        QTRY_COMPARE(cell(panel.list(), 0, 3), QStringLiteral("进行中"));
+        QCOMPARE(cell(panel.list(), 1, 3), QStringLiteral("进行中"));
+        now = 1'000'000 + 91'000;
+        QTRY_COMPARE(cell(panel.list(), 1, 3), QStringLiteral("提前结束"));
+        QCOMPARE(cell(panel.list(), 0, 3), QStringLiteral("进行中"));
+        QCOMPARE(cell(panel.list(), 2, 3), QStringLiteral("已取消"));
     }
 
     void theRaceShowsEverySeatAsItsProgressStreamsIn()
