@@ -128,6 +128,8 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ "$(journal_typed)" = 'ni hao' ] || stop "the journal holds '$(journal_typed)', not what was typed"
+# Killed a while into the round, so that the time it has left is plainly less than a test's.
+until [ "$(date +%s)" -ge $((starts_at + 15)) ]; do sleep 0.2; done
 import -window root "$out/restart-before-kill.png"
 kill -9 "$app"
 wait "$app" 2>/dev/null || true
@@ -145,6 +147,12 @@ testing || stop "the round's test did not go on after the restart: $(title)"
 resumed_at=$(date +%s)
 echo "going on $((resumed_at - starts_at)) s into the round" >>"$out/restart.txt"
 import -window root "$out/restart-resumed.png"
+# The time it goes on for is what the round has left (the journal holds it each second).
+left=$(sqlite3 "$pc/History.db" 'SELECT seconds_left FROM running_tests' 2>/dev/null || true)
+round_left=$((ends_at - $(date +%s)))
+[ -n "$left" ] && [ "$left" -le $((round_left + 2)) ] && [ "$left" -ge $((round_left - 10)) ] ||
+  fail "after the restart the test has '$left' s left, the round $round_left s"
+echo "$left s left of the test, $round_left s of the round" >>"$out/restart.txt"
 type_in ' shi jie'
 for _ in $(seq 100); do
   [ "$(journal_typed)" = 'ni hao shi jie' ] && break
