@@ -1,7 +1,7 @@
 // The running test's seconds, as the window's timer brings them.
 #include "test_run.h"
 
-#include "seat_round.h"
+#include "test_follower.h"
 
 namespace quarvel::pc {
 
@@ -19,7 +19,7 @@ TestRun::~TestRun()
         m_rounds->detach();
 }
 
-void TestRun::follow(SeatRound& rounds)
+void TestRun::follow(TestFollower& rounds)
 {
     m_rounds = &rounds;
     rounds.attach(m_elements, m_test, m_files);
@@ -32,7 +32,7 @@ void TestRun::tick()
     // Whatever the tick throws, a round's test it ended sends no more.
     const struct AfterTick
     {
-        SeatRound* rounds;
+        TestFollower* rounds;
         ~AfterTick()
         {
             if (rounds)

@@ -6,7 +6,7 @@
 
 namespace quarvel::pc {
 
-class SeatRound;
+class TestFollower;
 
 /**
  * The window's typing test on the services a PC keeps beside it. The window lends its
@@ -28,8 +28,8 @@ public:
     TestRun(const TestRun&) = delete;
     TestRun& operator=(const TestRun&) = delete;
 
-    /** The hall's rounds drive this test from now on, until the run goes. */
-    void follow(SeatRound& rounds);
+    /** The hall's rounds (or another follower) drive this test from now on, until the run goes. */
+    void follow(TestFollower& rounds);
 
     core::TypingTest& test() { return m_test; }
     const core::TypingTest& test() const { return m_test; }
@@ -51,7 +51,7 @@ private:
     core::MainElements& m_elements;
     const core::ProgramFiles& m_files;
     core::TypingTest m_test;
-    SeatRound* m_rounds = nullptr;
+    TestFollower* m_rounds = nullptr;
 };
 
 } // namespace quarvel::pc

@@ -2,8 +2,8 @@
 // server's clock, the progress streamed, an extension, an early end, and one watcher a folder.
 #include "core/ansi_text.h"
 #include "core/sha256.h"
-#include "pc/round_watch.h"
-#include "pc/seat_round.h"
+#include "pc/hall/round_watch.h"
+#include "pc/hall/seat_round.h"
 #include "pc_fixture.h"
 
 #include <gtest/gtest.h>

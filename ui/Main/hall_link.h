@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/finished_test.h"
-#include "pc/hall_link.h"
+#include "pc/hall/hall_link.h"
 #include "qt_event_loop.h"
 
 #include <QLabel>

@@ -2,7 +2,7 @@
 // window's event loop. The round itself is the PC's room's; the window forwards to it.
 #pragma once
 
-#include "pc/seat_round.h"
+#include "pc/hall/seat_round.h"
 #include "qt_event_loop.h"
 
 #include <QObject>

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "core/finished_test.h"
-#include "event_loop.h"
 #include "hall/status_text.h"
+#include "pc/event_loop.h"
 
 #include <functional>
 #include <memory>
