@@ -7,7 +7,9 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace quarvel::win {
@@ -59,6 +61,8 @@ private:
     LRESULT composition(WPARAM wParam, LPARAM lParam);
     /** Puts committed text in at the caret as one change, or refuses it when it is too long. */
     void commit(const std::wstring& text);
+    /** The key whose WM_KEYDOWN is handled: its source, which pays for its changes. */
+    void stampKey(std::uint8_t key);
     /** Reads the control's text again when it changed since the last read. */
     void refresh() const;
     bool pasteRefused() const { return !m_pasteAllowed || readOnly(); }
@@ -90,6 +94,11 @@ private:
     mutable core::AnsiString m_text;     ///< the text as last read
     mutable std::size_t m_unchanged = 0; ///< first bytes unchanged since takeUnchanged
     core::AnsiString m_textAtTake;       ///< the text at the previous takeChange
+    // What pays for the changes, from the keyboard witness's ledger.
+    bool m_inKey = false;                         ///< a key's messages are being handled
+    std::optional<core::KeyStamp> m_keyStamp;     ///< the source of the key being handled
+    std::optional<core::KeyPayment> m_keyPayment; ///< what its first change paid
+    core::KeyPayment m_commitPayment;             ///< what the pending commit paid
 };
 
 } // namespace quarvel::win
