@@ -1,8 +1,9 @@
 // The Win32 typing box's cost per key at each length typed, under Wine or on Windows: the box
 // holds the length already typed, keys come through SendInput as a typist's do, and each change
 // is taken as the window takes it (the change and the unchanged bytes). Prints the process's CPU
-// per key, user and system, at each length.
-//   win_typing_box_bench [lengths...]   (default 0 5000 20000 50000 200000)
+// per key, user and system, at each length. With --bare the changes are counted, not taken: the
+// control's own cost, which no reading back can lower.
+//   win_typing_box_bench [--bare] [lengths...]   (default 0 5000 20000 50000 200000)
 #include "win/keyboard_witness.h"
 #include "win/typing_box.h"
 
@@ -42,7 +43,8 @@ void pump()
 /** A typist's text: words and spaces, a line end now and then. */
 std::string typedText(std::size_t length)
 {
-    const std::string line = "the quick brown fox jumps over the lazy dog while the typist keeps pace\r\n";
+    const std::string line =
+        "the quick brown fox jumps over the lazy dog while the typist keeps pace\r\n";
     std::string text;
     while (text.size() < length)
         text += line;
@@ -57,8 +59,12 @@ std::string typedText(std::size_t length)
 int wmain(int argc, wchar_t** argv)
 {
     std::vector<std::size_t> lengths;
+    bool bare = false;
     for (int i = 1; i < argc; ++i)
-        lengths.push_back(static_cast<std::size_t>(std::wcstoull(argv[i], nullptr, 10)));
+        if (std::wstring(argv[i]) == L"--bare")
+            bare = true;
+        else
+            lengths.push_back(static_cast<std::size_t>(std::wcstoull(argv[i], nullptr, 10)));
     if (lengths.empty())
         lengths = {0, 5000, 20000, 50000, 200000};
     LoadLibraryW(L"Msftedit.dll");
@@ -72,8 +78,10 @@ int wmain(int argc, wchar_t** argv)
     MoveWindow(box.handle(), 0, 0, 620, 360, TRUE);
     std::size_t changes = 0;
     box.OnChange = [&] {
-        box.takeChange();
-        box.takeUnchanged();
+        if (!bare) {
+            box.takeChange();
+            box.takeUnchanged();
+        }
         ++changes;
     };
     // The parent is a static control: the box's change notices go to it, handed on from here.

@@ -56,30 +56,25 @@ void TypingBox::refresh() const
     if (!m_stale)
         return;
     m_stale = false;
-    core::AnsiString now = ansiFromBoxText(richBoxText(m_box));
-    const core::TypedChange change = core::changeBetween(m_text, now);
-    m_unchanged = std::min(m_unchanged, change.position);
-    m_text = std::move(now);
+    m_mirror.update(m_box);
 }
 
 const core::AnsiString& TypingBox::text() const
 {
     refresh();
-    return m_text;
+    return m_mirror.text();
 }
 
 std::size_t TypingBox::takeUnchanged()
 {
     refresh();
-    const std::size_t unchanged = std::min(m_unchanged, m_text.size());
-    m_unchanged = m_text.size();
-    return unchanged;
+    return m_mirror.takeUnchanged();
 }
 
 core::TypedChange TypingBox::takeChange()
 {
     refresh();
-    core::TypedChange change = core::changeBetween(m_textAtTake, m_text);
+    core::TypedChange change = m_mirror.takeChange();
     core::KeyLedger& ledger = KeyboardWitness::ledger();
     if (m_commitPending) {
         change.route = core::EditRoute::InputMethodCommit;
@@ -92,7 +87,6 @@ core::TypedChange TypingBox::takeChange()
         change.payment = ledger.payForEdit();
     }
     m_commitPending = false;
-    m_textAtTake = m_text;
     return change;
 }
 

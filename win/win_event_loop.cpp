@@ -33,8 +33,7 @@ void registerLoopClass()
 /** SetTimer counts in a UINT and rounds up what is shorter than its least. */
 UINT timerMilliseconds(std::int64_t ms)
 {
-    return static_cast<UINT>(
-        std::clamp<std::int64_t>(ms, USER_TIMER_MINIMUM, USER_TIMER_MAXIMUM));
+    return static_cast<UINT>(std::clamp<std::int64_t>(ms, USER_TIMER_MINIMUM, USER_TIMER_MAXIMUM));
 }
 
 } // namespace
@@ -43,10 +42,11 @@ WinEventLoop::WinEventLoop()
 {
     registerLoopClass();
     // A message-only window: no screen, no broadcast reaches it, only its own timers and posts.
-    m_window = CreateWindowExW(0, kLoopClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                               instance(), nullptr);
+    m_window = CreateWindowExW(0, kLoopClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance(),
+                               nullptr);
     SetWindowLongPtrW(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    SetWindowLongPtrW(m_window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WinEventLoop::windowProc));
+    SetWindowLongPtrW(m_window, GWLP_WNDPROC,
+                      reinterpret_cast<LONG_PTR>(&WinEventLoop::windowProc));
 }
 
 WinEventLoop::~WinEventLoop()
