@@ -2,7 +2,7 @@
 #include "typing_services.h"
 
 #include "core/program_files.h"
-#include "pc/round_watch.h"
+#include "pc/hall/round_watch.h"
 #include "store/history_journal.h"
 #include "store/history_store.h"
 #include "ui/Main/hall_link.h"

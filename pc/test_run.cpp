@@ -2,7 +2,7 @@
 #include "test_run.h"
 
 #include "live_stream.h"
-#include "seat_round.h"
+#include "test_follower.h"
 
 namespace quarvel::pc {
 
@@ -20,7 +20,7 @@ TestRun::~TestRun()
         m_rounds->detach();
 }
 
-void TestRun::follow(SeatRound& rounds)
+void TestRun::follow(TestFollower& rounds)
 {
     m_rounds = &rounds;
     rounds.attach(m_elements, m_test, m_files);
@@ -35,7 +35,7 @@ void TestRun::tick()
     // Whatever the tick throws, a round's test it ended sends no more.
     const struct AfterTick
     {
-        SeatRound* rounds;
+        TestFollower* rounds;
         ~AfterTick()
         {
             if (rounds)

@@ -7,7 +7,7 @@
 namespace quarvel::pc {
 
 class LiveStream;
-class SeatRound;
+class TestFollower;
 
 /**
  * The window's typing test on the services a PC keeps beside it. The window lends its
@@ -29,8 +29,8 @@ public:
     TestRun(const TestRun&) = delete;
     TestRun& operator=(const TestRun&) = delete;
 
-    /** The hall's rounds drive this test from now on, until the run goes. */
-    void follow(SeatRound& rounds);
+    /** The hall's rounds (or another follower) drive this test from now on, until the run goes. */
+    void follow(TestFollower& rounds);
     /** Every test of this run is streamed to the hall while it runs; none: not a hall's PC. */
     void streamTo(LiveStream* live) { m_live = live; }
 
@@ -54,7 +54,7 @@ private:
     core::MainElements& m_elements;
     const core::ProgramFiles& m_files;
     core::TypingTest m_test;
-    SeatRound* m_rounds = nullptr;
+    TestFollower* m_rounds = nullptr;
     LiveStream* m_live = nullptr;
 };
 

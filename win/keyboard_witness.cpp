@@ -1,5 +1,8 @@
-// One hook per thread, shared by every witness on it; the state is the thread's own.
+// One hook of each kind per thread, shared by every witness on it; the state is the thread's own.
 #include "keyboard_witness.h"
+
+#include <cstdint>
+#include <optional>
 
 namespace quarvel::win {
 namespace {
@@ -9,6 +12,29 @@ thread_local int t_witnesses = 0;
 thread_local bool t_keyPending = false; ///< the keyboard's last key down, not yet claimed
 thread_local WPARAM t_pendingKey = 0;
 thread_local bool t_charactersMayFollow = false;
+thread_local HHOOK t_sourceHook = nullptr;
+thread_local std::optional<core::KeyLedger> t_ledger;
+
+/** Every key of the session as it leaves its device, on this thread, before any window has it. */
+LRESULT CALLBACK keySourceHook(int code, WPARAM message, LPARAM data)
+{
+    if (code == HC_ACTION && t_ledger) {
+        const auto& key = *reinterpret_cast<const KBDLLHOOKSTRUCT*>(data);
+        const auto keycode = static_cast<std::uint8_t>(key.vkCode);
+        if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) {
+            const bool injected = (key.flags & LLKHF_INJECTED) != 0;
+            t_ledger->devicePressed(keycode,
+                                    injected ? core::KeyDevice::Xtest : core::KeyDevice::Keyboard,
+                                    key.vkCode == VK_BACK || key.vkCode == VK_DELETE);
+            // Stamped here, not when its message is handled: by then a key sent down and up at
+            // once is up again, and held by no device. Its message carries the same time.
+            t_ledger->keyReached(static_cast<std::uint32_t>(key.time), keycode, false);
+        } else {
+            t_ledger->deviceReleased(keycode);
+        }
+    }
+    return CallNextHookEx(t_sourceHook, code, message, data);
+}
 
 LRESULT CALLBACK keyboardHook(int code, WPARAM key, LPARAM flags)
 {
@@ -28,16 +54,25 @@ LRESULT CALLBACK keyboardHook(int code, WPARAM key, LPARAM flags)
 
 KeyboardWitness::KeyboardWitness()
 {
-    if (t_witnesses++ == 0)
+    if (t_witnesses++ == 0) {
         t_hook = SetWindowsHookExW(WH_KEYBOARD, &keyboardHook, nullptr, GetCurrentThreadId());
+        // A low-level hook is global and runs on the thread that set it, in its message loop.
+        t_sourceHook =
+            SetWindowsHookExW(WH_KEYBOARD_LL, &keySourceHook, GetModuleHandleW(nullptr), 0);
+        t_ledger.emplace(t_sourceHook != nullptr);
+    }
 }
 
 KeyboardWitness::~KeyboardWitness()
 {
-    if (--t_witnesses == 0 && t_hook) {
+    if (--t_witnesses != 0)
+        return;
+    if (t_hook)
         UnhookWindowsHookEx(t_hook);
-        t_hook = nullptr;
-    }
+    t_hook = nullptr;
+    if (t_sourceHook)
+        UnhookWindowsHookEx(t_sourceHook);
+    t_sourceHook = nullptr;
 }
 
 bool KeyboardWitness::claimKeyDown(WPARAM key)
@@ -56,6 +91,13 @@ bool KeyboardWitness::takeCharacter(bool several)
     if (!several)
         t_charactersMayFollow = false;
     return true;
+}
+
+core::KeyLedger& KeyboardWitness::ledger()
+{
+    if (!t_ledger)
+        t_ledger.emplace(false); // no witness on this thread: nothing heard
+    return *t_ledger;
 }
 
 } // namespace quarvel::win

@@ -1,6 +1,8 @@
 // Which keys this thread took from the keyboard, as against key messages another program posted.
 #pragma once
 
+#include "core/key_ledger.h"
+
 #include <windows.h>
 
 namespace quarvel::win {
@@ -11,6 +13,10 @@ namespace quarvel::win {
  * key or one a program injected as input), never for one posted to a window or sent to it.
  * While one witness lives, a box can ask whether the key message it is handed came from the
  * keyboard, and whether a character it is handed follows such a key.
+ *
+ * Beside it a low-level keyboard hook hears each key at its source, before any window: a key
+ * that Windows marks injected (a program's SendInput or keybd_event) is a program's, as an
+ * XTEST device's key is on X; any other is a keyboard's. The thread's key ledger keeps them.
  */
 class KeyboardWitness
 {
@@ -31,6 +37,11 @@ public:
      * input method sends for its key (`several`), until the keyboard's next key message.
      */
     static bool takeCharacter(bool several);
+    /**
+     * The keys of this thread's witnesses, each by its source, to pay the typing box's changes
+     * from; it cannot tell them where the low-level hook could not be set.
+     */
+    static core::KeyLedger& ledger();
 };
 
 } // namespace quarvel::win

@@ -1,13 +1,18 @@
-// Start-up: the common controls, the main window, the hidden About box, then the event loop.
+// Start-up: the common controls, the services, the main window, the hidden About box, then the
+// event loop.
 #include "about_box.h"
+#include "core/program_files.h"
 #include "core/program_folder.h"
 #include "dialogs.h"
 #include "main_window.h"
+#include "store/history_journal.h"
+#include "store/history_store.h"
 
 #include <commctrl.h>
 #include <windows.h>
 
 #include <exception>
+#include <string>
 
 int WINAPI wWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, PWSTR /*commandLine*/, int show)
 {
@@ -15,7 +20,12 @@ int WINAPI wWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, PWSTR /*comm
                                                        ICC_BAR_CLASSES | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
     try {
-        quarvel::win::TMainForm MainForm(quarvel::core::programFolder());
+        const std::string folder = quarvel::core::programFolder();
+        // Built before the window and gone after it: History.db beside Note.ini, as on Linux.
+        const std::string historyPath = quarvel::core::ProgramFiles(folder).historyPath();
+        quarvel::store::HistoryStore history(historyPath);
+        quarvel::store::HistoryJournal journal(historyPath);
+        quarvel::win::TMainForm MainForm(folder, {history, journal});
         quarvel::win::TAboutBox AboutBox;
         MainForm.setAboutBox(&AboutBox);
         MainForm.show(show);

@@ -8,6 +8,7 @@
 #include "core/typing_test.h"
 #include "dialogs.h"
 #include "locked_edit.h"
+#include "pc/test_run.h"
 #include "resource_ids.h"
 #include "sample_box.h"
 #include "typing_box.h"
@@ -93,7 +94,8 @@ HMENU buildMenu(HMENU& testMenu)
 
 } // namespace
 
-TMainForm::TMainForm(const std::string& programFolder, const core::Clock* clock)
+TMainForm::TMainForm(const std::string& programFolder, MainFormServices services,
+                     const core::Clock* clock)
 {
     registerWindowClass();
     m_dpi = systemDpi();
@@ -130,7 +132,9 @@ TMainForm::TMainForm(const std::string& programFolder, const core::Clock* clock)
     }
     m_files = std::make_unique<core::ProgramFiles>(programFolder);
     m_elements = std::make_unique<WinElements>(*this);
-    m_test = std::make_unique<core::TypingTest>(*m_elements, *m_files, *clock);
+    m_run = std::make_unique<pc::TestRun>(*m_elements, *m_files, *clock, services.history,
+                                          services.journal);
+    m_test = &m_run->test();
 
     // The binding of the boxes' events; the rest arrive as the window's messages below.
     m_controls.RichEdit1->OnKeyPress = [this](char& key) { RichEdit1KeyPress(key); };
@@ -144,7 +148,8 @@ TMainForm::TMainForm(const std::string& programFolder, const core::Clock* clock)
 
 TMainForm::~TMainForm()
 {
-    m_test.reset();
+    m_test = nullptr;
+    m_run.reset();
     if (IsWindow(m_controls.window))
         DestroyWindow(m_controls.window);
     DeleteObject(m_windowFont);
@@ -511,9 +516,19 @@ LRESULT TMainForm::handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CLOSE:
         if (!mayClose())
             return 0;
-        // The test's clock stops here, so that nothing of it can finish behind a closed window.
-        m_test->stopRunning();
+        // Quitting now: the test stays unfinished in the journal, to be offered at the next
+        // start, and its clock stops here, so that nothing of it can finish behind a closed
+        // window.
+        reportingErrors(
+            [this] { m_run->saveNow(); }); // the second before stands; the close goes on
+        m_run->stop();
         DestroyWindow(window);
+        return 0;
+    case WM_QUERYENDSESSION:
+        return TRUE; // a logout is not refused: the test is saved as it ends
+    case WM_ENDSESSION:
+        if (wParam)
+            endSession();
         return 0;
     case WM_DESTROY:
         PostQuitMessage(0);

@@ -12,8 +12,14 @@
 namespace quarvel::core {
 class Clock;
 class ProgramFiles;
+class TestHistory;
+class TestJournal;
 class TypingTest;
 } // namespace quarvel::core
+
+namespace quarvel::pc {
+class TestRun;
+} // namespace quarvel::pc
 
 namespace quarvel::win {
 
@@ -62,15 +68,27 @@ enum MainCommand : int
     kTimer1 = 1
 };
 
+/**
+ * The services the window's test works with, built by the start-up before the window and
+ * outliving it; a window test passes its own.
+ */
+struct MainFormServices
+{
+    core::TestHistory& history; ///< where finished tests go
+    core::TestJournal& journal; ///< where a running test is saved as it goes
+};
+
 /** The program's working window. */
 class TMainForm
 {
 public:
     /**
      * `programFolder` ends with the path separator and holds the sample texts, the notice text
-     * and the results file; `clock` draws the random sample (the system clock when none is given).
+     * and the results file; `services` outlive the window; `clock` draws the random sample (the
+     * system clock when none is given).
      */
-    explicit TMainForm(const std::string& programFolder, const core::Clock* clock = nullptr);
+    TMainForm(const std::string& programFolder, MainFormServices services,
+              const core::Clock* clock = nullptr);
     ~TMainForm();
     TMainForm(const TMainForm&) = delete;
     TMainForm& operator=(const TMainForm&) = delete;
@@ -101,6 +119,11 @@ public:
 
     MainControls& controls() { return m_controls; }
     core::TypingTest& typingTest() { return *m_test; }
+    /**
+     * The session ends (a logout, a shutdown): as a kill -TERM ends the Linux program, without
+     * asking, the test saved as it stands to be offered at the next start.
+     */
+    void endSession();
     /** Sets a label's text and sizes the label to it, as the design's labels size themselves. */
     void setLabelText(HWND label, const std::wstring& text);
 
@@ -133,7 +156,8 @@ private:
     std::unique_ptr<core::Clock> m_systemClock;
     std::unique_ptr<core::ProgramFiles> m_files;
     std::unique_ptr<WinElements> m_elements;
-    std::unique_ptr<core::TypingTest> m_test;
+    std::unique_ptr<pc::TestRun> m_run;
+    core::TypingTest* m_test = nullptr; ///< the run's test
     TAboutBox* m_aboutBox = nullptr;
     HFONT m_windowFont = nullptr;
     HBRUSH m_scrollBarBrush = nullptr;

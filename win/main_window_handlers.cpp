@@ -8,6 +8,7 @@
 #include "core/program_files.h"
 #include "core/typing_test.h"
 #include "dialogs.h"
+#include "pc/test_run.h"
 #include "sample_box.h"
 #include "typing_box.h"
 #include "wide_text.h"
@@ -15,6 +16,9 @@
 #include "window_text.h"
 
 #include <shellapi.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 #ifndef QUARVEL_WEBSITE_URL
 #define QUARVEL_WEBSITE_URL "https://example.invalid/quarvel/download"
@@ -78,7 +82,17 @@ void TMainForm::UpDown2Changing(HWND sender, int newPosition)
 
 void TMainForm::Timer1Timer()
 {
-    m_test->Timer1Timer();
+    m_run->tick();
+}
+
+void TMainForm::endSession()
+{
+    // The system ends the process once this returns: the test is written before it does, and
+    // nothing of the program's own ending (the window's, the services') is waited for.
+    reportingErrors([this] { m_run->saveNow(); });
+    m_run->stop();
+    std::fflush(nullptr);
+    std::_Exit(0);
 }
 
 void TMainForm::N2Click()

@@ -56,34 +56,37 @@ void TypingBox::refresh() const
     if (!m_stale)
         return;
     m_stale = false;
-    core::AnsiString now = ansiFromBoxText(richBoxText(m_box));
-    const core::TypedChange change = core::changeBetween(m_text, now);
-    m_unchanged = std::min(m_unchanged, change.position);
-    m_text = std::move(now);
+    m_mirror.update(m_box);
 }
 
 const core::AnsiString& TypingBox::text() const
 {
     refresh();
-    return m_text;
+    return m_mirror.text();
 }
 
 std::size_t TypingBox::takeUnchanged()
 {
     refresh();
-    const std::size_t unchanged = std::min(m_unchanged, m_text.size());
-    m_unchanged = m_text.size();
-    return unchanged;
+    return m_mirror.takeUnchanged();
 }
 
 core::TypedChange TypingBox::takeChange()
 {
     refresh();
-    core::TypedChange change = core::changeBetween(m_textAtTake, m_text);
-    if (m_commitPending)
+    core::TypedChange change = m_mirror.takeChange();
+    core::KeyLedger& ledger = KeyboardWitness::ledger();
+    if (m_commitPending) {
         change.route = core::EditRoute::InputMethodCommit;
+        change.payment = m_commitPayment;
+    } else if (m_inKey) {
+        change.payment = m_keyPayment ? *m_keyPayment : ledger.payForKey(m_keyStamp);
+        m_keyPayment = change.payment; // a key's second change is paid as its first
+        m_keyPayment->presses = m_keyPayment->backspaces = 0;
+    } else {
+        change.payment = ledger.payForEdit();
+    }
     m_commitPending = false;
-    m_textAtTake = m_text;
     return change;
 }
 
@@ -147,6 +150,7 @@ void TypingBox::commit(const std::wstring& text)
         }
         return;
     }
+    m_commitPayment = KeyboardWitness::ledger().payForCommit(codePoints(text));
     m_commitPending = true;
     m_changeNoticed = false;
     const OwnWrite own(*this);
@@ -235,8 +239,10 @@ LRESULT TypingBox::handle(UINT message, WPARAM wParam, LPARAM lParam)
         return 0; // FALSE to WM_SETTEXT as well: nothing was set
     switch (message) {
     case WM_KEYDOWN:
-        if (wParam != VK_PROCESSKEY)
+        if (wParam != VK_PROCESSKEY) {
             m_commitPending = false; // a key of its own, not the input method's
+            stampKey(static_cast<std::uint8_t>(wParam));
+        }
         if (wParam == VK_TAB) {
             tabFromBox(m_box);
             return 0;
@@ -292,7 +298,24 @@ LRESULT TypingBox::handle(UINT message, WPARAM wParam, LPARAM lParam)
     default:
         break;
     }
+    if (message == WM_KEYDOWN || message == WM_CHAR) {
+        // The changes the control makes of a key are paid by that key.
+        const bool outer = !m_inKey;
+        m_inKey = true;
+        const LRESULT result = DefSubclassProc(m_box, message, wParam, lParam);
+        if (outer)
+            m_inKey = false;
+        return result;
+    }
     return DefSubclassProc(m_box, message, wParam, lParam);
+}
+
+void TypingBox::stampKey(std::uint8_t key)
+{
+    // The message is the key the ledger stamped at its source a moment before, at its time.
+    m_keyStamp =
+        KeyboardWitness::ledger().takeStamp(static_cast<std::uint32_t>(GetMessageTime()), key);
+    m_keyPayment.reset();
 }
 
 } // namespace quarvel::win

@@ -1,13 +1,16 @@
 // RichEdit2, the typing box: its text in code page 936 change by change, and its locks.
 #pragma once
 
+#include "box_mirror.h"
 #include "core/ansi_text.h"
 #include "core/typed_change.h"
 #include "keyboard_witness.h"
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace quarvel::win {
@@ -59,7 +62,9 @@ private:
     LRESULT composition(WPARAM wParam, LPARAM lParam);
     /** Puts committed text in at the caret as one change, or refuses it when it is too long. */
     void commit(const std::wstring& text);
-    /** Reads the control's text again when it changed since the last read. */
+    /** The key whose WM_KEYDOWN is handled: its source, which pays for its changes. */
+    void stampKey(std::uint8_t key);
+    /** Reads back what changed in the control since the last read. */
     void refresh() const;
     bool pasteRefused() const { return !m_pasteAllowed || readOnly(); }
     /** While typed text only: the message does not come from the keyboard or the box itself. */
@@ -82,14 +87,17 @@ private:
     bool m_pasteAllowed = true;
     bool m_typedOnly = false;
     int m_ownWrites = 0;
-    bool m_quiet = false;                ///< setting the text: its own notices are not changes
-    bool m_commitPending = false;        ///< the next change is an input method's commit
-    bool m_changeNoticed = false;        ///< the control's notice came during an insertion
-    wchar_t m_highSurrogate = 0;         ///< the first half of a character committed in halves
-    mutable bool m_stale = true;         ///< the control changed since m_text was read
-    mutable core::AnsiString m_text;     ///< the text as last read
-    mutable std::size_t m_unchanged = 0; ///< first bytes unchanged since takeUnchanged
-    core::AnsiString m_textAtTake;       ///< the text at the previous takeChange
+    bool m_quiet = false;         ///< setting the text: its own notices are not changes
+    bool m_commitPending = false; ///< the next change is an input method's commit
+    bool m_changeNoticed = false; ///< the control's notice came during an insertion
+    wchar_t m_highSurrogate = 0;  ///< the first half of a character committed in halves
+    mutable bool m_stale = true;  ///< the control changed since the mirror was updated
+    mutable BoxMirror m_mirror;   ///< the text, read back change by change
+    // What pays for the changes, from the keyboard witness's ledger.
+    bool m_inKey = false;                         ///< a key's messages are being handled
+    std::optional<core::KeyStamp> m_keyStamp;     ///< the source of the key being handled
+    std::optional<core::KeyPayment> m_keyPayment; ///< what its first change paid
+    core::KeyPayment m_commitPayment;             ///< what the pending commit paid
 };
 
 } // namespace quarvel::win

@@ -1,7 +1,7 @@
 // The hall link without a window: nothing without a Contest.ini, a bad one said once, and the
 // sender's failures said once and never in the middle of a test, while the corner follows each.
 #include "hall/hall_sender.h"
-#include "pc/hall_link.h"
+#include "pc/hall/hall_link.h"
 #include "test_loop.h"
 #include "tests/support/kept_records.h"
 #include "tests/support/temp_folder.h"

@@ -2,7 +2,7 @@
 // the test's loop as the window's own timer does, the test run on them and the seat's rounds.
 #pragma once
 
-#include "pc/seat_round.h"
+#include "pc/hall/seat_round.h"
 #include "pc/test_run.h"
 #include "test_loop.h"
 #include "tests/support/element_model.h"

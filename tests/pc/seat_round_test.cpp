@@ -3,8 +3,8 @@
 #include "core/ansi_text.h"
 #include "core/running_test.h"
 #include "core/sha256.h"
-#include "pc/round_watch.h"
-#include "pc/seat_round.h"
+#include "pc/hall/round_watch.h"
+#include "pc/hall/seat_round.h"
 #include "pc_fixture.h"
 
 #include <gtest/gtest.h>

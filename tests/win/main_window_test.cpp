@@ -1,8 +1,10 @@
 // The main window over real Win32 controls, keys from the keyboard's input (SendInput) and
 // messages from another program (foreign_sender.exe beside this test).
 #include "core/ansi_text.h"
+#include "core/keystroke_log_reader.h"
 #include "core/messages.h"
 #include "core/typing_test.h"
+#include "tests/support/kept_records.h"
 #include "win/dialogs.h"
 #include "win/main_window.h"
 #include "win/sample_box.h"
@@ -121,7 +123,9 @@ struct MainWindowTest : ::testing::Test
     std::string typed() { return c().RichEdit2->text(); }
 
     ProgramFolder folder;
-    TMainForm form{folder.utf8()};
+    testing::KeptHistory history;
+    testing::KeptJournal journal;
+    TMainForm form{folder.utf8(), {history, journal}};
     UINT_PTR m_answerer = 0;
 };
 
@@ -211,6 +215,22 @@ std::wstring sendFromAnotherProgram(MainWindowTest& test)
     return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / 2);
 }
 
+// SendInput's keys come through the keyboard's input as a person's do, marked injected at their
+// source: they are typed and scored, and the keystroke log says a program pressed them.
+TEST_F(MainWindowTest, injectedKeysAreTypedAndLoggedAsAProgramsKeys)
+{
+    startTest();
+    ASSERT_TRUE(form.typingTest().running());
+    press(c().RichEdit2->handle(), 'A');
+    ASSERT_EQ(typed(), "a");
+    core::KeystrokeLogReader log(form.typingTest().keystrokeLog().bytes());
+    core::KeystrokeEdit edit;
+    std::vector<core::KeySource> sources;
+    while (log.next(edit))
+        sources.push_back(edit.payment.source);
+    EXPECT_EQ(sources, std::vector<core::KeySource>{core::KeySource::Xtest});
+}
+
 TEST_F(MainWindowTest, anotherProgramsTextReachesNoBoxDuringATest)
 {
     // The same messages before a test: they do reach the boxes, so the sender is heard.
@@ -293,7 +313,9 @@ TEST(MainWindowLayout, everyLengthOfTheDesignScalesWithTheScreensPixelsPerInch)
     const auto px = [&](int design) { return MulDiv(design, dpi, 96); };
     {
         ProgramFolder folder;
-        TMainForm form(folder.utf8());
+        testing::KeptHistory history;
+        testing::KeptJournal journal;
+        TMainForm form(folder.utf8(), {history, journal});
         MainControls& c = form.controls();
         RECT client{};
         GetClientRect(form.handle(), &client);

@@ -1,6 +1,9 @@
 // The typing box over a real rich edit control: its text change by change, and its locks.
 #include "box_window.h"
+#include "core/typed_change.h"
+#include "win/rich_box.h"
 #include "win/typing_box.h"
+#include "win/wide_text.h"
 
 #include <imm.h>
 
@@ -57,6 +60,63 @@ TEST_F(TypingBoxTest, keysAreTypedTextInCodePage936WithCrLfLineEnds)
     const core::TypedChange next = box.takeChange();
     EXPECT_EQ(next.position, 6u);
     EXPECT_EQ(next.added, "c");
+}
+
+// The text is read back around the caret, change by change: after each edit it is the whole
+// text converted anew; the change taken turns the text before into it, and is the smallest such
+// change where the edit was one change (the window takes each change as it comes).
+TEST_F(TypingBoxTest, eachEditReadBackNearTheCaretIsTheWholeTextsChange)
+{
+    const auto key = [this](WPARAM code) {
+        SendMessageW(box.handle(), WM_KEYDOWN, code, 1);
+        SendMessageW(box.handle(), WM_KEYUP, code, 1);
+    };
+    const auto caretAt = [this](LONG from, LONG to) {
+        CHARRANGE range{from, to};
+        SendMessageW(box.handle(), EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
+    };
+    const std::wstring longLine(300, L'x');
+    struct Edit
+    {
+        const char* name;
+        bool oneChange;
+        std::function<void()> make;
+    };
+    const Edit edits[] = {
+        {"nominal: keys at the end", false, [&] { type(L"ab\u7EC3c"); }},
+        {"nominal: a key at the end", true, [&] { type(L"e"); }},
+        {"nominal: a line end", true, [&] { type(L"\r"); }},
+        {"nominal: Backspace at the end", true, [&] { key(VK_BACK); }},
+        {"nominal: a key in the middle", true, [&] { caretAt(1, 1), type(L"\u4E60"); }},
+        {"nominal: Delete in the middle", true, [&] { caretAt(2, 2), key(VK_DELETE); }},
+        {"nominal: a character beyond the plane, in halves", false, [&] { type(L"\U0001F600"); }},
+        {"nominal: a selection typed over", true, [&] { caretAt(0, 3), type(L"z"); }},
+        {"robustness: a long line", false, [&] { caretAt(-1, -1), type(longLine); }},
+        {"robustness: a key at its start", true, [&] { caretAt(0, 0), type(L"q"); }},
+        {"robustness: the same character typed over itself", true,
+         [&] { caretAt(0, 1), type(L"q"); }},
+        {"robustness: a long selection deleted", true, [&] { caretAt(1, 250), key(VK_DELETE); }},
+        {"robustness: everything typed over", true, [&] { caretAt(0, -1), type(L"w"); }},
+    };
+    core::AnsiString before;
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        edit.make();
+        const core::AnsiString whole = ansiFromBoxText(richBoxText(box.handle()));
+        ASSERT_EQ(box.text(), whole);
+        const core::TypedChange change = box.takeChange();
+        ASSERT_LE(change.position + change.removed, before.size());
+        core::AnsiString applied = before;
+        applied.replace(change.position, change.removed, change.added);
+        EXPECT_EQ(applied, whole);
+        if (edit.oneChange) {
+            const core::TypedChange smallest = core::changeBetween(before, whole);
+            EXPECT_EQ(change.position, smallest.position);
+            EXPECT_EQ(change.removed, smallest.removed);
+            EXPECT_EQ(change.added, smallest.added);
+        }
+        before = whole;
+    }
 }
 
 TEST_F(TypingBoxTest, settingTheTextRaisesOneChange)

@@ -1,9 +1,9 @@
 // The typing window's view of the contest hall: the small text in the menu bar's corner saying
-// whether the results are sent, over the PC's hall link (pc/hall_link.h), which does the rest.
+// whether the results are sent, over the PC's hall link (pc/hall/hall_link.h), which does the rest.
 #pragma once
 
 #include "core/finished_test.h"
-#include "pc/hall_link.h"
+#include "pc/hall/hall_link.h"
 #include "qt_event_loop.h"
 
 #include <QLabel>

@@ -1,8 +1,8 @@
-// The typing window's part in a contest round: the seat's round (pc/seat_round.h) on the
+// The typing window's part in a contest round: the seat's round (pc/hall/seat_round.h) on the
 // window's event loop. The round itself is the PC's room's; the window forwards to it.
 #pragma once
 
-#include "pc/seat_round.h"
+#include "pc/hall/seat_round.h"
 #include "qt_event_loop.h"
 
 #include <QObject>

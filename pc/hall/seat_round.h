@@ -3,9 +3,10 @@
 // its early end.
 #pragma once
 
-#include "event_loop.h"
 #include "hall/contest_round.h"
 #include "hall/round_watcher.h"
+#include "pc/event_loop.h"
+#include "pc/test_follower.h"
 
 #include <cstdint>
 #include <functional>
@@ -36,12 +37,12 @@ public:
  * one, and the window is as it always was. Everything but the two report calls runs on the
  * window's thread (through its event loop) and never waits on the network.
  */
-class SeatRound
+class SeatRound : public TestFollower
 {
 public:
     /** `systemMs` is this PC's clock in milliseconds since 1970 (the system's when none). */
     explicit SeatRound(EventLoop& loop, std::function<std::int64_t()> systemMs = {});
-    ~SeatRound();
+    ~SeatRound() override;
     SeatRound(const SeatRound&) = delete;
     SeatRound& operator=(const SeatRound&) = delete;
 
@@ -57,8 +58,8 @@ public:
 
     /** The window's test and elements, which the rounds drive; until detach(). */
     void attach(core::MainElements& elements, core::TypingTest& test,
-                const core::ProgramFiles& files);
-    void detach();
+                const core::ProgramFiles& files) override;
+    void detach() override;
 
     /**
      * 开始 was pressed with no test running: true when the round has taken it, refused with a
@@ -76,9 +77,9 @@ public:
     void sendProgress();
 
     /** Before each tick of the test: the figures a round's test ends with go before its end. */
-    void beforeTestTick();
+    void beforeTestTick() override;
     /** After each tick of the test: a round's test that has ended posts no more progress. */
-    void testTicked() noexcept;
+    void testTicked() noexcept override;
 
     /** True while a round this PC has not yet typed is announced. */
     bool announced() const { return m_round.has_value(); }

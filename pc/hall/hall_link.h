@@ -3,9 +3,9 @@
 #pragma once
 
 #include "core/finished_test.h"
-#include "event_loop.h"
 #include "hall/status_text.h"
-#include "live_stream.h"
+#include "pc/event_loop.h"
+#include "pc/live_stream.h"
 
 #include <functional>
 #include <memory>
