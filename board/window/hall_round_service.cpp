@@ -2,8 +2,12 @@
 // connection that may be dead.
 #include "hall_round_service.h"
 
+#include "hall/hall_error.h"
 #include "hall/hall_schema.h"
+#include "hall/libpq.h"
 #include "hall/pg_connection.h"
+
+#include <sys/socket.h>
 
 #include <utility>
 
@@ -21,15 +25,25 @@ HallRoundService::~HallRoundService() = default;
 
 hall::PgConnection& HallRoundService::connection()
 {
-    if (!m_connection) {
-        auto connection = std::make_unique<hall::PgConnection>(
-            m_conninfo, hall::PgConnection::Keywords{{"application_name", "quarvel-board"}},
-            hall::PgConnection::Keywords{{"connect_timeout", "20"}}, "组织者");
-        hall::requireHallSchema(*connection);
-        connection->setAnswerTimeout(kAnswerTimeoutMs);
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_stopped)
+            throw hall::HallError("成绩榜正在关闭");
+        if (m_connection)
+            return *m_connection;
+    }
+    auto connection = std::make_unique<hall::PgConnection>(
+        m_conninfo, hall::PgConnection::Keywords{{"application_name", "quarvel-board"}},
+        hall::PgConnection::Keywords{{"connect_timeout", "20"}}, "组织者");
+    connection->setAnswerTimeout(kAnswerTimeoutMs);
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_stopped)
+            throw hall::HallError("成绩榜正在关闭");
         m_connection = std::move(connection);
         m_offsetMs.reset();
     }
+    hall::requireHallSchema(*m_connection);
     return *m_connection;
 }
 
@@ -38,9 +52,20 @@ template <class Call> auto HallRoundService::onConnection(Call call)
     try {
         return call(connection());
     } catch (...) {
+        const std::lock_guard lock(m_mutex);
         m_connection.reset();
         throw;
     }
+}
+
+void HallRoundService::stop()
+{
+    const std::lock_guard lock(m_mutex);
+    m_stopped = true;
+    // Only the socket is shut here, never the connection freed: the worker's thread may be in
+    // the middle of a statement on it, which now reads the end of the connection.
+    if (m_connection)
+        ::shutdown(hall::libpq().PQsocket(m_connection->handle()), SHUT_RDWR);
 }
 
 std::string HallRoundService::createRound(hall::RoundPlan plan, const std::string& rosterCsv)
