@@ -15,10 +15,10 @@
 #include "round_worker.h"
 
 #include <QFutureWatcher>
-#include <QUnhandledException>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTimer>
+#include <QUnhandledException>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>

@@ -176,9 +176,9 @@ private:
     std::optional<QFuture<BoardRead>> m_reading;
     std::atomic<bool> m_stopReading = false;
     bool m_readCancelled = false;
-    bool m_working = false;        ///< an export or a print reads the lines
+    bool m_working = false;                       ///< an export or a print reads the lines
     std::shared_ptr<WorkProgress> m_workProgress; ///< its stop, set when the board goes
-    bool m_refreshWaiting = false; ///< the choice or the lines changed while it ran
+    bool m_refreshWaiting = false;                ///< the choice or the lines changed while it ran
     std::vector<WaitingHallUpdate> m_hallUpdatesWaiting;
 
     /**

@@ -3,10 +3,17 @@
 // their threads, which touch nothing of theirs after; the answers of a gone worker are dropped.
 #include "board/window/board_controller.h"
 #include "board/window/board_model.h"
+#include "board/window/board_window.h"
 #include "board/window/round_worker.h"
 #include "window_fixture.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <atomic>
 #include <condition_variable>
@@ -115,8 +122,7 @@ private slots:
         QStringList heard;
         for (int i = 0; i < 5; ++i)
             worker.ask([i](board::RoundService& s) { return s.clockOffsetMs() + i; },
-                       [&](std::int64_t n) { heard << QString::number(n); },
-                       [](const QString&) {});
+                       [&](std::int64_t n) { heard << QString::number(n); }, [](const QString&) {});
         QTRY_COMPARE(worker.pending(), 0);
         QCOMPARE(heard, (QStringList{"0", "1", "2", "3", "4"}));
     }
@@ -182,6 +188,36 @@ private slots:
         board.finishWork(*work);
         QCOMPARE(board.model().rowCount(), 1);
         QVERIFY(!board.working());
+    }
+
+    void theExportButtonGivesTheWindowBackWhileTheExportRuns()
+    {
+        testing::ProgramFolder pc;
+        pc.writeAnsi("Note.ini", QStringLiteral("[成绩记录]\r\nA=10;15;1;1\r\nB=20;25;1;1\r\n"));
+        board::BoardWindow window;
+        window.addSources({pc.path("Note.ini")});
+        window.waitForReading();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QString target = QString::fromStdString(pc.path("out.csv"));
+        // The save dialog, answered as the organiser answers it once it is open.
+        QTimer::singleShot(0, &window, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            dialog->selectFile(target);
+            static_cast<QDialog*>(dialog)->accept(); // as its button does
+        });
+        QPushButton* exportButton = nullptr;
+        for (QPushButton* button : window.findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("导出..."))
+                exportButton = button;
+        QVERIFY(exportButton);
+        exportButton->click();
+        // The click is over, the export not taken yet: its end comes by the window's own loop.
+        QVERIFY(window.board().working());
+        QTRY_VERIFY(!window.board().working());
+        QVERIFY(QFileInfo(target).size() > 0);
+        QVERIFY(testing::presenter().messages.isEmpty());
     }
 
     void aFailedWorkTellsItsOwnFailure()
