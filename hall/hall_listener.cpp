@@ -150,7 +150,7 @@ void HallListener::run()
         try {
             // Behind a whole hall's logins after a restart: waited for, not given up on.
             PgConnection connection(m_conninfo, {{"application_name", "quarvel-board"}},
-                                    {{"connect_timeout", "20"}}, "组织者");
+                                    {{"connect_timeout", "20"}}, "组织者", m_stopRead.get());
             requireHallSchema(connection);
             connection.exec("LISTEN quarvel_hall");
             for (bool announced = true; !m_stopping;) {
@@ -204,6 +204,8 @@ void HallListener::run()
                 announced = true; // the quiet read, or what the signal announced
             }
         } catch (const std::exception& error) {
+            if (m_stopping)
+                break; // the stop, not the server: no one is left to be told
             // A HallError says what failed; anything else is a server's answer that makes no
             // sense, which must not end the board either.
             const std::string what =

@@ -4,10 +4,10 @@
 
 #include "hall/hall_error.h"
 #include "hall/hall_schema.h"
-#include "hall/libpq.h"
 #include "hall/pg_connection.h"
 
-#include <sys/socket.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <utility>
 
@@ -19,7 +19,14 @@ constexpr int kAnswerTimeoutMs = 15000;
 
 } // namespace
 
-HallRoundService::HallRoundService(std::string conninfo) : m_conninfo(std::move(conninfo)) {}
+HallRoundService::HallRoundService(std::string conninfo) : m_conninfo(std::move(conninfo))
+{
+    int fds[2];
+    if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0)
+        throw hall::HallError("不能建立比赛轮次的等待管道");
+    m_stopRead.reset(fds[0]);
+    m_stopWrite.reset(fds[1]);
+}
 
 HallRoundService::~HallRoundService() = default;
 
@@ -34,7 +41,7 @@ hall::PgConnection& HallRoundService::connection()
     }
     auto connection = std::make_unique<hall::PgConnection>(
         m_conninfo, hall::PgConnection::Keywords{{"application_name", "quarvel-board"}},
-        hall::PgConnection::Keywords{{"connect_timeout", "20"}}, "组织者");
+        hall::PgConnection::Keywords{{"connect_timeout", "20"}}, "组织者", m_stopRead.get());
     connection->setAnswerTimeout(kAnswerTimeoutMs);
     {
         const std::lock_guard lock(m_mutex);
@@ -62,10 +69,9 @@ void HallRoundService::stop()
 {
     const std::lock_guard lock(m_mutex);
     m_stopped = true;
-    // Only the socket is shut here, never the connection freed: the worker's thread may be in
-    // the middle of a statement on it, which now reads the end of the connection.
-    if (m_connection)
-        ::shutdown(hall::libpq().PQsocket(m_connection->handle()), SHUT_RDWR);
+    // Raised for good: the connect or the statement in progress gives up, and any after it.
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(m_stopWrite.get(), &byte, 1);
 }
 
 std::string HallRoundService::createRound(hall::RoundPlan plan, const std::string& rosterCsv)

@@ -3,6 +3,8 @@
 
 #include "round_service.h"
 
+#include "core/file_descriptor.h"
+
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -16,8 +18,8 @@ namespace quarvel::board {
 
 /**
  * Connects on the first call (on the worker's thread) and again after a call fails, so that a
- * server restarted meanwhile costs one failed call, not the board. Stopped, it shuts its
- * connection's socket: a statement waiting for the server's answer fails at once.
+ * server restarted meanwhile costs one failed call, not the board. Stopped, it raises its
+ * connection's stop: a connect or a statement waiting for the server gives up at once.
  */
 class HallRoundService : public RoundService
 {
@@ -41,6 +43,8 @@ private:
     template <class Call> auto onConnection(Call call);
 
     std::string m_conninfo;
+    core::FileDescriptor m_stopRead; ///< readable once stopped
+    core::FileDescriptor m_stopWrite;
     /** Guards the connection's coming and going against stop() from the window's thread. */
     std::mutex m_mutex;
     bool m_stopped = false;
