@@ -7,7 +7,9 @@
 #include "live_records.h"
 #include "pg_connection.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -121,20 +123,29 @@ HallUpdate readHallOnce(const std::string& conninfo)
 }
 
 HallListener::HallListener(std::string conninfo, Delivery deliver)
-    : m_conninfo(std::move(conninfo)), m_deliver(std::move(deliver)), m_thread([this] { run(); })
+    : m_conninfo(std::move(conninfo)), m_deliver(std::move(deliver))
 {
+    int fds[2];
+    if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0)
+        throw HallError("不能建立比赛大厅的等待管道");
+    m_stopRead.reset(fds[0]);
+    m_stopWrite.reset(fds[1]);
+    m_thread = std::thread([this] { run(); });
 }
 
 HallListener::~HallListener()
 {
     m_stopping = true;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(m_stopWrite.get(), &byte, 1);
     m_thread.join();
 }
 
 bool HallListener::rest(int milliseconds)
 {
-    for (int slept = 0; slept < milliseconds && !m_stopping; slept += 100)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    pollfd stop{m_stopRead.get(), POLLIN, 0};
+    if (!m_stopping)
+        ::poll(&stop, 1, milliseconds);
     return !m_stopping;
 }
 
@@ -148,7 +159,7 @@ void HallListener::run()
         try {
             // Behind a whole hall's logins after a restart: waited for, not given up on.
             PgConnection connection(m_conninfo, {{"application_name", "quarvel-board"}},
-                                    {{"connect_timeout", "20"}}, "组织者");
+                                    {{"connect_timeout", "20"}}, "组织者", m_stopRead.get());
             requireHallSchema(connection);
             connection.exec("LISTEN quarvel_hall");
             for (bool announced = true; !m_stopping;) {
@@ -170,9 +181,9 @@ void HallListener::run()
                     position = std::move(next);
                     m_reads.fetch_add(1, std::memory_order_relaxed);
                 }
-                // Waits for a signal, waking often enough to stop when asked. A notice says
-                // only that something may have come (its payload is anyone's): the notices of
-                // a second are one read, after the second.
+                // Waits for a signal, or the stop. A notice says only that something may have
+                // come (its payload is anyone's): the notices of a second are one read, after
+                // the second.
                 using Clock = std::chrono::steady_clock;
                 const auto readAt = Clock::now();
                 const auto quietReadAt = readAt + std::chrono::milliseconds(kQuietReadMs);
@@ -183,10 +194,14 @@ void HallListener::run()
                         break;
                     const auto wakeAt = announced ? readAt + kLeastBetweenReads : quietReadAt;
                     const auto left = std::chrono::ceil<std::chrono::milliseconds>(wakeAt - now);
-                    pollfd socket{libpq().PQsocket(connection.handle()), POLLIN, 0};
-                    if (::poll(&socket, 1,
-                               static_cast<int>(std::clamp<long long>(left.count(), 1, 200))) < 0)
+                    pollfd fds[2] = {{libpq().PQsocket(connection.handle()), POLLIN, 0},
+                                     {m_stopRead.get(), POLLIN, 0}};
+                    if (::poll(fds, 2,
+                               static_cast<int>(std::clamp<long long>(left.count(), 1, 60'000))) <
+                        0)
                         break;
+                    if (fds[1].revents != 0)
+                        break; // the stop: nothing is read from it, so that it stays raised
                     if (libpq().PQconsumeInput(connection.handle()) == 0)
                         throw HallError(
                             connectionFailure(libpq().PQerrorMessage(connection.handle())));
@@ -198,6 +213,8 @@ void HallListener::run()
                 announced = true; // the quiet read, or what the signal announced
             }
         } catch (const std::exception& error) {
+            if (m_stopping)
+                break; // the stop, not the server: no one is left to be told
             // A HallError says what failed; anything else is a server's answer that makes no
             // sense, which must not end the board either.
             const std::string what =

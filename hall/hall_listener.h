@@ -3,6 +3,8 @@
 
 #include "hall_rows.h"
 
+#include "core/file_descriptor.h"
+
 #include <atomic>
 #include <functional>
 #include <string>
@@ -26,7 +28,8 @@ HallUpdate readHallOnce(const std::string& conninfo);
 
 /**
  * Reads the hall on a thread of its own: all rows at first, then each new one within a
- * moment of its arrival, reconnecting after a failure. `deliver` runs on that thread.
+ * moment of its arrival, reconnecting after a failure. `deliver` runs on that thread. Going,
+ * it wakes the thread at once and waits for it.
  */
 class HallListener
 {
@@ -43,12 +46,15 @@ public:
 
 private:
     void run();
-    /** Sleeps up to `milliseconds`; false when the listener is stopping. */
+    /** Sleeps up to `milliseconds`, woken by a stop; false when the listener is stopping. */
     bool rest(int milliseconds);
 
     std::string m_conninfo;
     Delivery m_deliver;
     std::atomic<bool> m_stopping{false};
+    /** Written once, by the stop: the thread sleeps on it beside the server's socket. */
+    core::FileDescriptor m_stopRead;
+    core::FileDescriptor m_stopWrite;
     std::atomic<long> m_reads{0};
     std::thread m_thread;
 };

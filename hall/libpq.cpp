@@ -69,6 +69,9 @@ Opened open()
     find(library, "PQconninfoParse", c.PQconninfoParse, f);
     find(library, "PQconninfoFree", c.PQconninfoFree, f);
     find(library, "PQfreemem", c.PQfreemem, f);
+    find(library, "PQconnectStartParams", c.PQconnectStartParams, f);
+    find(library, "PQconnectPoll", c.PQconnectPoll, f);
+    find(library, "PQconninfo", c.PQconninfo, f);
     return opened;
 }
 

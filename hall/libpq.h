@@ -40,6 +40,9 @@ struct Libpq
     decltype(&::PQconninfoParse) PQconninfoParse;
     decltype(&::PQconninfoFree) PQconninfoFree;
     decltype(&::PQfreemem) PQfreemem;
+    decltype(&::PQconnectStartParams) PQconnectStartParams;
+    decltype(&::PQconnectPoll) PQconnectPoll;
+    decltype(&::PQconninfo) PQconninfo;
 };
 
 /** The library's calls; throws HallError naming the library when it cannot be opened. */

@@ -5,12 +5,41 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <string_view>
 
 namespace quarvel::hall {
 
+namespace {
+
+/** What a statement or a connection stopped by its owner says; no one is left to read it. */
+HallError stopped()
+{
+    return HallError("与比赛服务器的连接已停止", HallError::Kind::Unreachable);
+}
+
+/** The connection's connect_timeout in milliseconds, as libpq reads it; 0: none. */
+int connectTimeoutMs(PGconn* conn)
+{
+    const Libpq& pq = libpq();
+    int timeoutMs = 0;
+    if (PQconninfoOption* options = pq.PQconninfo(conn)) {
+        for (const PQconninfoOption* o = options; o->keyword; ++o)
+            if (std::string_view(o->keyword) == "connect_timeout" && o->val)
+                timeoutMs = std::max(0, std::atoi(o->val)) * 1000;
+        pq.PQconninfoFree(options);
+    }
+    // libpq takes a timeout below two seconds as two.
+    return timeoutMs > 0 ? std::max(timeoutMs, 2000) : 0;
+}
+
+} // namespace
+
 PgConnection::PgConnection(const std::string& conninfo, const Keywords& overrides,
-                           const Keywords& defaults, const std::string& who)
+                           const Keywords& defaults, const std::string& who, int stop)
+    : m_stop(stop)
 {
     // Later keywords win: the defaults, then the string, then what must hold whatever it says.
     std::vector<const char*> keywords;
@@ -27,6 +56,10 @@ PgConnection::PgConnection(const std::string& conninfo, const Keywords& override
     }
     keywords.push_back(nullptr);
     values.push_back(nullptr);
+    if (m_stop >= 0) {
+        connectStoppably(keywords.data(), values.data(), who);
+        return;
+    }
     m_conn = libpq().PQconnectdbParams(keywords.data(), values.data(), 1);
     if (m_conn == nullptr)
         throw connectionError("out of memory", who);
@@ -37,6 +70,49 @@ PgConnection::PgConnection(const std::string& conninfo, const Keywords& override
         throw connectionError(message, who);
     }
     // The server's notices ("already a member" and the like) are no one's business here.
+    libpq().PQsetNoticeProcessor(
+        m_conn, [](void*, const char*) {}, nullptr);
+}
+
+void PgConnection::connectStoppably(const char* const* keywords, const char* const* values,
+                                    const std::string& who)
+{
+    const Libpq& pq = libpq();
+    m_conn = pq.PQconnectStartParams(keywords, values, 1);
+    if (m_conn == nullptr)
+        throw connectionError("out of memory", who);
+    const auto fail = [&](const std::string& message) {
+        pq.PQfinish(m_conn);
+        m_conn = nullptr;
+        return connectionError(message, who);
+    };
+    if (pq.PQstatus(m_conn) == CONNECTION_BAD)
+        throw fail(pq.PQerrorMessage(m_conn));
+    const int timeoutMs = connectTimeoutMs(m_conn);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (PostgresPollingStatusType polling = PGRES_POLLING_WRITING; polling != PGRES_POLLING_OK;) {
+        if (polling == PGRES_POLLING_FAILED)
+            throw fail(pq.PQerrorMessage(m_conn));
+        int wait = -1;
+        if (timeoutMs > 0)
+            wait = static_cast<int>(
+                std::max<long long>(0, std::chrono::ceil<std::chrono::milliseconds>(
+                                           deadline - std::chrono::steady_clock::now())
+                                           .count()));
+        pollfd fds[2] = {{pq.PQsocket(m_conn),
+                          static_cast<short>(polling == PGRES_POLLING_READING ? POLLIN : POLLOUT),
+                          0},
+                         {m_stop, POLLIN, 0}};
+        const int ready = ::poll(fds, 2, wait);
+        if (ready == 0)
+            throw fail("timeout expired");
+        if (ready > 0 && fds[1].revents != 0) {
+            pq.PQfinish(m_conn);
+            m_conn = nullptr;
+            throw stopped();
+        }
+        polling = pq.PQconnectPoll(m_conn);
+    }
     libpq().PQsetNoticeProcessor(
         m_conn, [](void*, const char*) {}, nullptr);
 }
@@ -66,14 +142,14 @@ PgResult PgConnection::checked(PGresult* raw)
 
 PgResult PgConnection::exec(const std::string& sql)
 {
-    if (m_answerTimeoutMs > 0)
+    if (m_answerTimeoutMs > 0 || m_stop >= 0)
         return checked(answered(sql, {}, ResultForm::text));
     return checked(libpq().PQexec(m_conn, sql.c_str()));
 }
 
 PgResult PgConnection::exec(const std::string& sql, const PgParams& params, ResultForm form)
 {
-    if (m_answerTimeoutMs > 0)
+    if (m_answerTimeoutMs > 0 || m_stop >= 0)
         return checked(answered(sql, params, form));
     std::vector<const char*> values;
     values.reserve(params.size());
@@ -101,8 +177,13 @@ PGresult* PgConnection::answered(const std::string& sql, const PgParams& params,
     const auto wait = [&](short events) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
-        pollfd socket{pq.PQsocket(m_conn), events, 0};
-        const int ready = left.count() > 0 ? ::poll(&socket, 1, static_cast<int>(left.count())) : 0;
+        pollfd fds[2] = {{pq.PQsocket(m_conn), events, 0}, {m_stop, POLLIN, 0}};
+        // Without an answer timeout (a stop only), as long as the server takes.
+        const int timeout =
+            m_answerTimeoutMs > 0 ? static_cast<int>(std::max<long long>(0, left.count())) : -1;
+        const int ready = timeout == 0 ? 0 : ::poll(fds, m_stop >= 0 ? 2 : 1, timeout);
+        if (ready > 0 && fds[1].revents != 0)
+            throw stopped();
         if (ready == 0)
             throw HallError("比赛服务器没有回应 (" + std::to_string(m_answerTimeoutMs / 1000) +
                                 " 秒内没有回答)",

@@ -67,9 +67,15 @@ public:
      * Connects with the connection string; `overrides` (keyword, value) take precedence over
      * it, and it over `defaults`. Throws connectionError()'s HallError; `who` names the
      * login in its message ("本座位", "组织者").
+     *
+     * With `stop`, a descriptor that becomes readable when the connection's owner goes, the
+     * connection and each statement wait on it beside the server's socket and give up at
+     * once (HallError) when it is raised: a thread that must be joined never waits for a
+     * server that does not answer.
      */
     explicit PgConnection(const std::string& conninfo, const Keywords& overrides = {},
-                          const Keywords& defaults = {}, const std::string& who = "本座位");
+                          const Keywords& defaults = {}, const std::string& who = "本座位",
+                          int stop = -1);
     ~PgConnection();
     PgConnection(const PgConnection&) = delete;
     PgConnection& operator=(const PgConnection&) = delete;
@@ -99,7 +105,12 @@ private:
     /** The statement sent without waiting, its last result awaited up to the answer timeout. */
     PGresult* answered(const std::string& sql, const PgParams& params, ResultForm form);
 
+    /** Connects beside the stop, as PQconnectdbParams would without it. */
+    void connectStoppably(const char* const* keywords, const char* const* values,
+                          const std::string& who);
+
     PGconn* m_conn = nullptr;
+    int m_stop = -1;
     int m_answerTimeoutMs = 0;
     std::string m_lastState;
 };

@@ -1,27 +1,18 @@
 // The results board: every source merged, ranked or in full, filtered, charted and exported.
 #pragma once
 
-#include "board/board_row.h"
 #include "board/ranking.h"
-#include "board/round_samples.h"
-#include "board/sample_library.h"
-#include "board/seat_report.h"
-#include "board/streamed_progress.h"
-#include "board/verdict.h"
-#include "board/work_progress.h"
+#include "board_controller.h"
 
 #include "hall/contest_round.h"
 
 #include <QMainWindow>
 #include <QPointer>
 
-#include <atomic>
 #include <functional>
-#include <map>
 #include <memory>
-#include <set>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 class QCheckBox;
@@ -34,19 +25,13 @@ class QPushButton;
 class QTableView;
 class QTimer;
 
-namespace quarvel::hall {
-class HallListener;
-struct HallUpdate;
-} // namespace quarvel::hall
-
 namespace quarvel::board {
 
 class BoardModel;
 class RaceView;
-class RoundService;
-class RoundWorker;
 class RoundsPanel;
 
+/** Shows a BoardController and asks it what the organiser chooses. */
 class BoardWindow : public QMainWindow
 {
     Q_OBJECT
@@ -61,10 +46,10 @@ public:
      */
     void showHall(const std::string& conninfo);
     /** Takes what the hall's listener has read (on the window's thread), its rows checked here. */
-    void takeHallUpdate(const hall::HallUpdate& update);
+    void takeHallUpdate(const hall::HallUpdate& update) { m_board.takeHallUpdate(update); }
 
     /** Makes a service of the hall's rounds, a connection of its own each. */
-    using RoundServices = std::function<std::unique_ptr<RoundService>()>;
+    using RoundServices = BoardController::RoundServices;
     /**
      * The hall's contest rounds beside its results: the round and group choices and the
      * rounds' button appear, and the rounds are read.
@@ -77,17 +62,18 @@ public:
     /** Narrows the board to the lines of one round ("": every line), its groups to choose. */
     void chooseRound(const std::string& roundId);
     /** The rounds as last read; the board's choice lists them. */
-    void takeRounds(const std::vector<hall::ContestRound>& rounds);
-    /** Reads the samples of the rounds whose text the board does not know yet. */
-    void askRoundSamples();
+    void takeRounds(const std::vector<hall::ContestRound>& rounds) { m_board.takeRounds(rounds); }
     /** A round's roster, whose groups its lines take. */
-    void takeRoster(const std::string& roundId, const std::vector<RosterLine>& roster);
+    void takeRoster(const std::string& roundId, const std::vector<RosterLine>& roster)
+    {
+        m_board.takeRoster(roundId, roster);
+    }
     /** A round's sample file bytes, so that its lines and its race know the sample. */
-    void addRoundSample(const std::string& fileBytes);
+    void addRoundSample(const std::string& fileBytes) { m_board.addRoundSample(fileBytes); }
     /** The title of the chosen round's exports (with its group when one is chosen); or empty. */
     std::string roundExportTitle() const;
     /** The latest progress each seat streamed, which the final results are checked against. */
-    StreamedProgress& streamedProgress() { return *m_streamed; }
+    StreamedProgress& streamedProgress() { return m_board.streamedProgress(); }
 
     /**
      * The folder of sample files each line is checked against (besides the samples of each
@@ -95,24 +81,25 @@ public:
      */
     void setSamplesFolder(const std::string& folder);
     void setSpeedLimit(double charactersAMinute);
-    const std::string& samplesFolder() const { return m_samplesFolder; }
+    const std::string& samplesFolder() const { return m_board.samplesFolder(); }
 
     /** Adds sources (results files, histories, folders) and reads them all again. */
-    void addSources(const std::vector<std::string>& paths);
+    void addSources(const std::vector<std::string>& paths) { m_board.addSources(paths); }
     /**
      * Reads every source again, beside the window's thread: the window shows a progress bar
      * and a cancel until the lines read replace those shown.
      */
-    void reload();
+    void reload() { m_board.reload(); }
     /** Stops the reading in progress; the board is left empty, and the notes say so. */
-    void cancelReading();
-    bool isReading() const;
+    void cancelReading() { m_board.cancelReading(); }
+    bool isReading() const { return m_board.isReading(); }
     /** Waits until the reading in progress is done and shown (a script's or a test's wait). */
-    void waitForReading();
+    void waitForReading() { m_board.waitForReading(); }
 
     /**
      * Exports the current view, in its order, to a .csv (UTF-8 with a mark, or GBK with
-     * `gbk`), .xlsx or .pdf file; a failure or an unknown kind shows a message.
+     * `gbk`), .xlsx or .pdf file, and waits for it (a script's or a test's wait: the export
+     * button's goes on beside the window); a failure or an unknown kind shows a message.
      */
     bool exportTo(const QString& path, bool gbk = false);
     /** The file an export goes to: the name typed, with the chosen type's extension if it has none.
@@ -120,11 +107,13 @@ public:
     static QString exportPathFor(const QString& typed, const QString& chosenType);
     /**
      * Prints the current view on the printer as the system's print dialog set it up: the title
-     * line and the column titles on every page, page numbers; a failure shows a message.
+     * line and the column titles on every page, page numbers; a failure shows a message. It
+     * waits for the print, as exportTo() for its export.
      */
     bool printTo(QPrinter& printer);
 
-    BoardModel& model() { return *m_model; }
+    BoardController& board() { return m_board; }
+    BoardModel& model() { return m_board.model(); }
     QTableView& table() { return *m_table; }
     QComboBox& viewChoice() { return *m_view; }
     QLineEdit& fromDate() { return *m_from; }
@@ -153,83 +142,32 @@ protected:
 private:
     void openSources();
     void chooseSamplesFolder();
-    /** The hall's rows, checked against the samples at hand, as the board's lines. */
-    std::vector<BoardRow> checkedHallRows(std::vector<BoardRow>::const_iterator from,
-                                          std::vector<BoardRow>::const_iterator to) const;
-    /** Takes a hall's update whose rows have been made lines and checked, beside the window. */
-    void takeCheckedHallUpdate(const hall::HallUpdate& update, std::vector<BoardRow> rows,
-                               std::vector<BoardRow> checked);
     void exportView();
     void printView();
-    /** Applies the view and the filters to what was read. */
+    /** Hands what the filters say to the board, which shows it. */
     void refresh();
     const BoardRow* selectedLine() const;
-    /**
-     * Runs `work` beside the window's thread with a progress dialog and its cancel, the
-     * window's events going on meanwhile; false when it was cancelled. Rethrows its failure.
-     */
-    bool runBesideTheWindow(const QString& label, std::size_t total,
-                            const std::function<void(WorkProgress&)>& work);
     /** The heading of the PDF and the print: the contest's title, the round's after it. */
     QString pageTitle() const;
-    /** Sets the roster's group on the lines of the rounds whose rosters have been read. */
-    void applyRosterGroups();
     const hall::ContestRound* chosenRound() const;
-    /** Reads the round's progress from the server, for its results that came unchecked. */
-    void checkAgainstServerProgress(const std::string& roundId);
-    void takeServerProgress(const std::string& roundId);
     void chooseGroup();
-    /** Joins the reading thread, its result dropped. */
-    void stopReading();
-    /** Shows what the reading thread read, once it is done. */
-    void takeReadResult();
+    void showRounds();
+    void showReadingStarted(int sources);
+    /** The export or the print of the view, or why there is none; started beside the window. */
+    std::optional<BoardWork> startExport(const QString& path, bool gbk);
+    std::optional<BoardWork> startPrint(QPrinter& printer, std::shared_ptr<bool> painted);
+    /**
+     * Shows the work's progress and its cancel while the window goes on; `finished` hears
+     * whether it was done, once it ends, its failure shown.
+     */
+    void showWork(const QString& label, BoardWork work, std::function<void(bool done)> finished);
+    /** Waits for the work (a script's wait) and shows its failure; whether it was done. */
+    bool waitForWork(const BoardWork& work);
 
-    std::vector<std::string> m_sources;
-    BoardData m_data;
-    std::thread m_reader;
-    std::atomic<bool> m_stopReading = false;
-    bool m_readCancelled = false;
-    BoardData m_readResult;        ///< written by the reader, read after it is joined
-    bool m_working = false;        ///< an export or a print runs beside the window
-    bool m_refreshWaiting = false; ///< the filters changed while it ran
-    struct WaitingHallUpdate;
-    std::vector<WaitingHallUpdate> m_hallUpdatesWaiting;
-    /**
-     * The hall's rows as they came, their logs kept, so that a samples folder chosen later
-     * checks them again; a contest's rows, not a history's 100,000.
-     */
-    std::vector<BoardRow> m_hallRows;
-    std::string m_samplesFolder;
-    /** The speed limit of the check, read by the hall's listener thread too. */
-    std::atomic<double> m_speedLimit = kDefaultSpeedLimit;
-    /**
-     * The samples of the last reading, handed over with its lines; the hall's rows are checked
-     * on them, on the listener's thread as they come.
-     */
-    std::atomic<std::shared_ptr<const SampleFolders>> m_samples{
-        std::make_shared<const SampleFolders>()};
-    std::shared_ptr<const SampleFolders> m_readSamples;
-    /** The reader's checked copies of the hall's rows that had come when it started. */
-    std::vector<BoardRow> m_readHallLines;
-    std::vector<std::string> m_hallNotes;    ///< how the hall stands now: replaced by each update
-    std::vector<std::string> m_hallRowNotes; ///< rows of the hall that could not be read
-    std::unique_ptr<hall::HallListener> m_hall;
-    RoundServices m_roundServices;
-    std::unique_ptr<RoundWorker> m_roundWorker;
+    /** The lines the table shows, and the round worker the rounds' panel asks. */
+    BoardController m_board;
     QPointer<RoundsPanel> m_roundsPanel;
     std::vector<QPointer<RaceView>> m_races;
-    std::vector<hall::ContestRound> m_rounds;
-    /** Each round's roster read so far, by seat. */
-    std::map<std::string, std::map<std::string, RosterLine>> m_rosters;
-    std::set<std::string> m_roundSamplesAsked; ///< rounds whose sample was asked of the server
-    /** The rounds' samples and streamed progress, read by the hall's listener thread too. */
-    std::shared_ptr<RoundSamples> m_roundSamples = std::make_shared<RoundSamples>();
-    std::shared_ptr<StreamedProgress> m_streamed = std::make_shared<StreamedProgress>();
-    std::int64_t m_clockOffsetMs = 0;
-    /** The rounds whose progress is being read, and whether results came meanwhile. */
-    std::map<std::string, bool> m_progressReads;
-    std::string m_roundsProblem; ///< why the rounds could not be read, shown in the notes
-    BoardModel* m_model;
     QTableView* m_table;
     QComboBox* m_view;
     QLineEdit* m_from;

@@ -2,8 +2,12 @@
 // connection that may be dead.
 #include "hall_round_service.h"
 
+#include "hall/hall_error.h"
 #include "hall/hall_schema.h"
 #include "hall/pg_connection.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <utility>
 
@@ -15,21 +19,38 @@ constexpr int kAnswerTimeoutMs = 15000;
 
 } // namespace
 
-HallRoundService::HallRoundService(std::string conninfo) : m_conninfo(std::move(conninfo)) {}
+HallRoundService::HallRoundService(std::string conninfo) : m_conninfo(std::move(conninfo))
+{
+    int fds[2];
+    if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0)
+        throw hall::HallError("不能建立比赛轮次的等待管道");
+    m_stopRead.reset(fds[0]);
+    m_stopWrite.reset(fds[1]);
+}
 
 HallRoundService::~HallRoundService() = default;
 
 hall::PgConnection& HallRoundService::connection()
 {
-    if (!m_connection) {
-        auto connection = std::make_unique<hall::PgConnection>(
-            m_conninfo, hall::PgConnection::Keywords{{"application_name", "quarvel-board"}},
-            hall::PgConnection::Keywords{{"connect_timeout", "20"}}, "组织者");
-        hall::requireHallSchema(*connection);
-        connection->setAnswerTimeout(kAnswerTimeoutMs);
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_stopped)
+            throw hall::HallError("成绩榜正在关闭");
+        if (m_connection)
+            return *m_connection;
+    }
+    auto connection = std::make_unique<hall::PgConnection>(
+        m_conninfo, hall::PgConnection::Keywords{{"application_name", "quarvel-board"}},
+        hall::PgConnection::Keywords{{"connect_timeout", "20"}}, "组织者", m_stopRead.get());
+    connection->setAnswerTimeout(kAnswerTimeoutMs);
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_stopped)
+            throw hall::HallError("成绩榜正在关闭");
         m_connection = std::move(connection);
         m_offsetMs.reset();
     }
+    hall::requireHallSchema(*m_connection);
     return *m_connection;
 }
 
@@ -38,9 +59,19 @@ template <class Call> auto HallRoundService::onConnection(Call call)
     try {
         return call(connection());
     } catch (...) {
+        const std::lock_guard lock(m_mutex);
         m_connection.reset();
         throw;
     }
+}
+
+void HallRoundService::stop()
+{
+    const std::lock_guard lock(m_mutex);
+    m_stopped = true;
+    // Raised for good: the connect or the statement in progress gives up, and any after it.
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(m_stopWrite.get(), &byte, 1);
 }
 
 std::string HallRoundService::createRound(hall::RoundPlan plan, const std::string& rosterCsv)

@@ -3,7 +3,10 @@
 
 #include "round_service.h"
 
+#include "core/file_descriptor.h"
+
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -15,7 +18,8 @@ namespace quarvel::board {
 
 /**
  * Connects on the first call (on the worker's thread) and again after a call fails, so that a
- * server restarted meanwhile costs one failed call, not the board.
+ * server restarted meanwhile costs one failed call, not the board. Stopped, it raises its
+ * connection's stop: a connect or a statement waiting for the server gives up at once.
  */
 class HallRoundService : public RoundService
 {
@@ -32,12 +36,18 @@ public:
                                                  std::optional<std::int64_t> logsAfterMs) override;
     std::optional<std::string> readRoundSample(const std::string& roundId) override;
     std::int64_t clockOffsetMs() override;
+    void stop() override;
 
 private:
     hall::PgConnection& connection();
     template <class Call> auto onConnection(Call call);
 
     std::string m_conninfo;
+    core::FileDescriptor m_stopRead; ///< readable once stopped
+    core::FileDescriptor m_stopWrite;
+    /** Guards the connection's coming and going against stop() from the window's thread. */
+    std::mutex m_mutex;
+    bool m_stopped = false;
     std::unique_ptr<hall::PgConnection> m_connection;
     std::optional<std::int64_t> m_offsetMs;
 };

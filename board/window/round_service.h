@@ -33,6 +33,11 @@ public:
     virtual std::optional<std::string> readRoundSample(const std::string& roundId) = 0;
     /** The server's clock minus this PC's, in milliseconds. */
     virtual std::int64_t clockOffsetMs() = 0;
+    /**
+     * From the window's thread, as its worker goes: the call in progress fails at once instead
+     * of waiting for the server, and no other is made.
+     */
+    virtual void stop() {}
 };
 
 } // namespace quarvel::board

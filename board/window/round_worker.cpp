@@ -1,43 +1,27 @@
-// Answers are posted to the application object, which outlives every window, and run only
-// while the worker is alive: the flag is read and cleared on the window's thread alone.
+// Each call is a task of the worker's pool, its answer handed to the window's thread by a
+// future's watcher that is the worker's child: a worker gone takes its watchers, and with them
+// every answer still on its way.
 #include "round_worker.h"
 
 #include "core/ansi_text.h"
 #include "core/errors.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace quarvel::board {
 
-RoundWorker::RoundWorker(std::unique_ptr<RoundService> service)
-    : m_shared(std::make_shared<Shared>())
+RoundWorker::RoundWorker(std::unique_ptr<RoundService> service) : m_service(std::move(service))
 {
-    m_shared->service = std::move(service);
-    std::thread([shared = m_shared] {
-        std::unique_lock lock(shared->mutex);
-        for (;;) {
-            shared->wake.wait(lock, [&] { return shared->stopping || !shared->jobs.empty(); });
-            if (shared->stopping)
-                return;
-            Job job = std::move(shared->jobs.front());
-            shared->jobs.pop_front();
-            lock.unlock();
-            std::function<void()> answer = job(*shared->service);
-            QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(answer),
-                                      Qt::QueuedConnection);
-            lock.lock();
-        }
-    }).detach();
+    m_pool.setMaxThreadCount(1);
+    m_pool.setObjectName(QStringLiteral("round calls"));
 }
 
 RoundWorker::~RoundWorker()
 {
-    *m_alive = false;
-    const std::lock_guard lock(m_shared->mutex);
-    m_shared->stopping = true;
-    m_shared->jobs.clear();
-    m_shared->wake.notify_all();
+    m_stopping = true; // the calls still waiting pass over the service
+    m_service->stop(); // a call at the server gives up now, not at its timeout
+    m_pool.waitForDone();
 }
 
 QString RoundWorker::messageOf(const std::exception& error)
@@ -50,20 +34,20 @@ QString RoundWorker::messageOf(const std::exception& error)
 void RoundWorker::post(Job job)
 {
     ++m_pending;
-    // The answer runs only while this worker is: a window closed meanwhile hears nothing.
-    Job guarded = [job = std::move(job), alive = m_alive,
-                   pending = &m_pending](RoundService& service) -> std::function<void()> {
-        std::function<void()> answer = job(service);
-        return [answer = std::move(answer), alive, pending] {
-            if (!*alive)
-                return;
-            --*pending;
+    using Answer = std::function<void()>;
+    auto* watcher = new QFutureWatcher<Answer>(this);
+    connect(watcher, &QFutureWatcher<Answer>::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        --m_pending;
+        const Answer answer = watcher->result();
+        if (answer)
             answer();
-        };
-    };
-    const std::lock_guard lock(m_shared->mutex);
-    m_shared->jobs.push_back(std::move(guarded));
-    m_shared->wake.notify_one();
+    });
+    watcher->setFuture(QtConcurrent::run(&m_pool, [this, job = std::move(job)]() -> Answer {
+        if (m_stopping)
+            return {};
+        return job(*m_service);
+    }));
 }
 
 } // namespace quarvel::board

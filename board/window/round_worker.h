@@ -1,39 +1,37 @@
-// A thread of its own for the round calls: the window asks, and hears back on its own thread.
+// The round calls beside the window: the window asks, and hears back on its own thread.
 #pragma once
 
 #include "round_service.h"
 
+#include <QObject>
 #include <QString>
+#include <QThreadPool>
 
-#include <condition_variable>
-#include <deque>
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <type_traits>
 
 namespace quarvel::board {
 
 /**
- * Owns a RoundService and runs its calls one after another on its thread; each answer, or the
- * failure's message, comes back on the thread that made the worker (the window's). Going, it
- * waits on no call: one still at the server runs out on its own, and its answer is dropped.
+ * Owns a RoundService and runs its calls one after another on a pool of one thread; each
+ * answer, or the failure's message, comes back on the window's thread. Going, it drops the
+ * calls not yet made, stops the one at the server and waits for it: nothing of it, nor its
+ * connection, outlives its window.
  */
-class RoundWorker
+class RoundWorker : public QObject
 {
 public:
     explicit RoundWorker(std::unique_ptr<RoundService> service);
-    ~RoundWorker();
-    RoundWorker(const RoundWorker&) = delete;
-    RoundWorker& operator=(const RoundWorker&) = delete;
+    ~RoundWorker() override;
 
     using Failed = std::function<void(const QString& message)>;
 
     /**
-     * Runs `call` on the worker's thread; then `done` with its answer, or `failed` with the
-     * message of what it threw, on the window's thread, unless the worker is gone by then.
+     * Runs `call` beside the window; then `done` with its answer, or `failed` with the message
+     * of what it threw, on the window's thread, unless the worker is gone by then.
      */
     template <class Call, class Done> void ask(Call call, Done done, Failed failed)
     {
@@ -66,18 +64,12 @@ private:
     using Job = std::function<std::function<void()>(RoundService&)>;
     void post(Job job);
 
-    struct Shared
-    {
-        std::mutex mutex;
-        std::condition_variable wake;
-        std::deque<Job> jobs;
-        bool stopping = false;
-        std::unique_ptr<RoundService> service;
-    };
-    std::shared_ptr<Shared> m_shared;
-    /** Read on the window's thread only: false once the worker is gone. */
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    std::unique_ptr<RoundService> m_service;
+    /** Set as the worker goes: the calls still waiting are passed over. */
+    std::atomic<bool> m_stopping = false;
     int m_pending = 0;
+    /** One thread: the calls share one connection, in the order asked. */
+    QThreadPool m_pool;
 };
 
 } // namespace quarvel::board

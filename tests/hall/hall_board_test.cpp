@@ -3,9 +3,11 @@
 #include "board/board_table.h"
 #include "board/window/board_model.h"
 #include "board/window/board_window.h"
+#include "board/window/hall_round_service.h"
 #include "core/keystroke_log.h"
 #include "core/live_scoring.h"
 #include "core/sha256.h"
+#include "hall/hall_error.h"
 #include "hall/hall_listener.h"
 #include "hall/hall_sender.h"
 #include "hall/pg_connection.h"
@@ -16,6 +18,9 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 
+#include <atomic>
+#include <thread>
+
 using namespace quarvel;
 
 class HallBoardTest : public QObject
@@ -23,6 +28,45 @@ class HallBoardTest : public QObject
     Q_OBJECT
 
 private slots:
+    void aRoundServiceStoppedWhileTheServerHoldsItsCallGivesUpAtOnce()
+    {
+        // The rounds held by another login's lock: the board's read of them waits at the server,
+        // as it waits for a server that hangs, until the board's worker stops it going.
+        const std::string database = testing::freshHallDatabase();
+        const auto pcs = testing::hallPcs(database, {"A01"}); // the hall set up
+        hall::PgConnection holder(testing::cluster().admin(database));
+        board::HallRoundService service(testing::cluster().admin(database));
+        QVERIFY(service.readRounds().empty()); // connected, the schema checked
+        holder.exec("BEGIN");
+        holder.exec("LOCK TABLE quarvel_hall.rounds IN ACCESS EXCLUSIVE MODE");
+        std::atomic<bool> ended = false;
+        std::string failure;
+        std::thread call([&] {
+            try {
+                service.readRounds();
+            } catch (const hall::HallError& error) {
+                failure = error.what();
+            }
+            ended = true;
+        });
+        const auto waiting = [&] {
+            return holder
+                       .exec("SELECT count(*) FROM pg_locks WHERE NOT granted AND relation = "
+                             "'quarvel_hall.rounds'::regclass")
+                       .text(0, 0) == "1";
+        };
+        const bool held = QTest::qWaitFor(waiting, 10000);
+        service.stop();
+        // Given up with the lock still held: not the server's answer, nor its 15 s timeout.
+        call.join();
+        QVERIFY2(held, "the read never waited at the server");
+        QVERIFY(ended);
+        QVERIFY2(!failure.empty(), "the call went on after its stop");
+        QVERIFY2(failure.find("没有回应") == std::string::npos, failure.c_str());
+        QVERIFY_THROWS_EXCEPTION(hall::HallError, service.readRounds());
+        holder.exec("ROLLBACK");
+    }
+
     void aHallRowIsCheckedAsItComesAndAgainWithASamplesFolder()
     {
         // No server: the rows are handed to the window as the listener hands them.
