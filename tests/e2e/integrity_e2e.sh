@@ -58,9 +58,10 @@ typing_box() {
     awk -F'\t' '$2 == "打字框" { print $3; exit }' || true
 }
 
-# Two minutes: on a busy machine the routes below take a good part of one, and the word that
-# scores must be typed while the test runs.
-start_test 'V1' 2
+# Four minutes, which the test clock skips once the routes are tried: on a busy machine the
+# routes below took more than two (at load 38), and the word that scores must be typed while the
+# test runs.
+start_test 'V1' 4
 pinyin_on || { cat "$out/fcitx5.log"; exit 1; }      # in the typing box, where it belongs
 
 # First a word typed in pinyin, which scores, once it is in the typing box: the routes that
@@ -128,17 +129,17 @@ import -window root "$out/during-the-test.png"
   fail "the test ended before every route was tried: the machine took more than its minutes"
 [ "$(typing_box)" = 你好 ] || fail "the typing box reads '$(typing_box)' after the routes, not 你好"
 
-end_test_now "$program" 2
+end_test_now "$program" 4
 await_finish integrity
 
 expected=$(mktemp)
-printf '[成绩记录]\r\nV1=4;4;0;2\r\n' | iconv -f UTF-8 -t GBK >"$expected"
+printf '[成绩记录]\r\nV1=4;4;0;4\r\n' | iconv -f UTF-8 -t GBK >"$expected"
 if ! cmp -s "$expected" "$program/Note.ini"; then
   fail "Note.ini reads $(iconv -f GBK -t UTF-8 "$program/Note.ini" | tr '\r\n' '  ')"
 fi
 rm -f "$expected"
 history=$(sqlite3 "$program/History.db" "SELECT name, minutes, typed_bytes FROM tests" 2>&1 || true)
-[ "$history" = "V1|2|4" ] || fail "the history reads '$history'"
+[ "$history" = "V1|4|4" ] || fail "the history reads '$history'"
 refused=$(sqlite3 "$program/History.db" "SELECT refused_commits FROM tests" 2>&1 || true)
 [ "$refused" = 2 ] || fail "the history counts '$refused' refused commits, not 2"
 

@@ -113,15 +113,28 @@ click() {
   sleep 0.3
 }
 
-# start_test NAME MINUTES: the name and the minutes typed into their boxes, then "开始".
+# start_test NAME MINUTES: the name and the minutes typed into their boxes, then "开始", until
+# the caption names the running test. A busy machine can lose the first keys or clicks (a box
+# closed a moment before still held the focus): each try types both boxes anew.
 start_test() {
-  click 140 20                                         # Edit1
-  xdotool type --delay 60 "$1"
-  click 480 $((36 + 181 + 3 + 170 + 34))               # MaskEdit1
-  xdotool key ctrl+a
-  xdotool type --delay 60 "$2"
-  click 252 20                                         # Button1 "开始"
-  sleep 0.5
+  local try
+  for try in 1 2 3; do
+    click 140 20                                       # Edit1
+    xdotool key ctrl+a
+    xdotool type --delay 60 "$1"
+    click 480 $((36 + 181 + 3 + 170 + 34))             # MaskEdit1
+    xdotool key ctrl+a
+    xdotool type --delay 60 "$2"
+    click 252 20                                       # Button1 "开始"
+    for _ in $(seq 100); do
+      xdotool search --onlyvisible --name "$1--正在测试" >/dev/null 2>&1 && return 0
+      sleep 0.1
+    done
+    import -window root "$out/start-try-$try.png" 2>/dev/null || true
+    xdotool key Escape                                 # a box in the way
+  done
+  echo "the test $1 did not start"
+  exit 1
 }
 
 # Waits for the finish's message box, with screenshots before and after it is closed by Enter.
