@@ -176,8 +176,19 @@ int main(int argc, char** argv)
     const long long wanted = sendersOnly ? pcs : 2LL * pcs;
     long long connected = 0;
     double allIn = -1;
-    while (secondsSince(storm) < 300) {
-        connected = count(database, seatsConnected);
+    double nextSaid = 10;
+    while (secondsSince(storm) < 240) {
+        try {
+            connected = count(database, seatsConnected);
+        } catch (const std::exception& error) {
+            // The organiser's own login turned away: said, and asked again.
+            problem(std::string("the count's login: ") + error.what());
+        }
+        if (secondsSince(storm) >= nextSaid) {
+            std::printf("after %3.0f s: %lld seat connections in\n", nextSaid, connected);
+            std::fflush(stdout);
+            nextSaid += 10;
+        }
         const bool everyPc = std::all_of(times.begin(), times.end(), [&](const auto& t) {
             std::lock_guard lock(t->mutex);
             return t->sender >= 0 && (sendersOnly || t->watcher >= 0);
@@ -186,7 +197,10 @@ int main(int argc, char** argv)
             allIn = secondsSince(storm);
             break;
         }
-        boardMost = std::max(boardMost, count(database, boardConnected));
+        try {
+            boardMost = std::max(boardMost, count(database, boardConnected));
+        } catch (const std::exception&) {
+        }
         processFor(std::chrono::milliseconds(100));
     }
     std::vector<double> sender;

@@ -785,9 +785,10 @@ TEST(CsvExport, QuotesWhatNeedsItAndMarksTheEncoding)
         board::csvOf(rows, board::places(rows), board::CsvEncoding::Utf8WithMark);
     EXPECT_EQ(utf8.substr(0, 3), "\xEF\xBB\xBF");
     // Local time for the reader (this test's zone is UTC), the stored UTC time for programs;
-    // the verdict and its flags after it (a line made by hand has been through no check).
+    // the verdict, its flags and the hall's witness after it (a line made by hand has been
+    // through no check, and no hall saw it).
     EXPECT_NE(utf8.find("1,\"张,三\",10,5,0,58.0,95.1%,10,3,2026-12-16 09:10:00,a/Note.ini,,"
-                        "2026-12-16T09:10:00.500Z,无法核对: 未经核对,\r\n"),
+                        "2026-12-16T09:10:00.500Z,无法核对: 未经核对,,\r\n"),
               std::string::npos)
         << utf8;
     EXPECT_NE(utf8.find("\"say \"\"hi\"\"\""), std::string::npos);
