@@ -90,7 +90,7 @@ void compare(BoardRow& row, const core::AnsiString& sample, const core::AnsiStri
              std::string detail)
 {
     const core::Score score = core::scoreTyping(sample, typed);
-    const std::int64_t recordedTyped = row.typed.value_or(row.score + 5 * row.wrong);
+    const std::int64_t recordedTyped = row.typed.value_or(core::typedOf(row.score, row.wrong));
     if (row.score != score.points())
         differs(detail, "得分", std::to_string(row.score), std::to_string(score.points()));
     if (row.correct != score.correct)

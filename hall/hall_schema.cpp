@@ -9,6 +9,7 @@
 #include "seat_bounds_schema.h"
 
 #include "core/keystroke_log.h"
+#include "core/live_scoring.h"
 #include "core/test_length.h"
 #include "core/typist_name.h"
 
@@ -123,7 +124,8 @@ ALTER TABLE quarvel_hall.results
            std::to_string(core::kLongestTestMinutes) + R"sql(
     AND correct_bytes >= 0 AND wrong_bytes >= 0
     AND typed_bytes = correct_bytes + wrong_bytes
-    AND score = typed_bytes - 5 * wrong_bytes
+    AND score = typed_bytes - )sql" +
+           std::to_string(core::kWrongBytePenalty) + R"sql( * wrong_bytes
     AND typed_bytes <= minutes::bigint * 60 * 100
     AND chars_correct >= 0 AND chars_correct <= chars_typed
     AND chars_typed <= typed_bytes AND chars_correct <= correct_bytes
