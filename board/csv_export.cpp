@@ -73,13 +73,16 @@ std::string csvOf(const BoardLines& lines, const std::vector<int>& places, CsvEn
         appendField(utf8, title, true);
         utf8 += "\r\n";
     }
+    const auto shown = static_cast<std::size_t>(columnsShown(lines));
     std::vector<std::string> titles = columnTitles();
+    titles.resize(shown);
     titles.insert(titles.begin() + kMachineTimeExportColumn, machineTimeTitle());
     appendLine(utf8, titles);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if ((i & 0x3FF) == 0)
             reached(progress, i);
         std::vector<std::string> cells = cellsOf(lines[i], places[i]);
+        cells.resize(shown);
         // For programs, which want UTC as stored, at the place it has always had.
         cells.insert(cells.begin() + kMachineTimeExportColumn, lines[i].finishedUtc);
         appendLine(utf8, cells);

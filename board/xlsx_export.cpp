@@ -100,7 +100,9 @@ void writeXlsx(const std::string& path, const BoardLines& lines, const std::vect
             format_set_bg_color(formats.wrapped, colour->rgb());
         }
 
-        const std::vector<std::string>& titles = columnTitles();
+        const auto shown = static_cast<std::size_t>(columnsShown(lines));
+        std::vector<std::string> titles = columnTitles();
+        titles.resize(shown);
         for (std::size_t c = 0; c < titles.size(); ++c)
             worksheet_write_string(sheet, 0,
                                    static_cast<lxw_col_t>(exportColumnOf(static_cast<int>(c))),
@@ -124,7 +126,8 @@ void writeXlsx(const std::string& path, const BoardLines& lines, const std::vect
                 }
             }
             const auto row = static_cast<lxw_row_t>(r + 1);
-            const std::vector<std::string> cells = cellsOf(lines[r], places[r]);
+            std::vector<std::string> cells = cellsOf(lines[r], places[r]);
+            cells.resize(shown);
             const ShadeFormats& shade = shades[static_cast<std::size_t>(shadeOf(lines[r]))];
             // A coloured line is coloured across, its empty cells too.
             if (!lines[r].finishedUtc.empty())
@@ -132,6 +135,14 @@ void writeXlsx(const std::string& path, const BoardLines& lines, const std::vect
                                        shade.plain);
             else if (shade.plain)
                 worksheet_write_blank(sheet, row, machineColumn, shade.plain);
+            // A key figure as the number it is, a share as a percentage.
+            const auto writeKeyFigure = [&](std::size_t c) {
+                const core::KeyFigureColumn& figure = core::kKeyFigureColumns[c - kFirstKeyColumn];
+                worksheet_write_number(
+                    sheet, row, static_cast<lxw_col_t>(exportColumnOf(static_cast<int>(c))),
+                    core::field_detail::realOf(figure.field.get(lines[r].keys)),
+                    figure.form == core::FigureForm::Percent ? shade.percent : shade.plain);
+            };
             for (std::size_t c = 0; c < cells.size(); ++c) {
                 const auto column = static_cast<lxw_col_t>(exportColumnOf(static_cast<int>(c)));
                 const bool explains = c == kVerdictColumn || c == kFlagsColumn;
@@ -142,6 +153,8 @@ void writeXlsx(const std::string& path, const BoardLines& lines, const std::vect
                 }
                 if (c == kAccuracyColumn && lines[r].accuracy)
                     worksheet_write_number(sheet, row, column, *lines[r].accuracy, shade.percent);
+                else if (c >= kFirstKeyColumn)
+                    writeKeyFigure(c);
                 else if (!isTextColumn(static_cast<int>(c)))
                     worksheet_write_number(sheet, row, column,
                                            std::strtod(cells[c].c_str(), nullptr), shade.plain);

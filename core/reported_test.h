@@ -1,6 +1,8 @@
 // A finished test as another PC reports it: the figures a ranking shows, and where it came from.
 #pragma once
 
+#include "key_figures.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -38,6 +40,8 @@ struct ReportedTest
     std::string roundId;
     /** How long after the round's start the test began, on the server's clock. */
     std::int64_t startLatenessMs = 0;
+    /** 击键, 码长, 回改, 退格 and 键准, as recorded; a board counts them again from the log. */
+    KeyFigures keys;
 };
 
 } // namespace quarvel::core

@@ -2,6 +2,8 @@
 // column says which of the finished test's figures each one is.
 #include "reported_test_fields.h"
 
+#include "key_figure_fields.h"
+
 #include <array>
 
 namespace quarvel::core {
@@ -9,7 +11,7 @@ namespace {
 
 using T = ReportedTest;
 
-constexpr std::array kFields{
+constexpr std::array kOwnFields{
     field<&T::id>("id", FieldType::Text),
     field<&T::name>("name", FieldType::Text),
     field<&T::finishedUtc>("finished_utc", FieldType::Text),
@@ -25,6 +27,8 @@ constexpr std::array kFields{
     field<&T::roundId>("round_id", FieldType::Text),
     field<&T::startLatenessMs>("start_lateness_ms", FieldType::Integer),
 };
+
+constexpr auto kFields = joinedFields(kOwnFields, fieldsOfPart<&T::keys, kKeyFigureFields>());
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "round_rows.h"
 
 #include "core/curve_text.h"
+#include "core/key_figure_fields.h"
 #include "core/keystroke_log.h"
 #include "core/typist_name.h"
 #include "core/utf8_character.h"
@@ -135,6 +136,35 @@ std::optional<std::string> logOfHex(const std::string& hex)
     return bytesOfHex(hex, HexDigits::lowercase);
 }
 
+/**
+ * The key figures read after the other fields, each a number within its bound or NULL for none;
+ * false for one that is neither.
+ */
+bool readKeyFigures(const std::vector<std::optional<std::string>>& fields, core::KeyFigures& keys)
+{
+    for (std::size_t i = 0; i < core::kKeyFigureCount; ++i) {
+        const std::size_t at = kHallRowFields + i;
+        if (at >= fields.size() || !fields[at])
+            continue;
+        const core::KeyFigureColumn& figure = core::kKeyFigureColumns[i];
+        double value = 0;
+        if (figure.field.type == core::FieldType::Integer) {
+            std::int64_t count = 0;
+            if (!parsed(fields[at], count))
+                return false;
+            value = static_cast<double>(count);
+            figure.field.set(keys, core::FieldValue{count});
+        } else {
+            if (!parsed(fields[at], value))
+                return false;
+            figure.field.set(keys, core::FieldValue{value});
+        }
+        if (!std::isfinite(value) || value < 0 || value > figure.highest)
+            return false;
+    }
+    return true;
+}
+
 /** Far above any speed a typist reaches, far below what prints as a row of digits. */
 constexpr double kFastestSpeed = 1e6;
 
@@ -145,6 +175,8 @@ std::string hallRowColumns()
     std::string columns;
     for (const HallColumn& column : kColumns)
         columns += (columns.empty() ? "" : ", ") + std::string(column.selected);
+    for (const core::KeyFigureColumn& figure : core::kKeyFigureColumns)
+        columns += ", " + std::string(figure.field.column);
     return columns;
 }
 
@@ -169,7 +201,9 @@ std::string validUtf8(const std::string& bytes, std::size_t limit)
 std::optional<HallRow> hallRowOf(const std::vector<std::optional<std::string>>& fields,
                                  std::string& why)
 {
-    if (fields.size() != kHallRowFields) {
+    // A row read without the key figures' columns has none of them.
+    if (fields.size() != kHallRowFields &&
+        fields.size() != kHallRowFields + core::kKeyFigureCount) {
         why = "列数不对";
         return std::nullopt;
     }
@@ -250,6 +284,10 @@ std::optional<HallRow> hallRowOf(const std::vector<std::optional<std::string>>& 
     }
     if (!parsed(field(kStartLateness), row.startLatenessMs) || row.startLatenessMs < 0)
         row.startLatenessMs = 0;
+    if (!readKeyFigures(fields, row.keys)) {
+        why = "按键数字无效";
+        return std::nullopt;
+    }
     return hall;
 }
 

@@ -4,6 +4,7 @@
 #include "hall_schema.h"
 
 #include "hall_error.h"
+#include "key_figures_schema.h"
 #include "pg_connection.h"
 #include "round_schema.h"
 #include "seat_bounds_schema.h"
@@ -168,8 +169,8 @@ GRANT INSERT (keystroke_log) ON quarvel_hall.results TO quarvel_seat;
 const std::vector<std::string>& migrations()
 {
     static const std::vector<std::string> steps = {
-        kMigrations[0],    kMigrations[1],        relationsMigration(), keystrokeLogMigration(),
-        roundsMigration(), heldSampleMigration(), seatBoundsMigration()};
+        kMigrations[0],    kMigrations[1],        relationsMigration(),  keystrokeLogMigration(),
+        roundsMigration(), heldSampleMigration(), seatBoundsMigration(), keyFiguresMigration()};
     return steps;
 }
 

@@ -13,13 +13,19 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <iterator>
 #include <numeric>
+#include <span>
 
 namespace quarvel::board {
 namespace {
 
-/** Shares of the width: 名次 姓名 得分 正确 错误 速度 正确率 时长 范文 完成 来源 备注 核对 标记 */
-constexpr int kColumnShares[] = {5, 10, 6, 6, 5, 7, 6, 5, 4, 15, 13, 13, 24, 24};
+/**
+ * Shares of the width: 名次 姓名 得分 正确 错误 速度 正确率 时长 范文 完成 来源 备注 核对 标记,
+ * then 击键 码长 回改 退格 键准 where they are shown.
+ */
+constexpr int kColumnShares[] = {5, 10, 6, 6, 5, 7, 6, 5, 4, 15, 13, 13, 24, 24, 5, 5, 5, 5, 5};
+static_assert(std::size(kColumnShares) == kAllColumns);
 
 /**
  * The text in lines no wider than `width`: broken where a line may break (after a comma, a
@@ -61,9 +67,10 @@ bool paintTablePages(QPagedPaintDevice& device, const QString& title, const Boar
     const int footer = 2 * lineHeight;
 
     std::vector<int> columnLeft;
-    const int shares = std::accumulate(std::begin(kColumnShares), std::end(kColumnShares), 0);
+    const auto* const sharesEnd = std::begin(kColumnShares) + columnsShown(lines);
+    const int shares = std::accumulate(std::begin(kColumnShares), sharesEnd, 0);
     int left = 0;
-    for (const int share : kColumnShares) {
+    for (const int share : std::span(std::begin(kColumnShares), sharesEnd)) {
         columnLeft.push_back(left);
         left += page.width() * share / shares;
     }
