@@ -34,7 +34,7 @@ struct BoardRow : core::ReportedTest
     bool inSeveralSources = false;
     /** Another name looks the same (invisible or reordering characters): shown, flagged. */
     bool looksLikeAnother = false;
-    /** Bytes typed, where the source counts them; elsewhere score + 5 × wrong. */
+    /** Bytes typed, where the source counts them; elsewhere core::typedOf(score, wrong). */
     std::optional<std::int64_t> typed;
     /** What the replay of the line's keystroke log found (verdict.h). */
     LineVerdict verdict;

@@ -76,9 +76,13 @@ std::vector<std::string> columnTitles()
     // Made anew for each caller: the zone in 完成时间's title may change between two calls, and
     // the window's thread and the exports beside it ask at the same time.
     const std::string zone = localZoneName();
-    return {"名次",         "姓名",   "得分",        "正确", "错误",
-            "速度 (字/分)", "正确率", "时长 (分钟)", "范文", "完成时间 (" + zone + ")",
-            "来源",         "备注",   "核对",        "标记", "见证"};
+    std::vector<std::string> titles = {
+        "名次",         "姓名",   "得分",        "正确", "错误",
+        "速度 (字/分)", "正确率", "时长 (分钟)", "范文", "完成时间 (" + zone + ")",
+        "来源",         "备注",   "核对",        "标记", "见证"};
+    for (const core::KeyFigureColumn& figure : core::kKeyFigureColumns)
+        titles.emplace_back(figure.title);
+    return titles;
 }
 
 const std::string& machineTimeTitle()
@@ -89,7 +93,38 @@ const std::string& machineTimeTitle()
 
 bool isTextColumn(int column)
 {
-    return column == kNameColumn || column >= kFinishedColumn;
+    return column == kNameColumn || (column >= kFinishedColumn && column < kFirstKeyColumn);
+}
+
+bool hasKeyFigures(const BoardRow& row)
+{
+    return row.keys != core::KeyFigures{};
+}
+
+int columnsShown(const BoardLines& lines)
+{
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (hasKeyFigures(lines[i]))
+            return kAllColumns;
+    return kBoardColumns;
+}
+
+std::string keyFigureText(const core::KeyFigureColumn& figure, const core::KeyFigures& keys)
+{
+    const core::FieldValue value = figure.field.get(keys);
+    if (std::holds_alternative<std::monostate>(value))
+        return {};
+    char text[64];
+    switch (figure.form) {
+    case core::FigureForm::Count:
+        return std::to_string(core::field_detail::integerOf(value));
+    case core::FigureForm::TwoDecimals:
+        std::snprintf(text, sizeof text, "%.2f", core::field_detail::realOf(value));
+        return text;
+    case core::FigureForm::Percent:
+        return oneDecimal(core::field_detail::realOf(value) * 100) + "%";
+    }
+    return {};
 }
 
 std::string cellOf(const BoardRow& row, int place, int column)
@@ -127,6 +162,10 @@ std::string cellOf(const BoardRow& row, int place, int column)
     case kWitnessColumn:
         return witnessText(row.verdict.flags.witness);
     default:
+        if (column >= kFirstKeyColumn && column < kAllColumns)
+            return keyFigureText(
+                core::kKeyFigureColumns[static_cast<std::size_t>(column - kFirstKeyColumn)],
+                row.keys);
         return {};
     }
 }
@@ -134,8 +173,8 @@ std::string cellOf(const BoardRow& row, int place, int column)
 std::vector<std::string> cellsOf(const BoardRow& row, int place)
 {
     std::vector<std::string> cells;
-    cells.reserve(kBoardColumns);
-    for (int column = 0; column < kBoardColumns; ++column)
+    cells.reserve(kAllColumns);
+    for (int column = 0; column < kAllColumns; ++column)
         cells.push_back(cellOf(row, place, column));
     return cells;
 }

@@ -1,7 +1,10 @@
 // The board's columns and the text of each cell, the same on the screen and in every export.
 #pragma once
 
+#include "board_lines.h"
 #include "board_row.h"
+
+#include "core/key_figure_fields.h"
 
 #include <string>
 #include <vector>
@@ -26,16 +29,35 @@ enum BoardColumn : int
     kVerdictColumn,  ///< 核对: the replay of the keystroke log against the recorded figures
     kFlagsColumn,    ///< 标记: what the log shows that no person types
     kWitnessColumn,  ///< 见证: whether the hall's server watched the test typed
-    kBoardColumns    ///< how many there are
+    kBoardColumns    ///< how many every board shows
 };
+
+/** The key figures' columns follow, one for each, on a board where a line has any of them. */
+inline constexpr int kFirstKeyColumn = kBoardColumns;
+inline constexpr int kAllColumns = kBoardColumns + static_cast<int>(core::kKeyFigureCount);
+
+/** Whether the line has any key figure: none from a results file, nor from before they were kept.
+ */
+bool hasKeyFigures(const BoardRow& row);
+
+/**
+ * The columns shown for these lines: all of them where a line has a key figure, else the
+ * columns every board shows, so that a board of results files is as it always was.
+ */
+int columnsShown(const BoardLines& lines);
+
+/** A key figure as its cell shows it, UTF-8; empty for none. */
+std::string keyFigureText(const core::KeyFigureColumn& figure, const core::KeyFigures& keys);
 
 /**
  * 名次, 姓名, 得分, 正确, 错误, 速度 (字/分), 正确率, 时长 (分钟), 范文, 完成时间 (its zone), 来源,
- * 备注, 核对, 标记, 见证
+ * 备注, 核对, 标记, 见证, then the key figures' titles (击键, 码长, 回改, 退格, 键准): kAllColumns
+ * of them
  */
 std::vector<std::string> columnTitles();
 
-/** Columns of text (姓名, 完成时间 and every column after it): the others hold numbers. */
+/** Columns of text (姓名, 完成时间 and every column after it but the key figures'): the others hold
+ * numbers. */
 bool isTextColumn(int column);
 
 /** The cell of one line under column `column` of columnTitles(), UTF-8; `place` is its 名次. */
@@ -56,7 +78,7 @@ constexpr int exportColumnOf(int column)
     return column < kMachineTimeExportColumn ? column : column + 1;
 }
 
-/** Every cell of one line. */
+/** Every cell of one line, kAllColumns of them. */
 std::vector<std::string> cellsOf(const BoardRow& row, int place);
 
 } // namespace quarvel::board

@@ -117,13 +117,17 @@ ClassRanking rankedByGroup(std::vector<BoardRow> ranked)
 
 std::string classRankingCsv(const ClassRanking& ranking, bool gbk, const std::string& groupTitle)
 {
+    const auto shown = static_cast<std::size_t>(columnsShown(ranking.lines));
+    std::vector<std::string> titles = columnTitles();
+    titles.resize(shown);
     std::string text = csvField(groupTitle);
-    for (const std::string& title : columnTitles())
+    for (const std::string& title : titles)
         text += "," + csvField(title);
     text += "\r\n";
     for (std::size_t i = 0; i < ranking.lines.size(); ++i) {
         text += csvField(ranking.lines[i].group);
-        const std::vector<std::string> cells = cellsOf(ranking.lines[i], ranking.places[i]);
+        std::vector<std::string> cells = cellsOf(ranking.lines[i], ranking.places[i]);
+        cells.resize(shown);
         for (std::size_t column = 0; column < cells.size(); ++column)
             text += "," + csvField(cells[column], isTextColumn(static_cast<int>(column)));
         text += "\r\n";

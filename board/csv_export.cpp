@@ -50,16 +50,16 @@ void appendField(std::string& out, const std::string& field, bool isText)
     appendQuoted(out, field);
 }
 
-void appendLine(std::string& out, const std::vector<std::string>& fields)
+void appendLine(std::string& out, const std::vector<std::string>& fields, int numberColumn)
 {
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i > 0)
             out += ',';
         // The machine time and every column after it are text, as the board's are; a round's
-        // lateness, its last, is a number.
+        // lateness (numberColumn), its last, is a number.
         const int column = static_cast<int>(i);
         appendField(out, fields[i],
-                    column != kRoundLateExportColumn &&
+                    column != numberColumn &&
                         (column >= kMachineTimeExportColumn || isTextColumn(column)));
     }
     out += "\r\n";
@@ -78,16 +78,20 @@ std::string csvOf(const BoardLines& lines, const std::vector<int>& places, CsvEn
     }
     // A round's export adds its own columns after all the others.
     const bool round = !title.empty();
+    const auto shown = static_cast<std::size_t>(columnsShown(lines));
+    const int numberColumn = round ? roundLateExportColumn(static_cast<int>(shown)) : -1;
     std::vector<std::string> titles = columnTitles();
+    titles.resize(shown);
     titles.insert(titles.begin() + kMachineTimeExportColumn, machineTimeTitle());
     if (round)
         for (std::string& roundTitle : roundColumnTitles())
             titles.push_back(std::move(roundTitle));
-    appendLine(utf8, titles);
+    appendLine(utf8, titles, numberColumn);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if ((i & 0x3FF) == 0)
             reached(progress, i);
         std::vector<std::string> cells = cellsOf(lines[i], places[i]);
+        cells.resize(shown);
         // For programs, which want UTC as stored, at the place it has always had.
         cells.insert(cells.begin() + kMachineTimeExportColumn, lines[i].finishedUtc);
         if (round) {
@@ -95,7 +99,7 @@ std::string csvOf(const BoardLines& lines, const std::vector<int>& places, CsvEn
             cells.push_back(std::move(extra.group));
             cells.push_back(std::move(extra.lateText));
         }
-        appendLine(utf8, cells);
+        appendLine(utf8, cells, numberColumn);
     }
     if (encoding == CsvEncoding::Gbk)
         return core::ansiFromUtf8(utf8);

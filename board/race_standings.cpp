@@ -102,7 +102,7 @@ std::size_t RaceStandings::finish(const std::string& seat, const core::ReportedT
     line.finished = true;
     line.correct = result.correct;
     line.wrong = result.wrong;
-    line.typed = result.score + 5 * result.wrong; // the score is typed − 5 × wrong
+    line.typed = core::typedOf(result.score, result.wrong);
     line.speed = result.speed;
     line.finishedUtc = result.finishedUtc;
     if (result.startLatenessMs > 0)

@@ -45,8 +45,8 @@ struct RaceSeat
     int place = 0;      ///< in the round, 0 until the seat has a figure to rank by
     int groupPlace = 0; ///< the same within its group
 
-    /** typed − 5 × wrong, as the test scores. */
-    std::int64_t score() const { return typed - 5 * wrong; }
+    /** As the test scores. */
+    std::int64_t score() const { return core::scoreOf(typed, wrong); }
 };
 
 /** The seat's mark at `nowMs` on the server's clock. */

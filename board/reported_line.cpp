@@ -1,6 +1,9 @@
 // The board takes every figure of a test as it came; flagging comes later.
 #include "reported_line.h"
 
+#include "core/finished_test_fields.h"
+#include "core/reported_test_fields.h"
+
 #include <utility>
 
 namespace quarvel::board {
@@ -14,25 +17,15 @@ BoardRow boardRowOf(core::ReportedTest test)
 
 BoardRow boardRowOf(core::FinishedTest&& test, const std::string& historyPath)
 {
+    // Found once: a board reads a hundred thousand tests through it.
+    static const auto shared =
+        core::sharedFields(core::finishedTestFields(), core::reportedTestFields());
     BoardRow row;
-    row.name = std::move(test.name);
-    row.score = test.score;
-    row.correct = test.correctBytes;
-    row.wrong = test.wrongBytes;
-    row.minutes = test.minutes;
-    row.speed = test.speed;
-    row.accuracy = test.accuracy;
-    row.sampleDigit = test.sampleDigit;
-    row.sampleSha256 = std::move(test.sampleSha256);
+    core::copyFields<core::FinishedTest, core::ReportedTest>(shared, test, row);
     row.keystrokeLog = std::move(test.keystrokeLog); // checked as the line is made, then dropped
     row.typed = test.typedBytes;
-    row.finishedUtc = std::move(test.finishedUtc);
     row.startedUtc = std::move(test.startedUtc);
-    row.status = std::move(test.status);
     row.refusedCommits = test.refusedCommits;
-    row.roundId = std::move(test.roundId);
-    row.startLatenessMs = test.startLatenessMs;
-    row.id = std::move(test.id);
     row.source = historyPath;
     row.sourceKind = SourceKind::History;
     return row;

@@ -10,9 +10,18 @@
 
 namespace quarvel::board {
 
-/** Where a round's columns stand in an export: after the board's and the stored finish. */
-inline constexpr int kRoundGroupExportColumn = kBoardColumns + 1;
-inline constexpr int kRoundLateExportColumn = kBoardColumns + 2;
+/**
+ * Where a round's columns stand in an export of `shown` board columns (columnsShown): after
+ * them and the stored finish.
+ */
+constexpr int roundGroupExportColumn(int shown)
+{
+    return shown + 1;
+}
+constexpr int roundLateExportColumn(int shown)
+{
+    return shown + 2;
+}
 
 /** 组别, 迟到 (秒): after every other column, so that a program reading by place finds its own. */
 std::vector<std::string> roundColumnTitles();

@@ -98,6 +98,7 @@ TypistPage typistPageOf(const BoardRow& line, std::string_view keystrokeLog,
     page.correct = line.correct;
     page.wrong = line.wrong;
     page.accuracy = line.accuracy;
+    page.keys = line.keys;
     page.verdict = verdictText(line.verdict);
     if (keystrokeLog.empty())
         return page;

@@ -37,6 +37,7 @@ struct TypistPage
     std::int64_t wrong = 0;
     std::optional<double> accuracy; ///< 0 to 1
     std::string verdict;            ///< as the board shows it (verdictText)
+    core::KeyFigures keys;          ///< as the board counted them from the log
     int place = 0;                  ///< in the ranking the pages were taken from; 0: none
     /**
      * Characters gained in each minute of the test, from the log's replay: correct ones where

@@ -5,6 +5,7 @@
 #include "local_time.h"
 
 #include "core/character_count.h"
+#include "core/key_figures.h"
 #include "core/keystroke_log_reader.h"
 #include "core/live_scoring.h"
 
@@ -90,7 +91,7 @@ void compare(BoardRow& row, const core::AnsiString& sample, const core::AnsiStri
              std::string detail)
 {
     const core::Score score = core::scoreTyping(sample, typed);
-    const std::int64_t recordedTyped = row.typed.value_or(row.score + 5 * row.wrong);
+    const std::int64_t recordedTyped = row.typed.value_or(core::typedOf(row.score, row.wrong));
     if (row.score != score.points())
         differs(detail, "得分", std::to_string(row.score), std::to_string(score.points()));
     if (row.correct != score.correct)
@@ -262,6 +263,7 @@ void checkLine(BoardRow& row, const SampleLibrary& samples, const VerdictSetting
     core::AnsiString text;
     FlagWatch watch(settings.speedLimit);
     TypedWithinTheTest within(row.minutes);
+    core::KeyCount keys;
     bool cut = false;
     try {
         core::KeystrokeLogReader reader(row.keystrokeLog);
@@ -269,9 +271,12 @@ void checkLine(BoardRow& row, const SampleLibrary& samples, const VerdictSetting
         while (reader.next(edit)) {
             watch.see(edit, text);
             within.see(edit, text);
+            keys.see(edit, text);
             core::applyEdit(text, edit);
         }
         cut = reader.cut();
+        // Counted again as the other figures are: the line has what its log gives.
+        row.keys = keys.figures(row.minutes, text);
     } catch (const core::KeystrokeLogError& error) {
         unverifiable(row, UncheckedReason::BadLog,
                      std::string(faultText(error.fault())) + ", 在第 " +

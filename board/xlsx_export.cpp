@@ -117,7 +117,11 @@ void writeSheets(const std::string& path, const std::vector<Sheet>& sheets, Work
                 workbook_close(book);
                 failExport(path, "worksheet not created");
             }
-            const std::vector<std::string>& titles = columnTitles();
+            const auto shown = static_cast<std::size_t>(columnsShown(lines));
+            const int groupColumn = roundGroupExportColumn(static_cast<int>(shown));
+            const int lateColumn = roundLateExportColumn(static_cast<int>(shown));
+            std::vector<std::string> titles = columnTitles();
+            titles.resize(shown);
             for (std::size_t c = 0; c < titles.size(); ++c)
                 worksheet_write_string(sheet, 0,
                                        static_cast<lxw_col_t>(exportColumnOf(static_cast<int>(c))),
@@ -128,10 +132,8 @@ void writeSheets(const std::string& path, const std::vector<Sheet>& sheets, Work
             const bool round = !title.empty();
             if (round) {
                 const std::vector<std::string> roundTitles = roundColumnTitles();
-                worksheet_write_string(sheet, 0, kRoundGroupExportColumn, roundTitles[0].c_str(),
-                                       bold);
-                worksheet_write_string(sheet, 0, kRoundLateExportColumn, roundTitles[1].c_str(),
-                                       bold);
+                worksheet_write_string(sheet, 0, groupColumn, roundTitles[0].c_str(), bold);
+                worksheet_write_string(sheet, 0, lateColumn, roundTitles[1].c_str(), bold);
             }
             worksheet_freeze_panes(sheet, 1, 0);
             worksheet_set_column(sheet, kNameColumn, kNameColumn, 14, nullptr);
@@ -149,7 +151,8 @@ void writeSheets(const std::string& path, const std::vector<Sheet>& sheets, Work
                     }
                 }
                 const auto row = static_cast<lxw_row_t>(r + 1);
-                const std::vector<std::string> cells = cellsOf(lines[r], places[r]);
+                std::vector<std::string> cells = cellsOf(lines[r], places[r]);
+                cells.resize(shown);
                 const ShadeFormats& shade = shades[static_cast<std::size_t>(shadeOf(lines[r]))];
                 // A coloured line is coloured across, its empty cells too.
                 if (!lines[r].finishedUtc.empty())
@@ -160,13 +163,21 @@ void writeSheets(const std::string& path, const std::vector<Sheet>& sheets, Work
                 if (round) {
                     const RoundCells extra = roundCellsOf(lines[r]);
                     if (!extra.group.empty())
-                        worksheet_write_string(sheet, row, kRoundGroupExportColumn,
-                                               extra.group.c_str(), shade.plain);
+                        worksheet_write_string(sheet, row, groupColumn, extra.group.c_str(),
+                                               shade.plain);
                     else if (shade.plain)
-                        worksheet_write_blank(sheet, row, kRoundGroupExportColumn, shade.plain);
-                    worksheet_write_number(sheet, row, kRoundLateExportColumn, extra.lateSeconds,
-                                           shade.plain);
+                        worksheet_write_blank(sheet, row, groupColumn, shade.plain);
+                    worksheet_write_number(sheet, row, lateColumn, extra.lateSeconds, shade.plain);
                 }
+                // A key figure as the number it is, a share as a percentage.
+                const auto writeKeyFigure = [&](std::size_t c) {
+                    const core::KeyFigureColumn& figure =
+                        core::kKeyFigureColumns[c - kFirstKeyColumn];
+                    worksheet_write_number(
+                        sheet, row, static_cast<lxw_col_t>(exportColumnOf(static_cast<int>(c))),
+                        core::field_detail::realOf(figure.field.get(lines[r].keys)),
+                        figure.form == core::FigureForm::Percent ? shade.percent : shade.plain);
+                };
                 for (std::size_t c = 0; c < cells.size(); ++c) {
                     const auto column = static_cast<lxw_col_t>(exportColumnOf(static_cast<int>(c)));
                     const bool explains = c == kVerdictColumn || c == kFlagsColumn;
@@ -178,6 +189,8 @@ void writeSheets(const std::string& path, const std::vector<Sheet>& sheets, Work
                     if (c == kAccuracyColumn && lines[r].accuracy)
                         worksheet_write_number(sheet, row, column, *lines[r].accuracy,
                                                shade.percent);
+                    else if (c >= kFirstKeyColumn)
+                        writeKeyFigure(c);
                     else if (!isTextColumn(static_cast<int>(c)))
                         worksheet_write_number(sheet, row, column,
                                                std::strtod(cells[c].c_str(), nullptr), shade.plain);

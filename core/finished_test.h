@@ -1,6 +1,8 @@
 // One test as the history keeps it: who, when, on which text, and how it went.
 #pragma once
 
+#include "key_figures.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -33,6 +35,7 @@ struct FinishedTest
     std::string keystrokeLog;
     std::string roundId;              ///< the contest round it was typed in; empty outside one
     std::int64_t startLatenessMs = 0; ///< how long after the round's start it began
+    KeyFigures keys;                  ///< 击键, 码长, 回改, 退格 and 键准, from the log
 };
 
 /** Where finished tests go besides the results file. */

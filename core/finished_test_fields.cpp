@@ -2,6 +2,8 @@
 // hall's results table alike.
 #include "finished_test_fields.h"
 
+#include "key_figure_fields.h"
+
 #include <array>
 
 namespace quarvel::core {
@@ -10,7 +12,7 @@ namespace {
 using T = FinishedTest;
 constexpr unsigned kEverywhere = kInSummary | kToHall;
 
-constexpr std::array kFields{
+constexpr std::array kOwnFields{
     field<&T::id>("id", FieldType::Text, kEverywhere),
     field<&T::name>("name", FieldType::Text, kEverywhere),
     field<&T::startedUtc>("started_utc", FieldType::Text, kEverywhere),
@@ -40,6 +42,9 @@ constexpr std::array kFields{
     field<&T::roundId>("round_id", FieldType::Text, kEverywhere, 7, "''"),
     field<&T::startLatenessMs>("start_lateness_ms", FieldType::Integer, kEverywhere, 7, "0"),
 };
+
+// From the eighth version on: the key figures, each where key_figure_fields.h describes it.
+constexpr auto kFields = joinedFields(kOwnFields, fieldsOfPart<&T::keys, kKeyFigureFields>());
 
 } // namespace
 

@@ -7,14 +7,28 @@
 
 namespace quarvel::core {
 
+/** What each wrong byte costs: the score is typed − kWrongBytePenalty × wrong. */
+inline constexpr std::int64_t kWrongBytePenalty = 5;
+
+/** The score of `typed` bytes of which `wrong` are wrong. */
+constexpr std::int64_t scoreOf(std::int64_t typed, std::int64_t wrong)
+{
+    return typed - kWrongBytePenalty * wrong;
+}
+
+/** The bytes typed that give `score` with `wrong` of them wrong. */
+constexpr std::int64_t typedOf(std::int64_t score, std::int64_t wrong)
+{
+    return score + kWrongBytePenalty * wrong;
+}
+
 /** The counters of one scoring pass. */
 struct Score
 {
     std::int64_t typed = 0;   ///< bytes typed
     std::int64_t correct = 0; ///< bytes equal to the sample's byte at the same place
     std::int64_t wrong = 0;   ///< bytes that differ, or lie beyond the sample's end
-    /** typed − 5 × wrong. */
-    std::int64_t points() const { return typed - 5 * wrong; }
+    std::int64_t points() const { return scoreOf(typed, wrong); }
 };
 
 /** Compares by position, never by alignment: byte i of `typed` against byte i of `sample`. */

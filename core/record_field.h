@@ -3,7 +3,10 @@
 
 #include "curve_text.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -49,6 +52,13 @@ template <typename Record> struct RecordField
 
 namespace field_detail {
 
+template <typename Value> struct IsOptional : std::false_type
+{
+};
+template <typename Value> struct IsOptional<std::optional<Value>> : std::true_type
+{
+};
+
 template <typename Record, typename Value> Record recordOf(Value Record::*);
 template <typename Record, typename Value> Value valueOf(Value Record::*);
 
@@ -80,12 +90,12 @@ inline std::string textOf(FieldValue&& value)
     return {};
 }
 
-/** The member as a store keeps it: numbers as numbers, a flag as 0 or 1, a curve as text. */
-template <auto Member> FieldValue get(const RecordOf<Member>& record)
+/** A value as a store keeps it: numbers as numbers, a flag as 0 or 1, a curve as text. */
+template <typename Value> FieldValue valueOfMember(const Value& value)
 {
-    using Value = ValueOf<Member>;
-    const Value& value = record.*Member;
-    if constexpr (std::is_same_v<Value, std::string>)
+    if constexpr (IsOptional<Value>::value)
+        return value ? valueOfMember(*value) : FieldValue{};
+    else if constexpr (std::is_same_v<Value, std::string>)
         return value;
     else if constexpr (std::is_same_v<Value, std::vector<std::int64_t>>)
         return curveText(value);
@@ -97,12 +107,18 @@ template <auto Member> FieldValue get(const RecordOf<Member>& record)
         return static_cast<double>(value);
 }
 
-/** The member from what a store gave back; a NULL is the type's zero. */
-template <auto Member> void set(RecordOf<Member>& record, FieldValue&& value)
+/** A value from what a store gave back; a NULL is the type's zero, or none where it may be. */
+template <typename Value> void setMember(Value& into, FieldValue&& value)
 {
-    using Value = ValueOf<Member>;
-    Value& into = record.*Member;
-    if constexpr (std::is_same_v<Value, std::string>)
+    if constexpr (IsOptional<Value>::value) {
+        if (std::holds_alternative<std::monostate>(value)) {
+            into.reset();
+        } else {
+            typename Value::value_type held{};
+            setMember(held, std::move(value));
+            into = std::move(held);
+        }
+    } else if constexpr (std::is_same_v<Value, std::string>)
         into = textOf(std::move(value));
     else if constexpr (std::is_same_v<Value, std::vector<std::int64_t>>)
         into = splitCurve(textOf(std::move(value)), PointNoNumber::ReadsAsItsStart);
@@ -112,6 +128,38 @@ template <auto Member> void set(RecordOf<Member>& record, FieldValue&& value)
         into = static_cast<Value>(integerOf(value));
     else
         into = static_cast<Value>(realOf(value));
+}
+
+template <auto Member> FieldValue get(const RecordOf<Member>& record)
+{
+    return valueOfMember(record.*Member);
+}
+
+template <auto Member> void set(RecordOf<Member>& record, FieldValue&& value)
+{
+    setMember(record.*Member, std::move(value));
+}
+
+/** A field of a part of the record (a member struct), by the part's own table. */
+template <auto Part, const auto& PartFields, std::size_t Index>
+FieldValue getInPart(const RecordOf<Part>& record)
+{
+    return PartFields[Index].get(record.*Part);
+}
+
+template <auto Part, const auto& PartFields, std::size_t Index>
+void setInPart(RecordOf<Part>& record, FieldValue&& value)
+{
+    PartFields[Index].set(record.*Part, std::move(value));
+}
+
+template <auto Part, const auto& PartFields, std::size_t... Index>
+constexpr auto partFields(std::index_sequence<Index...>)
+{
+    return std::array<RecordField<RecordOf<Part>>, sizeof...(Index)>{RecordField<RecordOf<Part>>{
+        PartFields[Index].column, PartFields[Index].type, &getInPart<Part, PartFields, Index>,
+        &setInPart<Part, PartFields, Index>, PartFields[Index].uses, PartFields[Index].sinceVersion,
+        PartFields[Index].before}...};
 }
 
 /** A number where -1 means none: kept as NULL, and NULL read back as -1. */
@@ -151,6 +199,59 @@ constexpr RecordField<field_detail::RecordOf<Member>> fieldOrNull(const char* co
 }
 
 /**
+ * The fields of a member struct `Part` (a group of figures kept together), described once by
+ * `PartFields`, as fields of the record that holds it: a record takes in a whole group with
+ * one line of its table.
+ */
+template <auto Part, const auto& PartFields> constexpr auto fieldsOfPart()
+{
+    return field_detail::partFields<Part, PartFields>(
+        std::make_index_sequence<std::size(PartFields)>{});
+}
+
+/** Two tables of fields as one, the first's fields first. */
+template <typename Record, std::size_t First, std::size_t Second>
+constexpr std::array<RecordField<Record>, First + Second>
+joinedFields(const std::array<RecordField<Record>, First>& first,
+             const std::array<RecordField<Record>, Second>& second)
+{
+    std::array<RecordField<Record>, First + Second> both{};
+    for (std::size_t i = 0; i < First; ++i)
+        both[i] = first[i];
+    for (std::size_t i = 0; i < Second; ++i)
+        both[First + i] = second[i];
+    return both;
+}
+
+/** A field of one record and the field of another kept under the same column and type. */
+template <typename From, typename To> struct SharedField
+{
+    const RecordField<From>* from;
+    const RecordField<To>* to;
+};
+
+/** The fields two tables share, found once for records copied many times. */
+template <typename From, typename To>
+std::vector<SharedField<From, To>> sharedFields(std::span<const RecordField<From>> from,
+                                                std::span<const RecordField<To>> to)
+{
+    std::vector<SharedField<From, To>> shared;
+    for (const RecordField<From>& field : from)
+        for (const RecordField<To>& into : to)
+            if (field.type == into.type && std::string_view(field.column) == into.column)
+                shared.push_back({&field, &into});
+    return shared;
+}
+
+/** Copies each shared field of `source` to `target`. */
+template <typename From, typename To>
+void copyFields(std::span<const SharedField<From, To>> shared, const From& source, To& target)
+{
+    for (const SharedField<From, To>& field : shared)
+        field.to->set(target, field.from->get(source));
+}
+
+/**
  * Copies each field of `source` to the field of `target` kept under the same column with the
  * same type, so that what two records share comes across without being named once more.
  */
@@ -158,10 +259,8 @@ template <typename From, typename To>
 void copySharedFields(std::span<const RecordField<From>> from, std::span<const RecordField<To>> to,
                       const From& source, To& target)
 {
-    for (const RecordField<From>& field : from)
-        for (const RecordField<To>& into : to)
-            if (field.type == into.type && std::string_view(field.column) == into.column)
-                into.set(target, field.get(source));
+    const std::vector<SharedField<From, To>> shared = sharedFields(from, to);
+    copyFields(std::span<const SharedField<From, To>>(shared), source, target);
 }
 
 } // namespace quarvel::core

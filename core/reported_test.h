@@ -1,6 +1,7 @@
 // A finished test as another PC reports it: the figures a ranking shows, and where it came from.
 #pragma once
 
+#include "key_figures.h"
 #include "live_record.h"
 
 #include <cstdint>
@@ -42,6 +43,8 @@ struct ReportedTest
     std::int64_t startLatenessMs = 0;
     /** What the hall's server heard of the test while it ran; none: it heard no start of it. */
     std::optional<LiveRecord> live;
+    /** 击键, 码长, 回改, 退格 and 键准, as recorded; a board counts them again from the log. */
+    KeyFigures keys;
 };
 
 } // namespace quarvel::core

@@ -237,6 +237,7 @@ FinishedTest TypingTest::finishedTest(const AnsiString& name) const
     test.keystrokeLog = m_log.bytes();
     test.roundId = m_roundId;
     test.startLatenessMs = m_latenessMs;
+    test.keys = keyFiguresOf(test.keystrokeLog, test.minutes);
     return test;
 }
 

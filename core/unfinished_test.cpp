@@ -52,6 +52,7 @@ FinishedTest historyRow(const RunningTest& test, const char* status)
     row.status = status;
     // Not a column the two tables share yet: the log comes across by hand.
     row.keystrokeLog = test.keystrokeLog;
+    row.keys = keyFiguresOf(row.keystrokeLog, row.minutes);
     return row;
 }
 

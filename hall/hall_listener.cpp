@@ -71,7 +71,7 @@ void readNew(PgConnection& connection, ReadPosition& position, HallUpdate& updat
     connection.exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
     const ReadPosition next =
         positionOf(connection.exec("SELECT pg_current_snapshot()::text").text(0, 0));
-    PgResult result = connection.exec(std::string("SELECT ") + kHallRowColumns +
+    PgResult result = connection.exec("SELECT " + hallRowColumns() +
                                           " FROM quarvel_hall.results WHERE inserted_by >= $1::xid8"
                                           " OR inserted_by = ANY ($2::xid8[]) ORDER BY arrival",
                                       PgParams{position.xmax, position.running});

@@ -7,6 +7,7 @@
 #include "round_rows.h"
 
 #include "core/curve_text.h"
+#include "core/key_figure_fields.h"
 #include "core/keystroke_log.h"
 #include "core/typist_name.h"
 #include "core/utf8_character.h"
@@ -15,43 +16,74 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <iterator>
+#include <string_view>
 
 namespace quarvel::hall {
 
-const char* const kHallRowColumns =
-    "seat, id::text, name, to_char(finished_utc AT TIME ZONE 'UTC',"
-    " 'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"'), minutes, sample_digit, score, correct_bytes,"
-    " wrong_bytes, speed, accuracy, status, to_char(arrived AT TIME ZONE 'UTC',"
-    " 'YYYY-MM-DD HH24:MI:SS'), arrival, typed_every_10s, sample_sha256,"
-    // In hex whatever the server's bytea_output: the form is the reader's, not the server's.
-    " encode(keystroke_log, 'hex'), round_id, start_lateness_ms";
-
 namespace {
 
-/** Where each of kHallRowColumns stands in a row's fields. */
-enum HallRowField : std::size_t
+/** A column the board selects of a row: the name it is found by, and what is selected. */
+struct HallColumn
 {
-    kSeat,
-    kId,
-    kName,
-    kFinished,
-    kMinutes,
-    kSampleDigit,
-    kScore,
-    kCorrect,
-    kWrong,
-    kSpeed,
-    kAccuracy,
-    kStatus,
-    kArrived,
-    kArrival,
-    kCurve,
-    kSampleSha256,
-    kKeystrokeLog,
-    kRoundId,
-    kStartLateness,
-    kHallRowFields ///< how many there are
+    std::string_view name;
+    std::string_view selected;
 };
+
+/** The columns in the order of a row's fields: the one list the SELECT and the reader share. */
+constexpr HallColumn kColumns[] = {
+    {"seat", "seat"},
+    {"id", "id::text"},
+    {"name", "name"},
+    {"finished_utc",
+     "to_char(finished_utc AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"')"},
+    {"minutes", "minutes"},
+    {"sample_digit", "sample_digit"},
+    {"score", "score"},
+    {"correct_bytes", "correct_bytes"},
+    {"wrong_bytes", "wrong_bytes"},
+    {"speed", "speed"},
+    {"accuracy", "accuracy"},
+    {"status", "status"},
+    {"arrived", "to_char(arrived AT TIME ZONE 'UTC', 'YYYY-MM-DD HH24:MI:SS')"},
+    {"arrival", "arrival"},
+    {"typed_every_10s", "typed_every_10s"},
+    {"sample_sha256", "sample_sha256"},
+    // In hex whatever the server's bytea_output: the form is the reader's, not the server's.
+    {"keystroke_log", "encode(keystroke_log, 'hex')"},
+    {"round_id", "round_id"},
+    {"start_lateness_ms", "start_lateness_ms"},
+};
+constexpr std::size_t kHallRowFields = std::size(kColumns);
+
+/** Where the column of this name stands in a row's fields. */
+consteval std::size_t at(std::string_view name)
+{
+    for (std::size_t i = 0; i < kHallRowFields; ++i)
+        if (kColumns[i].name == name)
+            return i;
+    throw "no such column"; // a name not in kColumns does not compile
+}
+
+constexpr std::size_t kSeat = at("seat");
+constexpr std::size_t kId = at("id");
+constexpr std::size_t kName = at("name");
+constexpr std::size_t kFinished = at("finished_utc");
+constexpr std::size_t kMinutes = at("minutes");
+constexpr std::size_t kSampleDigit = at("sample_digit");
+constexpr std::size_t kScore = at("score");
+constexpr std::size_t kCorrect = at("correct_bytes");
+constexpr std::size_t kWrong = at("wrong_bytes");
+constexpr std::size_t kSpeed = at("speed");
+constexpr std::size_t kAccuracy = at("accuracy");
+constexpr std::size_t kStatus = at("status");
+constexpr std::size_t kArrived = at("arrived");
+constexpr std::size_t kArrival = at("arrival");
+constexpr std::size_t kCurve = at("typed_every_10s");
+constexpr std::size_t kSampleSha256 = at("sample_sha256");
+constexpr std::size_t kKeystrokeLog = at("keystroke_log");
+constexpr std::size_t kRoundId = at("round_id");
+constexpr std::size_t kStartLateness = at("start_lateness_ms");
 
 /** In UTF-8 bytes: the longest name the server takes, in characters of four bytes. */
 constexpr std::size_t kNameLimit = core::kLongestName * 4;
@@ -104,10 +136,49 @@ std::optional<std::string> logOfHex(const std::string& hex)
     return bytesOfHex(hex, HexDigits::lowercase);
 }
 
+/**
+ * The key figures read after the other fields, each a number within its bound or NULL for none;
+ * false for one that is neither.
+ */
+bool readKeyFigures(const std::vector<std::optional<std::string>>& fields, core::KeyFigures& keys)
+{
+    for (std::size_t i = 0; i < core::kKeyFigureCount; ++i) {
+        const std::size_t at = kHallRowFields + i;
+        if (at >= fields.size() || !fields[at])
+            continue;
+        const core::KeyFigureColumn& figure = core::kKeyFigureColumns[i];
+        double value = 0;
+        if (figure.field.type == core::FieldType::Integer) {
+            std::int64_t count = 0;
+            if (!parsed(fields[at], count))
+                return false;
+            value = static_cast<double>(count);
+            figure.field.set(keys, core::FieldValue{count});
+        } else {
+            if (!parsed(fields[at], value))
+                return false;
+            figure.field.set(keys, core::FieldValue{value});
+        }
+        if (!std::isfinite(value) || value < 0 || value > figure.highest)
+            return false;
+    }
+    return true;
+}
+
 /** Far above any speed a typist reaches, far below what prints as a row of digits. */
 constexpr double kFastestSpeed = 1e6;
 
 } // namespace
+
+std::string hallRowColumns()
+{
+    std::string columns;
+    for (const HallColumn& column : kColumns)
+        columns += (columns.empty() ? "" : ", ") + std::string(column.selected);
+    for (const core::KeyFigureColumn& figure : core::kKeyFigureColumns)
+        columns += ", " + std::string(figure.field.column);
+    return columns;
+}
 
 std::string validUtf8(const std::string& bytes, std::size_t limit)
 {
@@ -130,11 +201,13 @@ std::string validUtf8(const std::string& bytes, std::size_t limit)
 std::optional<HallRow> hallRowOf(const std::vector<std::optional<std::string>>& fields,
                                  std::string& why)
 {
-    if (fields.size() != kHallRowFields) {
+    // A row read without the key figures' columns has none of them.
+    if (fields.size() != kHallRowFields &&
+        fields.size() != kHallRowFields + core::kKeyFigureCount) {
         why = "列数不对";
         return std::nullopt;
     }
-    const auto field = [&](HallRowField i) -> const std::optional<std::string>& {
+    const auto field = [&](std::size_t i) -> const std::optional<std::string>& {
         return fields[i];
     };
     HallRow hall;
@@ -211,6 +284,10 @@ std::optional<HallRow> hallRowOf(const std::vector<std::optional<std::string>>& 
     }
     if (!parsed(field(kStartLateness), row.startLatenessMs) || row.startLatenessMs < 0)
         row.startLatenessMs = 0;
+    if (!readKeyFigures(fields, row.keys)) {
+        why = "按键数字无效";
+        return std::nullopt;
+    }
     return hall;
 }
 

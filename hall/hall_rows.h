@@ -10,8 +10,8 @@
 
 namespace quarvel::hall {
 
-/** The columns, in order, that hallRowOf() reads. */
-extern const char* const kHallRowColumns;
+/** The columns, in order, that hallRowOf() reads, as a SELECT lists them. */
+std::string hallRowColumns();
 
 /** A row of the hall: the test it reports, and the server's order of arrival. */
 struct HallRow
@@ -21,7 +21,7 @@ struct HallRow
 };
 
 /**
- * The reported test for one row of text fields (kHallRowColumns' order), or nullopt with the
+ * The reported test for one row of text fields (hallRowColumns()' order), or nullopt with the
  * reason in `why` when a field is not what it must be. Bytes that are no UTF-8 are shown as
  * U+FFFD, and over-long texts are cut, so that nothing a server sends can upset the board.
  */

@@ -4,12 +4,14 @@
 #include "hall_schema.h"
 
 #include "hall_error.h"
+#include "key_figures_schema.h"
 #include "live_witness_schema.h"
 #include "pg_connection.h"
 #include "round_schema.h"
 #include "seat_bounds_schema.h"
 
 #include "core/keystroke_log.h"
+#include "core/live_scoring.h"
 #include "core/test_length.h"
 #include "core/typist_name.h"
 
@@ -124,7 +126,8 @@ ALTER TABLE quarvel_hall.results
            std::to_string(core::kLongestTestMinutes) + R"sql(
     AND correct_bytes >= 0 AND wrong_bytes >= 0
     AND typed_bytes = correct_bytes + wrong_bytes
-    AND score = typed_bytes - 5 * wrong_bytes
+    AND score = typed_bytes - )sql" +
+           std::to_string(core::kWrongBytePenalty) + R"sql( * wrong_bytes
     AND typed_bytes <= minutes::bigint * 60 * 100
     AND chars_correct >= 0 AND chars_correct <= chars_typed
     AND chars_typed <= typed_bytes AND chars_correct <= correct_bytes
@@ -167,8 +170,9 @@ GRANT INSERT (keystroke_log) ON quarvel_hall.results TO quarvel_seat;
 const std::vector<std::string>& migrations()
 {
     static const std::vector<std::string> steps = {
-        kMigrations[0],    kMigrations[1],        relationsMigration(),  keystrokeLogMigration(),
-        roundsMigration(), heldSampleMigration(), seatBoundsMigration(), liveWitnessMigration()};
+        kMigrations[0],          kMigrations[1],         relationsMigration(),
+        keystrokeLogMigration(), roundsMigration(),      heldSampleMigration(),
+        seatBoundsMigration(),   liveWitnessMigration(), keyFiguresMigration()};
     return steps;
 }
 

@@ -1,9 +1,13 @@
 // The history's file: recognised by its application id, versioned by user_version.
 #include "history_schema.h"
 
+#include "core/finished_test_fields.h"
 #include "core/messages.h"
+#include "core/running_test_fields.h"
 
 #include <iterator>
+#include <span>
+#include <string>
 #include <string_view>
 
 namespace quarvel::store {
@@ -72,8 +76,70 @@ constexpr const char* kMigrations[] = {
     "ALTER TABLE tests ADD COLUMN start_lateness_ms INTEGER NOT NULL DEFAULT 0;"
     "ALTER TABLE running_tests ADD COLUMN round_id TEXT NOT NULL DEFAULT '';"
     "ALTER TABLE running_tests ADD COLUMN start_lateness_ms INTEGER NOT NULL DEFAULT 0;",
+    // 7 to 8: the key figures (core/key_figure_fields.h), counted from the log at the finish; a
+    // test kept before has none. Their columns come from their fields (addedColumns).
+    "",
 };
 static_assert(std::size(kMigrations) == kHistoryVersion);
+
+/** From this version on, a version's new columns are those its fields' descriptions name. */
+constexpr int kFirstDescribedVersion = 8;
+
+const char* sqlType(core::FieldType type)
+{
+    switch (type) {
+    case core::FieldType::Text:
+        return "TEXT";
+    case core::FieldType::Bytes:
+        return "BLOB";
+    case core::FieldType::Integer:
+        return "INTEGER";
+    case core::FieldType::Real:
+        return "REAL";
+    }
+    return "BLOB";
+}
+
+bool hasColumn(Database& db, const char* table, const char* column)
+{
+    Statement found(db, "SELECT count(*) FROM pragma_table_info(?) WHERE name = ?");
+    found.bind(1, std::string(table));
+    found.bind(2, std::string(column));
+    found.step();
+    return found.integer(0) > 0;
+}
+
+/**
+ * Adds the table's columns for the fields that came with `version`, as their descriptions say:
+ * a field read as something other than NULL before it is that by default. A column the table
+ * already has stays as it is.
+ */
+template <typename Record>
+void addColumns(Database& db, const char* table, std::span<const core::RecordField<Record>> fields,
+                int version)
+{
+    for (const core::RecordField<Record>& field : fields) {
+        if (field.sinceVersion != version || hasColumn(db, table, field.column))
+            continue;
+        std::string sql = "ALTER TABLE " + std::string(table) + " ADD COLUMN " + field.column +
+                          " " + sqlType(field.type);
+        if (std::string_view(field.before) != "NULL")
+            sql += " NOT NULL DEFAULT " + std::string(field.before);
+        db.execute(sql.c_str());
+    }
+}
+
+/** Takes the schema from `version` to the next. */
+void migrate(Database& db, std::int64_t version)
+{
+    if (*kMigrations[version] != '\0')
+        db.execute(kMigrations[version]);
+    const auto next = static_cast<int>(version + 1);
+    if (next >= kFirstDescribedVersion) {
+        addColumns(db, "tests", core::finishedTestFields(), next);
+        addColumns(db, "running_tests", core::runningTestFields(), next);
+    }
+}
 
 } // namespace
 
@@ -100,7 +166,7 @@ void prepareToWrite(Database& db, const std::string& path)
         try {
             // Another writer may have migrated it while this one waited.
             if (db.integer("PRAGMA user_version") == version) {
-                db.execute(kMigrations[version]);
+                migrate(db, version);
                 db.execute(("PRAGMA user_version = " + std::to_string(version + 1)).c_str());
             }
             db.execute("COMMIT");

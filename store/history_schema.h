@@ -11,7 +11,7 @@
 namespace quarvel::store {
 
 /** The schema this program writes and reads; an older file is migrated forward on open. */
-constexpr int kHistoryVersion = 7;
+constexpr int kHistoryVersion = 8;
 
 /** "QTYP": marks a SQLite file as this program's history. */
 constexpr std::int64_t kApplicationId = 0x51545950;

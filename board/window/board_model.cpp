@@ -30,6 +30,7 @@ void BoardModel::setLines(const std::vector<BoardRow>& rows, std::vector<std::si
     m_rows = &rows;
     m_places = board::places(rows, order);
     m_order = std::move(order);
+    m_columns = columnsShown(BoardLines(rows, m_order));
     endResetModel();
 }
 
@@ -45,7 +46,7 @@ int BoardModel::rowCount(const QModelIndex& parent) const
 
 int BoardModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : kBoardColumns;
+    return parent.isValid() ? 0 : m_columns;
 }
 
 QVariant BoardModel::data(const QModelIndex& index, int role) const
@@ -111,6 +112,15 @@ void BoardModel::sort(int column, Qt::SortOrder order)
         case kSampleColumn:
             return {static_cast<double>(r.sampleDigit), {}};
         default:
+            if (column >= kFirstKeyColumn && column < kAllColumns) {
+                const core::FieldValue value =
+                    core::kKeyFigureColumns[static_cast<std::size_t>(column - kFirstKeyColumn)]
+                        .field.get(r.keys);
+                return {std::holds_alternative<std::monostate>(value)
+                            ? -1
+                            : core::field_detail::realOf(value),
+                        {}};
+            }
             return {0, cellOf(r, m_places[i], column)};
         }
     };

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "board/board_lines.h"
+#include "board/board_table.h"
 
 #include <QAbstractTableModel>
 
@@ -40,7 +41,8 @@ private:
     std::vector<BoardRow> m_owned; ///< the lines given by value, when they were
     const std::vector<BoardRow>* m_rows = &m_owned;
     std::vector<std::size_t> m_order; ///< the lines shown, as places in *m_rows
-    std::vector<int> m_places; ///< each line's place in the board's order, kept through sorts
+    std::vector<int> m_places;     ///< each line's place in the board's order, kept through sorts
+    int m_columns = kBoardColumns; ///< the key figures' too where a line has any
 };
 
 } // namespace quarvel::board

@@ -13,13 +13,18 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <iterator>
 #include <numeric>
 
 namespace quarvel::board {
 namespace {
 
-/** Shares of the width: 名次 姓名 得分 正确 错误 速度 正确率 时长 范文 完成 来源 备注 核对 标记 */
-constexpr int kColumnShares[] = {5, 10, 6, 6, 5, 7, 6, 5, 4, 15, 13, 13, 24, 24, 10};
+/**
+ * Shares of the width: 名次 姓名 得分 正确 错误 速度 正确率 时长 范文 完成 来源 备注 核对 标记
+ * 见证, then 击键 码长 回改 退格 键准 where they are shown.
+ */
+constexpr int kColumnShares[] = {5, 10, 6, 6, 5, 7, 6, 5, 4, 15, 13, 13, 24, 24, 10, 5, 5, 5, 5, 5};
+static_assert(std::size(kColumnShares) == kAllColumns);
 
 /**
  * The text in lines no wider than `width`: broken where a line may break (after a comma, a
@@ -78,7 +83,8 @@ bool paintTablePages(QPagedPaintDevice& device, const QString& title, const Boar
     const int footer = 2 * lineHeight;
 
     std::vector<int> columnLeft;
-    std::vector<int> columnShares(std::begin(kColumnShares), std::end(kColumnShares));
+    std::vector<int> columnShares(std::begin(kColumnShares),
+                                  std::begin(kColumnShares) + columnsShown(lines));
     if (withGroup)
         columnShares.insert(columnShares.begin(), 7);
     const int shares = std::accumulate(columnShares.begin(), columnShares.end(), 0);

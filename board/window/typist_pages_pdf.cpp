@@ -4,6 +4,8 @@
 
 #include "pdf_pages.h"
 
+#include "board/board_table.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPdfWriter>
@@ -38,6 +40,9 @@ std::vector<std::pair<QString, QString>> figuresOf(const TypistPage& page)
         {QStringLiteral("正确率"),
          page.accuracy ? oneDecimal(*page.accuracy * 100) + QLatin1Char('%') : QString()},
     };
+    for (const core::KeyFigureColumn& figure : core::kKeyFigureColumns)
+        if (const std::string text = keyFigureText(figure, page.keys); !text.empty())
+            lines.push_back({QString::fromUtf8(figure.title), utf8(text)});
     if (page.place > 0)
         lines.push_back({QStringLiteral("名次"), QString::number(page.place)});
     lines.push_back({QStringLiteral("核对"), utf8(page.verdict)});

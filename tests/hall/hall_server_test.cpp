@@ -373,7 +373,7 @@ TEST(HallSender, EveryFieldTheHallKeepsArrivesAsItWasSent)
             std::string(field.column) + " IS NOT DISTINCT FROM $2";
         EXPECT_EQ(admin.exec(sql, PgParams{sent.id, text}).text(0, 0), "1") << field.column;
     }
-    EXPECT_EQ(checked, 21) << "the columns the seats may insert";
+    EXPECT_EQ(checked, 26) << "the columns the seats may insert, the five key figures' too";
 }
 
 struct Failure

@@ -1,7 +1,7 @@
 // What pays for the typing box's changes: an input method's keys pay for its commit, however
 // often its open text changed while they were pressed.
-#include "ui/Main/rich_edit.h"
 #include "core/key_ledger.h"
+#include "ui/Main/rich_edit.h"
 
 #include <QInputMethodEvent>
 #include <QTest>
@@ -59,10 +59,13 @@ private slots:
         QTest::addColumn<QString>("pinyin");
         QTest::addColumn<QString>("commit");
         QTest::addColumn<int>("source");
-        QTest::newRow("a word typed in full") << "nihao" << "你好" << int(KeySource::Keyboard);
-        QTest::newRow("by initials") << "jttqhh" << "今天天气很好" << int(KeySource::Keyboard);
-        QTest::newRow("a long piece for three keys") << "v1" << "练习打字的第一天要慢慢来"
-                                                  << int(KeySource::TooFewKeys);
+        QTest::newRow("a word typed in full") << "nihao"
+                                              << "你好" << int(KeySource::Keyboard);
+        QTest::newRow("by initials") << "jttqhh"
+                                     << "今天天气很好" << int(KeySource::Keyboard);
+        QTest::newRow("a long piece for three keys")
+            << "v1"
+            << "练习打字的第一天要慢慢来" << int(KeySource::TooFewKeys);
     }
     void commitIsPaidByTheKeysThatComposedIt()
     {
