@@ -288,88 +288,90 @@ TEST(BoardWorkers, AHistorysLinesCheckedBesideTheReadingAreThoseCheckedOneByOne)
     for (const BoardRow& line : oneByOne)
         verdicts.insert(board::verdictText(line.verdict).substr(0, 9));
     EXPECT_EQ(verdicts.size(), 3u);
-    /** A round's lines as the hall brings them: each seat's source is "大厅 <seat>". */
-    std::vector<BoardRow> roundLines(const std::vector<BoardRow>& lines)
-    {
-        std::vector<BoardRow> hall(lines.begin(), lines.begin() + 40);
-        for (std::size_t i = 0; i < hall.size(); ++i) {
-            hall[i].source = "大厅 A" + std::to_string(i);
-            hall[i].roundId = "round-1";
-        }
-        return hall;
+}
+
+/** A round's lines as the hall brings them: each seat's source is "大厅 <seat>". */
+std::vector<BoardRow> roundLines(const std::vector<BoardRow>& lines)
+{
+    std::vector<BoardRow> hall(lines.begin(), lines.begin() + 40);
+    for (std::size_t i = 0; i < hall.size(); ++i) {
+        hall[i].source = "大厅 A" + std::to_string(i);
+        hall[i].roundId = "round-1";
     }
+    return hall;
+}
 
-    TEST(BoardWorkers, AReadingAndTheHallsChecksShareTheRoundsSamplesAndProgressWithTheWindow)
-    {
-        const PcFolder pc;
-        const board::NoSamples samples;
-        const std::vector<BoardRow> lines = readAll(pc.sources(), nullptr, samples).rows;
-        const std::vector<BoardRow> hall = roundLines(lines);
+TEST(BoardWorkers, AReadingAndTheHallsChecksShareTheRoundsSamplesAndProgressWithTheWindow)
+{
+    const PcFolder pc;
+    const board::NoSamples samples;
+    const std::vector<BoardRow> lines = readAll(pc.sources(), nullptr, samples).rows;
+    const std::vector<BoardRow> hall = roundLines(lines);
 
-        // The shared pieces as the window holds them: it adds rounds' samples and their seats'
-        // progress while a reading and the hall's listener look them up.
-        board::BoardReading reading;
-        reading.sources = pc.sources();
-        reading.hallRows = hall;
-        const auto roundSamples = std::make_shared<board::RoundSamples>();
-        const auto streamed = std::make_shared<board::StreamedProgress>();
-        reading.roundSamples = roundSamples;
-        reading.streamed = streamed;
-        const board::SampleFolders folder;
+    // The shared pieces as the window holds them: it adds rounds' samples and their seats'
+    // progress while a reading and the hall's listener look them up.
+    board::BoardReading reading;
+    reading.sources = pc.sources();
+    reading.hallRows = hall;
+    const auto roundSamples = std::make_shared<board::RoundSamples>();
+    const auto streamed = std::make_shared<board::StreamedProgress>();
+    reading.roundSamples = roundSamples;
+    reading.streamed = streamed;
+    const board::SampleFolders folder;
 
-        const std::atomic<bool> goOn = false;
-        board::BoardRead read;
-        std::vector<BoardRow> checkedByTheListener;
-        const std::vector<std::function<void()>> work = {
-            [&] { read = board::readBoard(reading, goOn); },
-            [&] {
-                for (int pass = 0; pass < 5; ++pass)
-                    checkedByTheListener =
-                        board::checkedHallRows(hall.begin(), hall.end(), folder, *roundSamples,
-                                               board::VerdictSettings{}, false, *streamed);
-            }};
-        int pass = 0;
-        runBesideTheWindow(work, lines, [&] {
-            ++pass;
-            roundSamples->addRoundSample("范文" + std::to_string(pass));
-            board::SeatReport report;
-            report.seat = "A" + std::to_string(pass % 40);
-            report.sentAtMs = pass;
-            report.typedBytes = pass;
-            streamed->keep("round-1", report);
-        });
-
-        ASSERT_FALSE(read.stopped);
-        const board::BoardRead alone = board::readBoard(reading, goOn);
-        const std::vector<int> places = placesFor(read.data.rows);
-        EXPECT_EQ(board::csvOf(read.data.rows, places, board::CsvEncoding::Utf8WithMark),
-                  board::csvOf(alone.data.rows, places, board::CsvEncoding::Utf8WithMark));
-        EXPECT_EQ(read.hallLines.size(), hall.size());
-        EXPECT_EQ(checkedByTheListener.size(), hall.size());
-    }
-
-    TEST(BoardWorkers, AReadingStoppedFromTheWindowGivesNothingButItsStop)
-    {
-        const PcFolder pc;
-        board::BoardReading reading;
-        reading.sources = pc.sources();
-        // Read again and again until the window stops it: the stop comes in the middle of one.
-        std::atomic<bool> stop = false;
-        std::atomic<int> readings = 0;
-        board::BoardRead last;
-        const std::vector<std::function<void()>> work = {[&] {
-            do {
-                last = board::readBoard(reading, stop, [&](std::size_t) {});
-                ++readings;
-            } while (!last.stopped);
+    const std::atomic<bool> goOn = false;
+    board::BoardRead read;
+    std::vector<BoardRow> checkedByTheListener;
+    const std::vector<std::function<void()>> work = {
+        [&] { read = board::readBoard(reading, goOn); },
+        [&] {
+            for (int pass = 0; pass < 5; ++pass)
+                checkedByTheListener =
+                    board::checkedHallRows(hall.begin(), hall.end(), folder, *roundSamples,
+                                           board::VerdictSettings{}, false, *streamed);
         }};
-        runBesideTheWindow(work, {}, [&] {
-            if (readings > 0)
-                stop = true;
-        });
-        EXPECT_TRUE(last.stopped);
-        EXPECT_TRUE(last.data.rows.empty());
-        EXPECT_TRUE(last.hallLines.empty());
-    }
+    int pass = 0;
+    runBesideTheWindow(work, lines, [&] {
+        ++pass;
+        roundSamples->addRoundSample("范文" + std::to_string(pass));
+        board::SeatReport report;
+        report.seat = "A" + std::to_string(pass % 40);
+        report.sentAtMs = pass;
+        report.typedBytes = pass;
+        streamed->keep("round-1", report);
+    });
+
+    ASSERT_FALSE(read.stopped);
+    const board::BoardRead alone = board::readBoard(reading, goOn);
+    const std::vector<int> places = placesFor(read.data.rows);
+    EXPECT_EQ(board::csvOf(read.data.rows, places, board::CsvEncoding::Utf8WithMark),
+              board::csvOf(alone.data.rows, places, board::CsvEncoding::Utf8WithMark));
+    EXPECT_EQ(read.hallLines.size(), hall.size());
+    EXPECT_EQ(checkedByTheListener.size(), hall.size());
+}
+
+TEST(BoardWorkers, AReadingStoppedFromTheWindowGivesNothingButItsStop)
+{
+    const PcFolder pc;
+    board::BoardReading reading;
+    reading.sources = pc.sources();
+    // Read again and again until the window stops it: the stop comes in the middle of one.
+    std::atomic<bool> stop = false;
+    std::atomic<int> readings = 0;
+    board::BoardRead last;
+    const std::vector<std::function<void()>> work = {[&] {
+        do {
+            last = board::readBoard(reading, stop, [&](std::size_t) {});
+            ++readings;
+        } while (!last.stopped);
+    }};
+    runBesideTheWindow(work, {}, [&] {
+        if (readings > 0)
+            stop = true;
+    });
+    EXPECT_TRUE(last.stopped);
+    EXPECT_TRUE(last.data.rows.empty());
+    EXPECT_TRUE(last.hallLines.empty());
+}
 
 } // namespace
