@@ -5,12 +5,10 @@
 #include "hall_error.h"
 #include "hall_schema.h"
 #include "pg_connection.h"
-
-#include <poll.h>
+#include "socket_wait.h"
 
 #include <algorithm>
 #include <charconv>
-
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -174,9 +172,9 @@ void HallListener::run()
                         break;
                     const auto wakeAt = announced ? readAt + kLeastBetweenReads : quietReadAt;
                     const auto left = std::chrono::ceil<std::chrono::milliseconds>(wakeAt - now);
-                    pollfd socket{libpq().PQsocket(connection.handle()), POLLIN, 0};
-                    if (::poll(&socket, 1,
-                               static_cast<int>(std::clamp<long long>(left.count(), 1, 200))) < 0)
+                    if (waitForSocket(
+                            libpq().PQsocket(connection.handle()), false,
+                            static_cast<int>(std::clamp<long long>(left.count(), 1, 200))) < 0)
                         break;
                     if (libpq().PQconsumeInput(connection.handle()) == 0)
                         throw HallError(

@@ -2,8 +2,8 @@
 #include "pg_connection.h"
 
 #include "hall_error.h"
-
-#include <poll.h>
+#include "libpq_path.h"
+#include "socket_wait.h"
 
 #include <chrono>
 
@@ -13,15 +13,26 @@ PgConnection::PgConnection(const std::string& conninfo, const Keywords& override
                            const Keywords& defaults, const std::string& who)
 {
     // Later keywords win: the defaults, then the string, then what must hold whatever it says.
+    // Each file is named in the form libpq's file calls open.
+    const auto opened = [](const Keywords& given) {
+        Keywords result = given;
+        for (auto& [keyword, value] : result)
+            if (isLibpqFileKeyword(keyword))
+                value = libpqPath(value);
+        return result;
+    };
+    const Keywords before = opened(defaults);
+    const std::string string = withLibpqPaths(conninfo);
+    const Keywords after = opened(overrides);
     std::vector<const char*> keywords;
     std::vector<const char*> values;
-    for (const auto& [keyword, value] : defaults) {
+    for (const auto& [keyword, value] : before) {
         keywords.push_back(keyword.c_str());
         values.push_back(value.c_str());
     }
     keywords.push_back("dbname");
-    values.push_back(conninfo.c_str());
-    for (const auto& [keyword, value] : overrides) {
+    values.push_back(string.c_str());
+    for (const auto& [keyword, value] : after) {
         keywords.push_back(keyword.c_str());
         values.push_back(value.c_str());
     }
@@ -98,11 +109,12 @@ PGresult* PgConnection::answered(const std::string& sql, const PgParams& params,
         throw lost();
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(m_answerTimeoutMs);
-    const auto wait = [&](short events) {
+    const auto wait = [&](bool orWritable) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
-        pollfd socket{pq.PQsocket(m_conn), events, 0};
-        const int ready = left.count() > 0 ? ::poll(&socket, 1, static_cast<int>(left.count())) : 0;
+        const int ready = left.count() > 0 ? waitForSocket(pq.PQsocket(m_conn), orWritable,
+                                                           static_cast<int>(left.count()))
+                                           : 0;
         if (ready == 0)
             throw HallError("比赛服务器没有回应 (" + std::to_string(m_answerTimeoutMs / 1000) +
                                 " 秒内没有回答)",
@@ -111,14 +123,14 @@ PGresult* PgConnection::answered(const std::string& sql, const PgParams& params,
     for (int flushed; (flushed = pq.PQflush(m_conn)) != 0;) {
         if (flushed < 0)
             throw lost();
-        wait(POLLIN | POLLOUT);
+        wait(true);
         if (pq.PQconsumeInput(m_conn) == 0)
             throw lost();
     }
     PGresult* last = nullptr;
     for (;;) {
         while (pq.PQisBusy(m_conn)) {
-            wait(POLLIN);
+            wait(false);
             if (pq.PQconsumeInput(m_conn) == 0) {
                 pq.PQclear(last);
                 throw lost();
