@@ -1,6 +1,7 @@
 // A seat of the hall on Windows, under Wine, against a real PostgreSQL 15 on this machine that
 // takes seats over TLS only, by SCRAM (windows_hall_test.sh starts it): the seat's folder is
 // named in Chinese with spaces, as a lab's may be, and its files reach libpq whole.
+#include "core/platform/win32/wide_text.h"
 #include "core/random_uuid.h"
 #include "core/utc_time.h"
 #include "hall/contest_settings.h"
@@ -15,13 +16,16 @@
 #include "store/file_path.h"
 #include "store/history_store.h"
 #include "tests/support/finished_tests.h"
-#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
+
+#include <windows.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -70,25 +74,33 @@ std::string backslashed(std::string path)
 /** A PC's folder of the seat: Contest.ini naming the server's certificate, the password file. */
 struct SeatFolder
 {
-    testing::TempFolder base;
     std::string folder;
     ContestSettings settings;
 
+    /** Made in the test's own folder (on the machine's disk: Wine's drive Z:). */
     SeatFolder(const std::string& seat, const std::string& password, const std::string& name)
     {
-        folder = base.folder() + name + "/";
-        const std::filesystem::path root = store::filePath(folder);
-        std::filesystem::create_directories(root);
-        std::filesystem::copy_file(store::filePath(given("QUARVEL_TEST_ROOT_CERT")),
-                                   root / "root.crt");
+        folder = given("QUARVEL_TEST_FOLDER") + "/" + name + "/";
+        // Windows' own call: the C++ library under mingw, under Wine, finds no folder to make
+        // one in when the name is Chinese.
+        ::CreateDirectoryW(core::platform::wideFromUtf8(folder).c_str(), nullptr);
+        std::ifstream certificate(store::filePath(given("QUARVEL_TEST_ROOT_CERT")),
+                                  std::ios::binary);
+        write("root.crt", std::string(std::istreambuf_iterator<char>(certificate),
+                                      std::istreambuf_iterator<char>()));
         // The certificate's path with Windows' backslashes, each an escape in a quoted value.
         const std::string server =
             given("QUARVEL_TEST_SERVER") +
             " sslmode=verify-ca sslrootcert=" + conninfoValue(backslashed(folder + "root.crt"));
-        base.write(name + "/Contest.ini", "[Contest]\r\nServer=" + server + "\r\nSeat=" + seat +
-                                              "\r\nPasswordFile=Contest.pgpass\r\n");
-        base.write(name + "/Contest.pgpass", "*:*:*:" + seat + ":" + password + "\n");
+        write("Contest.ini", "[Contest]\r\nServer=" + server + "\r\nSeat=" + seat +
+                                 "\r\nPasswordFile=Contest.pgpass\r\n");
+        write("Contest.pgpass", "*:*:*:" + seat + ":" + password + "\n");
         settings = *readContestSettings(folder);
+    }
+
+    void write(const std::string& file, const std::string& bytes) const
+    {
+        std::ofstream(store::filePath(folder + file), std::ios::binary) << bytes;
     }
 };
 

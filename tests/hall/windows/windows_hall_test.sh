@@ -46,4 +46,7 @@ export QUARVEL_TEST_ORGANISER="host=127.0.0.1 port=$pg_port dbname=hall user=pos
 export QUARVEL_TEST_SERVER="host=127.0.0.1 port=$pg_port dbname=hall"
 # Wine's drive Z: is the machine's root.
 export QUARVEL_TEST_ROOT_CERT="Z:$work/root.crt"
+# The seats' folders: Wine's own temporary folder may not be there in a fresh prefix.
+mkdir "$work/pcs"
+export QUARVEL_TEST_FOLDER="Z:$work/pcs"
 LC_ALL=zh_CN.UTF-8 "$@"
