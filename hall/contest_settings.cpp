@@ -6,6 +6,7 @@
 
 #include "core/ini_reader.h"
 #include "libpq.h"
+#include "store/file_path.h"
 
 #include <cctype>
 #include <fstream>
@@ -158,7 +159,8 @@ std::optional<ContestSettings> readContestSettings(const std::string& folder)
     settings.passwordFile = passwordFile == keys.end() || passwordFile->second.empty()
                                 ? "Contest.pgpass"
                                 : passwordFile->second;
-    if (settings.passwordFile.front() != '/')
+    // Beside Contest.ini unless it names a whole path (C:\... or \\server\... on Windows).
+    if (!store::filePath(settings.passwordFile).is_absolute())
         settings.passwordFile = folder + settings.passwordFile;
     if (const auto since = keys.find("Since"); since != keys.end() && !since->second.empty()) {
         if (!isUtcTime(since->second))

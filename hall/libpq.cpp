@@ -1,18 +1,14 @@
-// Opening libpq by its soname and looking up each call once.
+// Opening libpq and looking up each call once.
 #include "libpq.h"
 
 #include "hall_error.h"
-
-#include <dlfcn.h>
+#include "libpq_library.h"
 
 #include <optional>
 #include <string>
 
 namespace quarvel::hall {
 namespace {
-
-/** libpq's major version is part of its soname: a libpq of another one is another library. */
-constexpr const char* kLibraryName = "libpq.so.5";
 
 struct Opened
 {
@@ -23,22 +19,17 @@ struct Opened
 template <typename Call>
 void find(void* library, const char* name, Call& call, std::string& failure)
 {
-    call = reinterpret_cast<Call>(::dlsym(library, name));
+    call = reinterpret_cast<Call>(libpqLibraryCall(library, name));
     if (call == nullptr && failure.empty())
-        failure = std::string("PostgreSQL 客户端库 ") + kLibraryName + " 缺少 " + name;
+        failure = std::string("PostgreSQL 客户端库 ") + kLibpqLibraryName + " 缺少 " + name;
 }
 
 Opened open()
 {
     Opened opened;
-    void* library = ::dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) {
-        const char* why = ::dlerror();
-        opened.failure = std::string("找不到 PostgreSQL 客户端库 ") + kLibraryName +
-                         " (请安装 libpq5): " + (why ? why : "");
+    void* library = openLibpqLibrary(opened.failure);
+    if (library == nullptr)
         return opened;
-    }
-    // Opened once for the whole run and never closed: its calls are held from many threads.
     Libpq& c = opened.calls;
     std::string& f = opened.failure;
     find(library, "PQconnectdbParams", c.PQconnectdbParams, f);

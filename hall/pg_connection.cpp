@@ -2,6 +2,7 @@
 #include "pg_connection.h"
 
 #include "hall_error.h"
+#include "libpq_path.h"
 
 #include <poll.h>
 
@@ -42,15 +43,26 @@ PgConnection::PgConnection(const std::string& conninfo, const Keywords& override
     : m_stop(stop)
 {
     // Later keywords win: the defaults, then the string, then what must hold whatever it says.
+    // Each file is named in the form libpq's file calls open.
+    const auto opened = [](const Keywords& given) {
+        Keywords result = given;
+        for (auto& [keyword, value] : result)
+            if (isLibpqFileKeyword(keyword))
+                value = libpqPath(value);
+        return result;
+    };
+    const Keywords before = opened(defaults);
+    const std::string string = withLibpqPaths(conninfo);
+    const Keywords after = opened(overrides);
     std::vector<const char*> keywords;
     std::vector<const char*> values;
-    for (const auto& [keyword, value] : defaults) {
+    for (const auto& [keyword, value] : before) {
         keywords.push_back(keyword.c_str());
         values.push_back(value.c_str());
     }
     keywords.push_back("dbname");
-    values.push_back(conninfo.c_str());
-    for (const auto& [keyword, value] : overrides) {
+    values.push_back(string.c_str());
+    for (const auto& [keyword, value] : after) {
         keywords.push_back(keyword.c_str());
         values.push_back(value.c_str());
     }
@@ -174,9 +186,10 @@ PGresult* PgConnection::answered(const std::string& sql, const PgParams& params,
         throw lost();
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(m_answerTimeoutMs);
-    const auto wait = [&](short events) {
+    const auto wait = [&](bool orWritable) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
+        const auto events = static_cast<short>(orWritable ? POLLIN | POLLOUT : POLLIN);
         pollfd fds[2] = {{pq.PQsocket(m_conn), events, 0}, {m_stop, POLLIN, 0}};
         // Without an answer timeout (a stop only), as long as the server takes.
         const int timeout =
@@ -192,14 +205,14 @@ PGresult* PgConnection::answered(const std::string& sql, const PgParams& params,
     for (int flushed; (flushed = pq.PQflush(m_conn)) != 0;) {
         if (flushed < 0)
             throw lost();
-        wait(POLLIN | POLLOUT);
+        wait(true);
         if (pq.PQconsumeInput(m_conn) == 0)
             throw lost();
     }
     PGresult* last = nullptr;
     for (;;) {
         while (pq.PQisBusy(m_conn)) {
-            wait(POLLIN);
+            wait(false);
             if (pq.PQconsumeInput(m_conn) == 0) {
                 pq.PQclear(last);
                 throw lost();

@@ -2,11 +2,8 @@
 // same folder would give the seat a second test of the same round.
 #pragma once
 
-#include "core/file_descriptor.h"
-
 #include <memory>
 #include <string>
-#include <utility>
 
 namespace quarvel::hall {
 
@@ -19,11 +16,15 @@ class RoundWatchLock
 public:
     /** The lock, or null when another live copy of the program holds it (or no file is there). */
     static std::unique_ptr<RoundWatchLock> take(const std::string& folder);
+    ~RoundWatchLock();
+    RoundWatchLock(const RoundWatchLock&) = delete;
+    RoundWatchLock& operator=(const RoundWatchLock&) = delete;
 
 private:
-    explicit RoundWatchLock(core::FileDescriptor file) : m_file(std::move(file)) {}
+    struct Hold; ///< the locked file, as the system holds it
+    explicit RoundWatchLock(std::unique_ptr<Hold> hold);
 
-    core::FileDescriptor m_file;
+    std::unique_ptr<Hold> m_hold;
 };
 
 } // namespace quarvel::hall

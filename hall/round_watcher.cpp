@@ -4,14 +4,10 @@
 // from the window and the start each wake it at once.
 #include "round_watcher.h"
 
-#include "core/file_descriptor.h"
 #include "hall_error.h"
 #include "pg_connection.h"
 #include "seat_connection.h"
-
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
+#include "socket_wait.h"
 
 #include <algorithm>
 #include <atomic>
@@ -82,8 +78,7 @@ struct RoundWatcher::State
     NewsReport news;
     StartReport start;
 
-    core::FileDescriptor wakeRead;
-    core::FileDescriptor wakeWrite;
+    SocketWake wakes;
 
     std::mutex mutex; ///< guards what the window's thread posts, and stopping
     bool stopping = false;
@@ -108,24 +103,12 @@ struct RoundWatcher::State
 
     std::thread thread;
 
-    void wake()
-    {
-        const char byte = 1;
-        // A full pipe has wakes enough waiting already.
-        [[maybe_unused]] const ssize_t written = ::write(wakeWrite.get(), &byte, 1);
-    }
+    void wake() { wakes.give(); }
 
     bool isStopping()
     {
         std::lock_guard lock(mutex);
         return stopping;
-    }
-
-    void drainWakes()
-    {
-        char bytes[64];
-        while (::read(wakeRead.get(), bytes, sizeof bytes) > 0) {
-        }
     }
 
     void report()
@@ -291,15 +274,11 @@ struct RoundWatcher::State
     bool waitForNotice(PgConnection& connection, Clock::time_point until)
     {
         const auto left = std::chrono::ceil<milliseconds>(until - Clock::now()).count();
-        pollfd fds[2] = {{libpq().PQsocket(connection.handle()), POLLIN, 0},
-                         {wakeRead.get(), POLLIN, 0}};
-        const int ready = ::poll(fds, 2, static_cast<int>(std::clamp<long long>(left, 0, 60'000)));
-        if (ready <= 0)
-            return false;
-        if (fds[1].revents != 0)
-            drainWakes();
+        const SocketWake::Waited waited =
+            wakes.wait(libpq().PQsocket(connection.handle()),
+                       static_cast<int>(std::clamp<long long>(left, 0, 60'000)));
         bool notified = false;
-        if (fds[0].revents != 0) {
+        if (waited.socketReady) {
             if (libpq().PQconsumeInput(connection.handle()) == 0)
                 throw HallError(connectionFailure(libpq().PQerrorMessage(connection.handle())),
                                 HallError::Kind::Unreachable);
@@ -364,9 +343,7 @@ struct RoundWatcher::State
             const auto left = std::chrono::ceil<milliseconds>(until - Clock::now()).count();
             if (left <= 0)
                 return true;
-            pollfd wakes{wakeRead.get(), POLLIN, 0};
-            if (::poll(&wakes, 1, static_cast<int>(left)) > 0)
-                drainWakes();
+            wakes.wait(-1, static_cast<int>(left));
         }
         return false;
     }
@@ -406,11 +383,6 @@ RoundWatcher::RoundWatcher(ContestSettings settings, NewsReport news, StartRepor
     m_state->settings = std::move(settings);
     m_state->news = std::move(news);
     m_state->start = std::move(start);
-    int fds[2];
-    if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0)
-        throw HallError("不能建立比赛轮次的等待管道");
-    m_state->wakeRead.reset(fds[0]);
-    m_state->wakeWrite.reset(fds[1]);
     m_state->thread = std::thread([state = m_state.get()] { state->run(); });
 }
 

@@ -30,6 +30,8 @@ Section
   SetShellVarContext all
   SetOutPath "$INSTDIR"
   File "${PROGRAM_DIR}/quarvel-typing.exe"
+  ; The contest hall's client library, in a build with the hall.
+  File /nonfatal "${PROGRAM_DIR}/libpq.dll"
   File "${PROGRAM_DIR}/zvNote.txt"
   SetOutPath "$INSTDIR\Text"
   File "${PROGRAM_DIR}/Text/Text?.txt"
@@ -63,6 +65,7 @@ SectionEnd
 Section "Uninstall"
   SetShellVarContext all
   Delete "$INSTDIR\quarvel-typing.exe"
+  Delete "$INSTDIR\libpq.dll"
   Delete "$INSTDIR\zvNote.txt"
   Delete "$INSTDIR\Text\Text?.txt"
   Delete "$INSTDIR\licences\*.txt"

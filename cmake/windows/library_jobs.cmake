@@ -1,0 +1,10 @@
+# How the Windows build runs the makefiles of the libraries it makes from Debian's sources. They
+# are steps of the build (ExternalProject), each one job of it: a make of their own, with as many
+# jobs as the machine has cores unless told fewer.
+cmake_host_system_information(RESULT quarvel_cores QUERY NUMBER_OF_LOGICAL_CORES)
+set(QUARVEL_LIBRARY_JOBS ${quarvel_cores}
+    CACHE STRING "Jobs of each make that builds a library from Debian's source (Windows build)")
+find_program(QUARVEL_HOST_MAKE make REQUIRED)
+# Not the build's own jobserver: its jobs are told, and its flags are for its own makefiles.
+set(QUARVEL_LIBRARY_MAKE ${CMAKE_COMMAND} -E env --unset=MAKEFLAGS --unset=MFLAGS --unset=MAKELEVEL
+    ${QUARVEL_HOST_MAKE} -j${QUARVEL_LIBRARY_JOBS})
