@@ -32,6 +32,7 @@ here=$(dirname "$0")
 trap cleanup EXIT
 
 copy_program "$(readlink -f "$1")"
+use_clock_ahead "$program"
 home=$program
 hall=$work/hall
 cp -r "$home" "$hall"
@@ -110,6 +111,8 @@ start_program "$home"
 start_test IM01 1
 typed_routes home "你好$piece${by_script}x"
 import -window root "$out/home-typed.png"
+await_typed "$home" $((4 + 2 * ${#piece} + ${#by_script} + 1))
+end_test_now "$home"
 await_finish home
 stop_program
 
@@ -133,11 +136,13 @@ answer_box() {
   xdotool windowfocus --sync "$window"
 }
 answer_box "the hall's unreachable server" unreachable
-start_test IM02 1
 # Before each test a contest PC tells of the input method's clipboard history, then starts.
-answer_box "the input method's clipboard history" clipboard-told
+clipboard_told() { answer_box "the input method's clipboard history" clipboard-told; }
+start_test IM02 1 clipboard_told
 typed_routes hall 你好x
 import -window root "$out/hall-typed.png"
+await_typed "$hall" 5
+end_test_now "$hall"
 await_finish hall
 stop_program
 

@@ -113,8 +113,8 @@ click() {
   sleep 0.3
 }
 
-# start_test NAME MINUTES: the name and the minutes typed into their boxes, then "开始", until
-# the caption names the running test. A busy machine can lose the first keys or clicks (a box
+# start_test NAME MINUTES [COMMAND]: the name and the minutes typed into their boxes, then "开始"
+# (then COMMAND, for a box a contest PC shows first), until the caption names the running test. A busy machine can lose the first keys or clicks (a box
 # closed a moment before still held the focus): each try types both boxes anew.
 start_test() {
   local try
@@ -126,6 +126,7 @@ start_test() {
     xdotool key ctrl+a
     xdotool type --delay 60 "$2"
     click 252 20                                       # Button1 "开始"
+    [ -z "${3:-}" ] || "$3"                            # what comes before the test starts
     for _ in $(seq 100); do
       xdotool search --onlyvisible --name "$1--正在测试" >/dev/null 2>&1 && return 0
       sleep 0.1
