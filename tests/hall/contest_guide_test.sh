@@ -144,6 +144,8 @@ guide_step() {
 # the round commands send the organiser to the set-up, and the set-up again migrates it, the
 # seats, their passwords and their results kept.
 runuser -u postgres -- psql -p "$port" -d contest -qv ON_ERROR_STOP=1 <<'SQL'
+DROP TABLE quarvel_hall.live_progress, quarvel_hall.live_tests;
+DROP FUNCTION quarvel_hall.judge_live_start, quarvel_hall.judge_live_progress;
 DROP TRIGGER judge_result ON quarvel_hall.results;
 DROP FUNCTION quarvel_hall.judge_result;
 DROP INDEX quarvel_hall.results_by_seat_arrival, quarvel_hall.results_by_round;
