@@ -23,7 +23,7 @@ namespace {
  * Shares of the width: 名次 姓名 得分 正确 错误 速度 正确率 时长 范文 完成 来源 备注 核对 标记
  * 见证, then 击键 码长 回改 退格 键准 where they are shown.
  */
-constexpr int kColumnShares[] = {5, 10, 6, 6, 5, 7, 6, 5, 4, 15, 13, 13, 24, 24, 10, 5, 5, 5, 5, 5};
+constexpr int kColumnShares[] = {5, 12, 6, 6, 5, 7, 6, 5, 4, 15, 13, 13, 24, 24, 8, 5, 5, 5, 5, 5};
 static_assert(std::size(kColumnShares) == kAllColumns);
 
 /**
