@@ -35,12 +35,7 @@ copy_program "$(readlink -f "$1")"
 use_clock_ahead "$program"
 home=$program
 hall=$work/hall
-cp -r "$home" "$hall"
-# A contest PC whose server never answers: its results stay in its history.
-printf '[Contest]\r\nServer=host=/nonexistent dbname=contest\r\nSeat=K01\r\nPasswordFile=Contest.pgpass\r\n' \
-  >"$hall/Contest.ini"
-printf '*:*:*:*:secret\n' >"$hall/Contest.pgpass"
-chmod 600 "$hall/Contest.pgpass"
+contest_pc "$hall"
 board=$home/quarvel-board
 
 start_xvfb 1280x800x24
@@ -122,22 +117,9 @@ printf '%s' "$piece" | xclip -selection clipboard -loops 2 &
 holder=$!
 
 start_program "$hall"
-# answer_box WHAT: waits for the program's message box and answers it.
-answer_box() {
-  box=""
-  for _ in $(seq 100); do
-    box=$(xdotool search --onlyvisible --name 'V1.0' 2>/dev/null | head -1 || true)
-    [ -n "$box" ] && break
-    sleep 0.1
-  done
-  [ -n "$box" ] || { echo "$1 was not said"; exit 1; }
-  import -window root "$out/hall-$2.png"
-  xdotool windowfocus --sync "$box" key Return
-  xdotool windowfocus --sync "$window"
-}
-answer_box "the hall's unreachable server" unreachable
+answer_box "the hall's unreachable server" hall-unreachable
 # Before each test a contest PC tells of the input method's clipboard history, then starts.
-clipboard_told() { answer_box "the input method's clipboard history" clipboard-told; }
+clipboard_told() { answer_box "the input method's clipboard history" hall-clipboard-told; }
 start_test IM02 1 clipboard_told
 typed_routes hall 你好x
 import -window root "$out/hall-typed.png"

@@ -27,12 +27,7 @@ copy_program "$(readlink -f "$1")"
 use_clock_ahead "$program"
 home=$program
 hall=$work/hall
-cp -r "$home" "$hall"
-# A contest PC whose server never answers: its results stay in its history, as they must.
-printf '[Contest]\r\nServer=host=/nonexistent dbname=contest\r\nSeat=K01\r\nPasswordFile=Contest.pgpass\r\n' \
-  >"$hall/Contest.ini"
-printf '*:*:*:*:secret\n' >"$hall/Contest.pgpass"
-chmod 600 "$hall/Contest.pgpass"
+contest_pc "$hall"
 board=$home/quarvel-board
 
 start_xvfb 1280x800x24
@@ -82,16 +77,7 @@ stop_program
 
 start_program "$hall"
 # The hall's server cannot be reached: the window says so once, and is answered.
-box=""
-for _ in $(seq 100); do
-  box=$(xdotool search --onlyvisible --name 'V1.0' 2>/dev/null | head -1 || true)
-  [ -n "$box" ] && break
-  sleep 0.1
-done
-[ -n "$box" ] || { echo "the hall's unreachable server was not said"; exit 1; }
-import -window root "$out/hall-started.png"
-xdotool windowfocus --sync "$box" key Return
-xdotool windowfocus --sync "$window"
+answer_box "the hall's unreachable server" hall-started
 start_test HA03 1
 typed_mixed
 await_typed "$hall" $((${#by_keyboard} + 1))

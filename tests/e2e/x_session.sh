@@ -41,6 +41,16 @@ await_typed() {
   fail "the running test's save holds '$typed' bytes typed, not $2"
 }
 
+# contest_pc FOLDER: a copy of $program at FOLDER, a contest PC whose server never answers: its
+# results stay in its history, as they must.
+contest_pc() {
+  cp -r "$program" "$1"
+  printf '[Contest]\r\nServer=host=/nonexistent dbname=contest\r\nSeat=K01\r\nPasswordFile=Contest.pgpass\r\n' \
+    >"$1/Contest.ini"
+  printf '*:*:*:*:secret\n' >"$1/Contest.pgpass"
+  chmod 600 "$1/Contest.pgpass"
+}
+
 # fail TEXT: a fault found; the test goes on to find the others. report_failures ends it.
 failures=()
 fail() { failures+=("$1"); echo "FAILED: $1"; }
@@ -136,6 +146,21 @@ start_test() {
   done
   echo "the test $1 did not start"
   exit 1
+}
+
+# answer_box WHAT NAME: waits for the program's message box (WHAT says what it tells, for the
+# failure), takes the screenshot NAME.png and answers it with Enter.
+answer_box() {
+  box=""
+  for _ in $(seq 100); do
+    box=$(xdotool search --onlyvisible --name 'V1.0' 2>/dev/null | head -1 || true)
+    [ -n "$box" ] && break
+    sleep 0.1
+  done
+  [ -n "$box" ] || { echo "$1 was not said"; exit 1; }
+  import -window root "$out/$2.png"
+  xdotool windowfocus --sync "$box" key Return
+  xdotool windowfocus --sync "$window"
 }
 
 # Waits for the finish's message box, with screenshots before and after it is closed by Enter.
