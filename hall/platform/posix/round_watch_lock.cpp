@@ -24,7 +24,7 @@ std::unique_ptr<RoundWatchLock> RoundWatchLock::take(const std::string& folder)
     if (!file.isOpen() || ::flock(file.get(), LOCK_EX | LOCK_NB) != 0)
         return nullptr;
     return std::unique_ptr<RoundWatchLock>(
-        new RoundWatchLock(std::make_unique<Hold>(std::move(file))));
+        new RoundWatchLock(std::make_unique<Hold>(Hold{std::move(file)})));
 }
 
 RoundWatchLock::RoundWatchLock(std::unique_ptr<Hold> hold) : m_hold(std::move(hold)) {}
