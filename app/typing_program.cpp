@@ -6,6 +6,7 @@
 #include "frame/termination_signals.h"
 #include "ui/About/about_box.h"
 #include "ui/Main/main_form.h"
+#include "ui/resources/drawn_icons_style.h"
 
 #include <functional>
 #include <memory>
@@ -15,7 +16,8 @@ namespace quarvel::app {
 int runTypingWindow(frame::TApplication& application, const std::string& programFolder,
                     const ui::MainFormServices& services)
 {
-    std::unique_ptr<ui::TAboutBox> AboutBox; // outlives the window that shows it
+    std::unique_ptr<ui::TAboutBox> AboutBox;        // outlives the window that shows it
+    application.setStyle(new ui::TDrawnIconsStyle); // the application owns it
     ui::TMainForm MainForm(programFolder, services);
     application.setWindowIcon(MainForm.windowIcon()); // the task bar shows the window's icon
     // Where the desktop shows a window's icon text on its task bar button (X11's icon name),
