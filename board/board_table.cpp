@@ -7,8 +7,14 @@
 #include "typing_flags.h"
 #include "verdict.h"
 
+#include "core/reported_test_fields.h"
+
+#include <array>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
+#include <stdexcept>
+#include <string_view>
 
 namespace quarvel::board {
 namespace {
@@ -69,17 +75,132 @@ std::string remarkOf(const BoardRow& row)
     return remark;
 }
 
+std::string placeText(const BoardRow&, int place)
+{
+    return std::to_string(place);
+}
+
+std::string nameText(const BoardRow& row, int)
+{
+    return visibleName(row.name);
+}
+
+std::string finishText(const BoardRow& row, int)
+{
+    return localTimeText(row.finishedUtc);
+}
+
+std::string sourceText(const BoardRow& row, int)
+{
+    return row.arrivedUtc.empty() ? shortSource(row)
+                                  : row.source + " (到达 " + row.arrivedUtc + ")";
+}
+
+std::string remarkText(const BoardRow& row, int)
+{
+    return remarkOf(row);
+}
+
+std::string verdictCell(const BoardRow& row, int)
+{
+    return verdictText(row.verdict);
+}
+
+std::string flagsCell(const BoardRow& row, int)
+{
+    return flagsText(row.verdict.flags);
+}
+
+std::string witnessCell(const BoardRow& row, int)
+{
+    return witnessText(row.verdict.flags.witness);
+}
+
+/**
+ * One of the columns every board shows: a figure of the line's test, by its field's column
+ * (core/reported_test_fields.h) and the form it is written in, or a cell of the board's own.
+ */
+struct ShownColumn
+{
+    const char* title; ///< UTF-8; 完成时间's is followed by its zone
+    bool isText;
+    const char* field = nullptr;
+    core::FigureForm form = core::FigureForm::Count;
+    std::string (*own)(const BoardRow&, int place) = nullptr;
+};
+
+using core::FigureForm;
+
+/** In the order of BoardColumn; the key figures' columns follow them. */
+constexpr ShownColumn kShownColumns[] = {
+    {"名次", false, nullptr, FigureForm::Count, placeText},
+    {"姓名", true, nullptr, FigureForm::Count, nameText},
+    {"得分", false, "score"},
+    {"正确", false, "correct_bytes"},
+    {"错误", false, "wrong_bytes"},
+    {"速度 (字/分)", false, "speed", FigureForm::OneDecimal},
+    {"正确率", false, "accuracy", FigureForm::Percent},
+    {"时长 (分钟)", false, "minutes"},
+    {"范文", false, "sample_digit"}, // none for a sample typed into the box
+    {"完成时间", true, nullptr, FigureForm::Count, finishText},
+    {"来源", true, nullptr, FigureForm::Count, sourceText},
+    {"备注", true, nullptr, FigureForm::Count, remarkText},
+    {"核对", true, nullptr, FigureForm::Count, verdictCell},
+    {"标记", true, nullptr, FigureForm::Count, flagsCell},
+    {"见证", true, nullptr, FigureForm::Count, witnessCell},
+};
+static_assert(std::size(kShownColumns) == kBoardColumns);
+
+/** The test's field each shown column writes, found once; none for the board's own cells. */
+const std::array<const core::RecordField<core::ReportedTest>*, kBoardColumns>& shownFields()
+{
+    static const auto fields = [] {
+        std::array<const core::RecordField<core::ReportedTest>*, kBoardColumns> found{};
+        for (std::size_t c = 0; c < found.size(); ++c) {
+            if (!kShownColumns[c].field)
+                continue;
+            for (const auto& field : core::reportedTestFields())
+                if (std::string_view(field.column) == kShownColumns[c].field)
+                    found[c] = &field;
+            if (!found[c])
+                throw std::logic_error(std::string("no field ") + kShownColumns[c].field);
+        }
+        return found;
+    }();
+    return fields;
+}
+
+/** A figure as its cell shows it; empty for none. */
+std::string figureText(const core::FieldValue& value, core::FigureForm form)
+{
+    if (std::holds_alternative<std::monostate>(value))
+        return {};
+    char text[64];
+    switch (form) {
+    case core::FigureForm::Count:
+        return std::to_string(core::field_detail::integerOf(value));
+    case core::FigureForm::OneDecimal:
+        return oneDecimal(core::field_detail::realOf(value));
+    case core::FigureForm::TwoDecimals:
+        std::snprintf(text, sizeof text, "%.2f", core::field_detail::realOf(value));
+        return text;
+    case core::FigureForm::Percent:
+        return oneDecimal(core::field_detail::realOf(value) * 100) + "%";
+    }
+    return {};
+}
+
 } // namespace
 
 std::vector<std::string> columnTitles()
 {
     // Made anew for each caller: the zone in 完成时间's title may change between two calls, and
     // the window's thread and the exports beside it ask at the same time.
-    const std::string zone = localZoneName();
-    std::vector<std::string> titles = {
-        "名次",         "姓名",   "得分",        "正确", "错误",
-        "速度 (字/分)", "正确率", "时长 (分钟)", "范文", "完成时间 (" + zone + ")",
-        "来源",         "备注",   "核对",        "标记", "见证"};
+    std::vector<std::string> titles;
+    titles.reserve(kAllColumns);
+    for (const ShownColumn& column : kShownColumns)
+        titles.emplace_back(column.title);
+    titles[kFinishedColumn] += " (" + localZoneName() + ")";
     for (const core::KeyFigureColumn& figure : core::kKeyFigureColumns)
         titles.emplace_back(figure.title);
     return titles;
@@ -93,7 +214,7 @@ const std::string& machineTimeTitle()
 
 bool isTextColumn(int column)
 {
-    return column == kNameColumn || (column >= kFinishedColumn && column < kFirstKeyColumn);
+    return column >= 0 && column < kBoardColumns && kShownColumns[column].isText;
 }
 
 bool hasKeyFigures(const BoardRow& row)
@@ -111,63 +232,41 @@ int columnsShown(const BoardLines& lines)
 
 std::string keyFigureText(const core::KeyFigureColumn& figure, const core::KeyFigures& keys)
 {
-    const core::FieldValue value = figure.field.get(keys);
-    if (std::holds_alternative<std::monostate>(value))
-        return {};
-    char text[64];
-    switch (figure.form) {
-    case core::FigureForm::Count:
-        return std::to_string(core::field_detail::integerOf(value));
-    case core::FigureForm::TwoDecimals:
-        std::snprintf(text, sizeof text, "%.2f", core::field_detail::realOf(value));
-        return text;
-    case core::FigureForm::Percent:
-        return oneDecimal(core::field_detail::realOf(value) * 100) + "%";
+    return figureText(figure.field.get(keys), figure.form);
+}
+
+std::optional<double> figureOf(const BoardRow& row, int column)
+{
+    if (column >= 0 && column < kBoardColumns) {
+        const core::RecordField<core::ReportedTest>* field = shownFields()[column];
+        if (!field)
+            return std::nullopt;
+        const core::FieldValue value = field->get(row);
+        return std::holds_alternative<std::monostate>(value) ? -1
+                                                             : core::field_detail::realOf(value);
     }
-    return {};
+    if (column >= kFirstKeyColumn && column < kAllColumns) {
+        const core::FieldValue value =
+            core::kKeyFigureColumns[static_cast<std::size_t>(column - kFirstKeyColumn)].field.get(
+                row.keys);
+        return std::holds_alternative<std::monostate>(value) ? -1
+                                                             : core::field_detail::realOf(value);
+    }
+    return std::nullopt;
 }
 
 std::string cellOf(const BoardRow& row, int place, int column)
 {
-    switch (column) {
-    case kPlaceColumn:
-        return std::to_string(place);
-    case kNameColumn:
-        return visibleName(row.name);
-    case kScoreColumn:
-        return std::to_string(row.score);
-    case kCorrectColumn:
-        return std::to_string(row.correct);
-    case kWrongColumn:
-        return std::to_string(row.wrong);
-    case kSpeedColumn:
-        return row.speed ? oneDecimal(*row.speed) : std::string();
-    case kAccuracyColumn:
-        return row.accuracy ? oneDecimal(*row.accuracy * 100) + "%" : std::string();
-    case kMinutesColumn:
-        return std::to_string(row.minutes);
-    case kSampleColumn:
-        return row.sampleDigit >= 0 ? std::to_string(row.sampleDigit) : std::string();
-    case kFinishedColumn:
-        return localTimeText(row.finishedUtc);
-    case kSourceColumn:
-        return row.arrivedUtc.empty() ? shortSource(row)
-                                      : row.source + " (到达 " + row.arrivedUtc + ")";
-    case kRemarkColumn:
-        return remarkOf(row);
-    case kVerdictColumn:
-        return verdictText(row.verdict);
-    case kFlagsColumn:
-        return flagsText(row.verdict.flags);
-    case kWitnessColumn:
-        return witnessText(row.verdict.flags.witness);
-    default:
-        if (column >= kFirstKeyColumn && column < kAllColumns)
-            return keyFigureText(
-                core::kKeyFigureColumns[static_cast<std::size_t>(column - kFirstKeyColumn)],
-                row.keys);
-        return {};
+    if (column >= 0 && column < kBoardColumns) {
+        const ShownColumn& shown = kShownColumns[column];
+        if (const core::RecordField<core::ReportedTest>* field = shownFields()[column])
+            return figureText(field->get(row), shown.form);
+        return shown.own(row, place);
     }
+    if (column >= kFirstKeyColumn && column < kAllColumns)
+        return keyFigureText(
+            core::kKeyFigureColumns[static_cast<std::size_t>(column - kFirstKeyColumn)], row.keys);
+    return {};
 }
 
 std::vector<std::string> cellsOf(const BoardRow& row, int place)

@@ -6,6 +6,7 @@
 
 #include "core/key_figure_fields.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,12 @@ std::vector<std::string> columnTitles();
 /** Columns of text (姓名, 完成时间 and every column after it but the key figures'): the others hold
  * numbers. */
 bool isTextColumn(int column);
+
+/**
+ * The number a figure's column sorts the line by, -1 for a figure the line has none of; none
+ * for a column of the board's own (名次 and the texts).
+ */
+std::optional<double> figureOf(const BoardRow& row, int column);
 
 /** The cell of one line under column `column` of columnTitles(), UTF-8; `place` is its 名次. */
 std::string cellOf(const BoardRow& row, int place, int column);

@@ -6,11 +6,35 @@
 
 #include "core/character_count.h"
 #include "core/keystroke_log_reader.h"
+#include "core/reported_test_fields.h"
+#include "core/round_progress_fields.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 
 namespace quarvel::board {
+namespace {
+
+using S = RaceSeat;
+
+/**
+ * The figures a seat takes from its reports (core/round_progress_fields.h) and from its result
+ * (core/reported_test_fields.h), under their columns there: a figure more that both carry comes
+ * across once it is a member here and a line.
+ */
+constexpr std::array kSeatFields{
+    core::field<&S::startedAtMs>("started_at_ms", core::FieldType::Integer),
+    core::field<&S::latenessMs>("lateness_ms", core::FieldType::Integer),
+    core::field<&S::sentAtMs>("sent_at_ms", core::FieldType::Integer),
+    core::field<&S::typed>("typed_bytes", core::FieldType::Integer),
+    core::field<&S::correct>("correct_bytes", core::FieldType::Integer),
+    core::field<&S::wrong>("wrong_bytes", core::FieldType::Integer),
+    core::field<&S::finishedUtc>("finished_utc", core::FieldType::Text),
+    core::field<&S::speed>("speed", core::FieldType::Real),
+};
+
+} // namespace
 
 SeatMark markOf(const RaceSeat& seat, std::int64_t nowMs)
 {
@@ -71,14 +95,14 @@ std::optional<std::size_t> RaceStandings::take(const SeatReport& report, const S
     if (seat.finished || (seat.started && report.sentAtMs <= seat.sentAtMs))
         return std::nullopt;
     seat.started = report.startedAtMs > 0 || report.sentAtMs > 0;
-    seat.startedAtMs = report.startedAtMs;
-    seat.latenessMs = report.latenessMs;
-    seat.sentAtMs = report.sentAtMs;
-    const core::Score reported{report.typedBytes, report.correctBytes, report.wrongBytes};
-    const core::Score& shown = figures.replayed ? *figures.replayed : reported;
-    seat.typed = shown.typed;
-    seat.correct = shown.correct;
-    seat.wrong = shown.wrong;
+    static const auto fromReport =
+        core::sharedFields<core::RoundProgress, RaceSeat>(core::kRoundProgressFields, kSeatFields);
+    core::copyFields<core::RoundProgress, RaceSeat>(fromReport, report, seat);
+    if (figures.replayed) {
+        seat.typed = figures.replayed->typed;
+        seat.correct = figures.replayed->correct;
+        seat.wrong = figures.replayed->wrong;
+    }
     // Over the minutes run so far: a speed that the finish's full minutes then carry on.
     const std::int64_t ranMs =
         std::min(report.sentAtMs - report.startedAtMs, std::int64_t{m_minutes} * 60000);
@@ -100,11 +124,10 @@ std::size_t RaceStandings::finish(const std::string& seat, const core::ReportedT
         return at;
     line.started = true;
     line.finished = true;
-    line.correct = result.correct;
-    line.wrong = result.wrong;
+    static const auto fromResult =
+        core::sharedFields<core::ReportedTest, RaceSeat>(core::reportedTestFields(), kSeatFields);
+    core::copyFields<core::ReportedTest, RaceSeat>(fromResult, result, line);
     line.typed = core::typedOf(result.score, result.wrong);
-    line.speed = result.speed;
-    line.finishedUtc = result.finishedUtc;
     if (result.startLatenessMs > 0)
         line.latenessMs = result.startLatenessMs;
     return at;

@@ -1,6 +1,8 @@
 // One seat's streamed progress in a contest round, and the roster line naming its typist.
 #pragma once
 
+#include "core/round_progress.h"
+
 #include <cstdint>
 #include <string>
 
@@ -20,19 +22,9 @@ struct RosterLine
 };
 
 /**
- * The latest progress a seat streamed, as the board reads it from the hall: the board's own
- * type, so that its standings are worked out without the hall's connection.
+ * The latest progress a seat streamed, as the board reads it from the hall: the core's type, so
+ * that its standings are worked out without the hall's connection.
  */
-struct SeatReport
-{
-    std::string seat;
-    std::int64_t startedAtMs = 0; ///< its test's start on the server's clock; 0: not started
-    std::int64_t latenessMs = 0;  ///< how long after the round's start it began
-    std::int64_t sentAtMs = 0;    ///< the server's time of the report
-    std::int64_t typedBytes = 0;
-    std::int64_t correctBytes = 0;
-    std::int64_t wrongBytes = 0;
-    std::string keystrokeLog; ///< the log so far (core/keystroke_log.h)
-};
+using SeatReport = core::RoundProgress;
 
 } // namespace quarvel::board

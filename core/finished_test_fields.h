@@ -11,7 +11,8 @@ namespace quarvel::core {
 /**
  * Every field of FinishedTest, in the order of the history's tests table: the one list that
  * the history's writes and reads and the hall's sender walk. A new field is one more line here
- * and one migration (and, to reach the hall, a column of the hall's schema).
+ * and one migration (and, to reach the hall, its column in hall/result_columns.cpp, from which
+ * the hall's migration and the seats' right to it are made).
  */
 std::span<const RecordField<FinishedTest>> finishedTestFields();
 

@@ -10,12 +10,16 @@
 #include "round_rows.h"
 
 #include "core/ansi_text.h"
+#include "core/round_progress_fields.h"
 #include "core/sha256.h"
 #include "core/test_length.h"
 #include "core/text_file.h"
 #include "core/typist_name.h"
 
+#include <algorithm>
 #include <set>
+#include <stdexcept>
+#include <string_view>
 
 namespace quarvel::hall {
 
@@ -162,6 +166,78 @@ void requireNotOver(const ContestRound& round, std::int64_t nowMs)
         throw HallError("比赛轮次 \"" + round.title + "\" 的时间已经到了");
 }
 
+/** A figure of a seat's report that the server adds, from the table that holds it. */
+struct ServerFigure
+{
+    std::string_view column; ///< its field's, core/round_progress_fields.h
+    std::string selected;
+    const char* name; ///< as an error names it
+};
+
+const std::vector<ServerFigure>& serverFigures()
+{
+    static const std::vector<ServerFigure> figures = {
+        {"seat", "coalesce(s.seat, p.seat)", "座位"},
+        {"started_at_ms", millisecondsOf("s.started_at"), "开始时间"},
+        {"lateness_ms", "s.lateness_ms", "迟到时间"},
+        {"sent_at_ms", millisecondsOf("p.sent_at"), "进度时间"},
+    };
+    return figures;
+}
+
+const ServerFigure* serverFigureOf(const core::RecordField<core::RoundProgress>& field)
+{
+    for (const ServerFigure& figure : serverFigures())
+        if (figure.column == field.column)
+            return &figure;
+    return nullptr;
+}
+
+const char* progressFigureName(const core::RecordField<core::RoundProgress>& field)
+{
+    const ServerFigure* figure = serverFigureOf(field);
+    return figure ? figure->name : "进度";
+}
+
+static_assert(std::none_of(core::kRoundProgressFields.begin(), core::kRoundProgressFields.end(),
+                           [](const auto& field) { return field.type == core::FieldType::Real; }),
+              "readProgress() reads whole numbers, bytes and the seat's name");
+
+/**
+ * Every seat's latest report in round $1, a field a column in the order of its description,
+ * then whether the bytes were left out: with $2 (the server's clock) they come only with a
+ * report later than that.
+ */
+const std::string& progressSql()
+{
+    static const std::string sql = [] {
+        const std::string logSent =
+            "($2::bigint IS NULL OR " + millisecondsOf("p.sent_at") + " > $2::bigint)";
+        std::string columns;
+        for (const auto& field : core::kRoundProgressFields) {
+            columns += columns.empty() ? "" : ", ";
+            const ServerFigure* figure = serverFigureOf(field);
+            if (!field.usedFor(core::kToHall) && !figure)
+                throw std::logic_error(std::string("no server column for ") + field.column);
+            const std::string selected =
+                figure ? figure->selected : "p." + std::string(field.column);
+            // In binary form for the logs' sake, which come in their bytes rather than in hex
+            // (half as much every 2 s); the other columns as text, its own binary form.
+            if (field.type == core::FieldType::Bytes)
+                columns += "CASE WHEN " + logSent + " THEN " + selected + " END";
+            else if (field.type == core::FieldType::Text)
+                columns += selected;
+            else
+                columns += selected + "::text";
+        }
+        return "SELECT " + columns + ", (p.seat IS NOT NULL AND NOT " + logSent + ")::text" +
+               " FROM (SELECT * FROM quarvel_hall.round_starts WHERE round_id = $1::uuid) s"
+               " FULL JOIN (SELECT * FROM quarvel_hall.round_progress WHERE round_id = $1::uuid)"
+               " p ON p.seat = s.seat ORDER BY 1";
+    }();
+    return sql;
+}
+
 } // namespace
 
 std::string createRound(PgConnection& organiser, const RoundPlan& plan)
@@ -295,36 +371,26 @@ std::vector<SeatProgress> readProgress(PgConnection& organiser, const std::strin
                                        std::optional<std::int64_t> logsAfterMs)
 {
     requireRoundId(roundId);
-    const std::string sentAt = millisecondsOf("p.sent_at");
-    const std::string logSent = "($2::bigint IS NULL OR " + sentAt + " > $2::bigint)";
     PgResult result = organiser.exec(
-        // In binary form for the logs' sake, which come in their bytes rather than in hex (half
-        // as much every 2 s); the other columns as text, which is its own binary form.
-        "SELECT coalesce(s.seat, p.seat), " + millisecondsOf("s.started_at") +
-            "::text, s.lateness_ms::text, " + sentAt +
-            "::text, p.typed_bytes::text, p.correct_bytes::text, p.wrong_bytes::text, CASE WHEN " +
-            logSent + " THEN p.keystroke_log END, (p.seat IS NOT NULL AND NOT " + logSent +
-            ")::text" +
-            " FROM (SELECT * FROM quarvel_hall.round_starts WHERE round_id = $1::uuid) s"
-            " FULL JOIN (SELECT * FROM quarvel_hall.round_progress WHERE round_id = $1::uuid) p"
-            " ON p.seat = s.seat ORDER BY 1",
+        progressSql(),
         PgParams{roundId, logsAfterMs ? std::optional(std::to_string(*logsAfterMs)) : std::nullopt},
         ResultForm::binary);
     std::vector<SeatProgress> progress;
-    const auto number = [&](int row, int column, const char* what) -> std::int64_t {
-        return result.isNull(row, column) ? 0 : integerOf(result.text(row, column), what);
-    };
     for (int r = 0; r < result.rows(); ++r) {
         SeatProgress seat;
-        seat.seat = validUtf8(result.text(r, 0), 40);
-        seat.startedAtMs = number(r, 1, "开始时间");
-        seat.latenessMs = number(r, 2, "迟到时间");
-        seat.sentAtMs = number(r, 3, "进度时间");
-        seat.typedBytes = number(r, 4, "进度");
-        seat.correctBytes = number(r, 5, "进度");
-        seat.wrongBytes = number(r, 6, "进度");
-        seat.keystrokeLog = result.text(r, 7);
-        seat.logLeftOut = result.text(r, 8) == "true";
+        int column = 0;
+        for (const auto& field : core::kRoundProgressFields) {
+            if (field.type == core::FieldType::Text) // the seat's name, the one text
+                field.set(seat, validUtf8(result.text(r, column), 40));
+            else if (field.type == core::FieldType::Bytes)
+                field.set(seat, result.text(r, column));
+            else
+                field.set(seat, result.isNull(r, column)
+                                    ? std::int64_t{0}
+                                    : integerOf(result.text(r, column), progressFigureName(field)));
+            ++column;
+        }
+        seat.logLeftOut = result.text(r, column) == "true";
         progress.push_back(std::move(seat));
     }
     return progress;

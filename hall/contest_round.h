@@ -3,6 +3,8 @@
 // them, starts its test at the round's start and streams its progress while it runs.
 #pragma once
 
+#include "core/round_progress.h"
+
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -55,17 +57,9 @@ struct ContestRound
 };
 
 /** One seat's latest progress in a round, as the board's race view shows it. */
-struct SeatProgress
+struct SeatProgress : core::RoundProgress
 {
-    std::string seat;
-    std::int64_t startedAtMs = 0; ///< its test's start on the server's clock; 0: not started
-    std::int64_t latenessMs = 0;  ///< how long after the round's start it began
-    std::int64_t sentAtMs = 0;    ///< the server's time of the latest report
-    std::int64_t typedBytes = 0;
-    std::int64_t correctBytes = 0;
-    std::int64_t wrongBytes = 0;
-    std::string keystrokeLog; ///< the log so far, as the test keeps it (core/keystroke_log.h)
-    bool logLeftOut = false;  ///< the log not sent: the report is no later than the time asked
+    bool logLeftOut = false; ///< the log not sent: the report is no later than the time asked
 };
 
 // The organiser's side, on a connection of the organiser's login. Each throws HallError with

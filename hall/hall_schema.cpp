@@ -7,6 +7,7 @@
 #include "key_figures_schema.h"
 #include "live_witness_schema.h"
 #include "pg_connection.h"
+#include "result_columns.h"
 #include "round_schema.h"
 #include "seat_bounds_schema.h"
 
@@ -24,10 +25,13 @@ namespace quarvel::hall {
 
 namespace {
 
-/** The first steps, each from its index's version to the next. */
-constexpr const char* kMigrations[] = {
-    // 0 to 1: the results, the seats, and the signal of each arrival.
-    R"sql(
+/**
+ * 0 to 1: the results, the seats, and the signal of each arrival. The columns a seat fills,
+ * and its right to insert them, are those of result_columns.cpp.
+ */
+std::string firstMigration()
+{
+    return R"sql(
 CREATE SCHEMA quarvel_hall;
 REVOKE ALL ON SCHEMA quarvel_hall FROM PUBLIC;
 CREATE TABLE quarvel_hall.schema_version (version integer NOT NULL);
@@ -35,25 +39,8 @@ INSERT INTO quarvel_hall.schema_version VALUES (0);
 CREATE TABLE quarvel_hall.seats (seat text PRIMARY KEY);
 CREATE TABLE quarvel_hall.results (
   seat text NOT NULL DEFAULT current_user,
-  id uuid NOT NULL,
-  name text NOT NULL CHECK (length(name) <= 1000),
-  started_utc timestamptz NOT NULL,
-  finished_utc timestamptz NOT NULL,
-  minutes integer NOT NULL CHECK (minutes BETWEEN 0 AND 100000),
-  sample_digit integer CHECK (sample_digit BETWEEN 0 AND 9),
-  sample_sha256 text NOT NULL CHECK (length(sample_sha256) <= 64),
-  typed_bytes bigint NOT NULL,
-  correct_bytes bigint NOT NULL,
-  wrong_bytes bigint NOT NULL,
-  score bigint NOT NULL,
-  chars_typed bigint NOT NULL,
-  chars_correct bigint NOT NULL,
-  speed double precision NOT NULL,
-  accuracy double precision NOT NULL,
-  host text NOT NULL CHECK (length(host) <= 255),
-  typed_every_10s text NOT NULL CHECK (length(typed_every_10s) <= 1000000),
-  status text NOT NULL CHECK (length(status) <= 20),
-  arrived timestamptz NOT NULL DEFAULT clock_timestamp(),
+)sql" + resultColumnLines(resultColumns(), 1) +
+           R"sql(  arrived timestamptz NOT NULL DEFAULT clock_timestamp(),
   arrival bigint GENERATED ALWAYS AS IDENTITY UNIQUE,
   -- The inserting transaction: rows appear in the order their transactions commit, not in
   -- the order of their arrival numbers, and a reader follows the transactions.
@@ -75,16 +62,18 @@ CREATE TRIGGER announce_arrival AFTER INSERT ON quarvel_hall.results
   FOR EACH ROW EXECUTE FUNCTION quarvel_hall.announce();
 GRANT USAGE ON SCHEMA quarvel_hall TO quarvel_seat, quarvel_organiser;
 GRANT SELECT ON quarvel_hall.schema_version TO quarvel_seat, quarvel_organiser;
-GRANT INSERT (id, name, started_utc, finished_utc, minutes, sample_digit, sample_sha256,
-  typed_bytes, correct_bytes, wrong_bytes, score, chars_typed, chars_correct, speed, accuracy,
-  host, typed_every_10s, status) ON quarvel_hall.results TO quarvel_seat;
-GRANT SELECT ON quarvel_hall.results, quarvel_hall.seats TO quarvel_organiser;
-)sql",
-    // 1 to 2: a seat's login can no longer fill the server: only the hall's logins may connect
-    // to its database, none may make temporary tables in it, and a curve is no longer than its
-    // test needs (a point each 10 s, each at most a bigint and its comma). Rows already there
-    // stay as they are.
-    R"sql(
+)sql" + seatResultGrant(resultColumns(), 1) +
+           R"sql(GRANT SELECT ON quarvel_hall.results, quarvel_hall.seats TO quarvel_organiser;
+)sql";
+}
+
+/**
+ * 1 to 2: a seat's login can no longer fill the server: only the hall's logins may connect to
+ * its database, none may make temporary tables in it, and a curve is no longer than its test
+ * needs (a point each 10 s, each at most a bigint and its comma). Rows already there stay as
+ * they are.
+ */
+constexpr const char* kLoginsMigration = R"sql(
 DO $$ BEGIN
   EXECUTE format('REVOKE CONNECT, TEMPORARY ON DATABASE %I FROM PUBLIC', current_database());
   EXECUTE format('GRANT CONNECT ON DATABASE %I TO quarvel_seat, quarvel_organiser',
@@ -92,8 +81,8 @@ DO $$ BEGIN
 END $$;
 ALTER TABLE quarvel_hall.results ADD CONSTRAINT curve_fits_its_test
   CHECK (length(typed_every_10s) <= (minutes::bigint * 6 + 1) * 21) NOT VALID;
-)sql",
-};
+)sql";
+
 /**
  * A class of the characters no name may hold, in the server's regular expressions, from the
  * list the start of a test refuses (no text on the server holds U+0000).
@@ -159,20 +148,19 @@ std::string keystrokeLogMigration()
 {
     return R"sql(
 ALTER TABLE quarvel_hall.results
-  ADD COLUMN keystroke_log bytea NOT NULL DEFAULT ''::bytea,
-  ADD CONSTRAINT keystroke_log_fits CHECK (octet_length(keystroke_log) <= )sql" +
+)sql" + addedResultColumns(resultColumns(), 4) +
+           R"sql(  ADD CONSTRAINT keystroke_log_fits CHECK (octet_length(keystroke_log) <= )sql" +
            std::to_string(core::kLongestKeystrokeLog) + R"sql();
-GRANT INSERT (keystroke_log) ON quarvel_hall.results TO quarvel_seat;
-)sql";
+)sql" + seatResultGrant(resultColumns(), 4);
 }
 
 /** Each step takes the schema from its index's version to the next. */
 const std::vector<std::string>& migrations()
 {
     static const std::vector<std::string> steps = {
-        kMigrations[0],          kMigrations[1],         relationsMigration(),
+        firstMigration(),        kLoginsMigration,       relationsMigration(),
         keystrokeLogMigration(), roundsMigration(),      heldSampleMigration(),
-        seatBoundsMigration(),   liveWitnessMigration(), keyFiguresMigration()};
+        seatBoundsMigration(),   liveWitnessMigration(), keyFiguresMigration(9)};
     return steps;
 }
 
@@ -202,6 +190,11 @@ int versionOf(PgConnection& connection)
 
 } // namespace
 
+const std::string& hallMigration(int version)
+{
+    return migrations().at(static_cast<std::size_t>(version));
+}
+
 void migrateHall(PgConnection& admin)
 {
     admin.exec("BEGIN");
@@ -218,7 +211,7 @@ void migrateHall(PgConnection& admin)
         if (version > kHallVersion)
             refuseNewer(version);
         for (; version < kHallVersion; ++version) {
-            admin.exec(migrations().at(static_cast<std::size_t>(version)));
+            admin.exec(hallMigration(version));
             admin.exec("UPDATE quarvel_hall.schema_version SET version = " +
                        std::to_string(version + 1));
         }

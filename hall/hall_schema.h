@@ -23,6 +23,12 @@ inline constexpr const char* kOrganiserGroup = "quarvel_organiser";
 void migrateHall(PgConnection& admin);
 
 /**
+ * The step that takes a hall's schema from `version` (0 to kHallVersion - 1) to the next, as
+ * every hall at that version has run it or will.
+ */
+const std::string& hallMigration(int version);
+
+/**
  * Throws HallError when the server has no hall schema, or one older or newer than this
  * program's.
  */

@@ -3,18 +3,17 @@
 // connection and try again after a growing pause.
 #include "hall_sender.h"
 
-#include "bytea_text.h"
 #include "core/ansi_text.h"
 #include "core/errors.h"
 #include "core/finished_test_fields.h"
 #include "core/utc_time.h"
+#include "field_parameter.h"
 #include "hall_error.h"
 #include "pg_connection.h"
 #include "seat_connection.h"
 #include "store/hall_outbox.h"
 #include "store/history_store.h"
 
-#include <charconv>
 #include <memory>
 #include <random>
 #include <utility>
@@ -29,13 +28,6 @@ constexpr int kBatch = 200;
  * start heard later than this would make the test's progress look faster than it was typed.
  */
 constexpr std::chrono::milliseconds kLiveStartFresh{2000};
-
-std::string number(double value)
-{
-    char text[32];
-    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-    return std::string(text, end);
-}
 
 /** The hall's INSERT: the finished test's fields that the server has a column for. */
 const std::string& insertSql()
@@ -61,22 +53,9 @@ const std::string& insertSql()
 PgParams paramsOf(const core::FinishedTest& test)
 {
     PgParams params;
-    for (const auto& field : core::finishedTestFields()) {
-        if (!field.usedFor(core::kToHall))
-            continue;
-        const core::FieldValue value = field.get(test);
-        if (const auto* bytes = std::get_if<std::string>(&value);
-            bytes && field.type == core::FieldType::Bytes)
-            params.emplace_back(byteaHex(*bytes));
-        else if (const auto* text = std::get_if<std::string>(&value))
-            params.emplace_back(*text);
-        else if (const auto* integer = std::get_if<std::int64_t>(&value))
-            params.emplace_back(std::to_string(*integer));
-        else if (const auto* real = std::get_if<double>(&value))
-            params.emplace_back(number(*real));
-        else
-            params.emplace_back(std::nullopt);
-    }
+    for (const auto& field : core::finishedTestFields())
+        if (field.usedFor(core::kToHall))
+            params.push_back(parameterOf(field.get(test), field.type));
     return params;
 }
 

@@ -5,18 +5,20 @@
 
 namespace quarvel::hall {
 
-std::string keyFiguresMigration()
+std::string keyFiguresMigration(const std::vector<ResultColumn>& columns, int version)
 {
-    return R"sql(
-ALTER TABLE quarvel_hall.results
-  ADD COLUMN IF NOT EXISTS keys_a_second double precision CHECK (keys_a_second BETWEEN 0 AND 1000),
-  ADD COLUMN IF NOT EXISTS keys_a_character double precision CHECK (keys_a_character BETWEEN 0 AND 1000000),
-  ADD COLUMN IF NOT EXISTS corrections bigint CHECK (corrections BETWEEN 0 AND 1000000000),
-  ADD COLUMN IF NOT EXISTS backspaces bigint CHECK (backspaces BETWEEN 0 AND 1000000000),
-  ADD COLUMN IF NOT EXISTS key_accuracy double precision CHECK (key_accuracy BETWEEN 0 AND 1);
-GRANT INSERT (keys_a_second, keys_a_character, corrections, backspaces, key_accuracy)
-  ON quarvel_hall.results TO quarvel_seat;
-)sql";
+    std::string clauses;
+    for (const ResultColumn& column : columns)
+        if (column.sinceVersion == version)
+            clauses += (clauses.empty() ? "" : ",\n") + std::string("  ADD COLUMN IF NOT EXISTS ") +
+                       column.column + " " + column.definition;
+    return "\nALTER TABLE quarvel_hall.results\n" + clauses + ";\n" +
+           seatResultGrant(columns, version);
+}
+
+std::string keyFiguresMigration(int version)
+{
+    return keyFiguresMigration(resultColumns(), version);
 }
 
 } // namespace quarvel::hall

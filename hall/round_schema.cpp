@@ -4,6 +4,7 @@
 #include "round_schema.h"
 
 #include "contest_round.h"
+#include "result_columns.h"
 
 #include "core/keystroke_log.h"
 #include "core/test_length.h"
@@ -174,13 +175,10 @@ GRANT SELECT ON quarvel_hall.round_starts, quarvel_hall.round_progress TO quarve
 
 -- A result names the round it was typed in, and how late its PC started it.
 ALTER TABLE quarvel_hall.results
-  ADD COLUMN round_id text NOT NULL DEFAULT '',
-  ADD COLUMN start_lateness_ms bigint NOT NULL DEFAULT 0,
-  ADD CONSTRAINT round_is_named CHECK (round_id ~ ')sql" +
-           kUuidPattern + R"sql('),
+)sql" + addedResultColumns(resultColumns(), 5) +
+           R"sql(  ADD CONSTRAINT round_is_named CHECK (round_id ~ ')sql" + kUuidPattern + R"sql('),
   ADD CONSTRAINT lateness_holds CHECK (start_lateness_ms >= 0);
-GRANT INSERT (round_id, start_lateness_ms) ON quarvel_hall.results TO quarvel_seat;
-)sql";
+)sql" + seatResultGrant(resultColumns(), 5);
 }
 
 std::string heldSampleMigration()

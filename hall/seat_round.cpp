@@ -2,11 +2,13 @@
 // clock, and its own start and progress.
 #include "contest_round.h"
 
-#include "bytea_text.h"
+#include "field_parameter.h"
 #include "hall_error.h"
 #include "hall_rows.h"
 #include "pg_connection.h"
 #include "round_rows.h"
+
+#include "core/round_progress_fields.h"
 
 #include <chrono>
 #include <cstdint>
@@ -17,6 +19,28 @@ namespace {
 
 /** How long after its end a round is still given, so that a PC running it learns of its end. */
 constexpr const char* kEndedRoundKept = "interval '1 minute'";
+
+/** A seat's report: each field of its progress that it sends, replacing the one before. */
+const std::string& progressReportSql()
+{
+    static const std::string sql = [] {
+        std::string columns = "round_id";
+        std::string values = "$1::uuid";
+        std::string updates;
+        int parameter = 1;
+        for (const auto& field : core::kRoundProgressFields) {
+            if (!field.usedFor(core::kToHall))
+                continue;
+            const std::string column = field.column;
+            columns += ", " + column;
+            values += ", $" + std::to_string(++parameter) + "::" + serverTypeOf(field.type);
+            updates += (updates.empty() ? "" : ", ") + column + " = excluded." + column;
+        }
+        return "INSERT INTO quarvel_hall.round_progress (" + columns + ") VALUES (" + values +
+               ") ON CONFLICT (round_id, seat) DO UPDATE SET " + updates;
+    }();
+    return sql;
+}
 
 std::int64_t systemMicroseconds()
 {
@@ -119,14 +143,11 @@ void recordRoundStart(PgConnection& seat, const std::string& roundId, std::int64
 
 void reportProgress(PgConnection& seat, const std::string& roundId, const SeatProgress& progress)
 {
-    seat.exec("INSERT INTO quarvel_hall.round_progress (round_id, typed_bytes, correct_bytes,"
-              " wrong_bytes, keystroke_log) VALUES ($1::uuid, $2::bigint, $3::bigint, $4::bigint,"
-              " $5::bytea) ON CONFLICT (round_id, seat) DO UPDATE SET"
-              " typed_bytes = excluded.typed_bytes, correct_bytes = excluded.correct_bytes,"
-              " wrong_bytes = excluded.wrong_bytes, keystroke_log = excluded.keystroke_log",
-              PgParams{roundId, std::to_string(progress.typedBytes),
-                       std::to_string(progress.correctBytes), std::to_string(progress.wrongBytes),
-                       byteaHex(progress.keystrokeLog)});
+    PgParams params{roundId};
+    for (const auto& field : core::kRoundProgressFields)
+        if (field.usedFor(core::kToHall))
+            params.push_back(parameterOf(field.get(progress), field.type));
+    seat.exec(progressReportSql(), params);
 }
 
 } // namespace quarvel::hall

@@ -94,35 +94,11 @@ void BoardModel::sort(int column, Qt::SortOrder order)
     std::iota(at.begin(), at.end(), 0);
     const auto key = [&](std::size_t i) -> std::pair<double, std::string> {
         const BoardRow& r = (*m_rows)[m_order[i]];
-        switch (column) {
-        case kPlaceColumn:
+        if (column == kPlaceColumn)
             return {static_cast<double>(m_places[i]), {}};
-        case kScoreColumn:
-            return {static_cast<double>(r.score), {}};
-        case kCorrectColumn:
-            return {static_cast<double>(r.correct), {}};
-        case kWrongColumn:
-            return {static_cast<double>(r.wrong), {}};
-        case kSpeedColumn:
-            return {r.speed.value_or(-1), {}};
-        case kAccuracyColumn:
-            return {r.accuracy.value_or(-1), {}};
-        case kMinutesColumn:
-            return {static_cast<double>(r.minutes), {}};
-        case kSampleColumn:
-            return {static_cast<double>(r.sampleDigit), {}};
-        default:
-            if (column >= kFirstKeyColumn && column < kAllColumns) {
-                const core::FieldValue value =
-                    core::kKeyFigureColumns[static_cast<std::size_t>(column - kFirstKeyColumn)]
-                        .field.get(r.keys);
-                return {std::holds_alternative<std::monostate>(value)
-                            ? -1
-                            : core::field_detail::realOf(value),
-                        {}};
-            }
-            return {0, cellOf(r, m_places[i], column)};
-        }
+        if (const std::optional<double> figure = figureOf(r, column))
+            return {*figure, {}};
+        return {0, cellOf(r, m_places[i], column)};
     };
     std::vector<std::pair<double, std::string>> keys;
     keys.reserve(at.size());

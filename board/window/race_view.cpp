@@ -69,16 +69,7 @@ QString clockText(std::int64_t ms)
 
 SeatReport seatReportOf(hall::SeatProgress progress)
 {
-    SeatReport report;
-    report.seat = std::move(progress.seat);
-    report.startedAtMs = progress.startedAtMs;
-    report.latenessMs = progress.latenessMs;
-    report.sentAtMs = progress.sentAtMs;
-    report.typedBytes = progress.typedBytes;
-    report.correctBytes = progress.correctBytes;
-    report.wrongBytes = progress.wrongBytes;
-    report.keystrokeLog = std::move(progress.keystrokeLog);
-    return report;
+    return std::move(static_cast<core::RoundProgress&>(progress));
 }
 
 RaceView::RaceView(const hall::ContestRound& round, std::unique_ptr<RoundService> service,
