@@ -23,20 +23,23 @@ constexpr bool commitIsTyping(std::size_t characters)
 }
 
 /**
- * The fewest key presses a commit of one character needs, in halves: a commit of n characters
- * with fewer than n / 2 presses since the change before (rounded up) was not composed by keys.
- * Measured with default settings (bench/input_method_keys.sh), fcitx5's pinyin commits a
- * character with 2.25 to 4.5 keys typed in full and 1.16 to 1.5 typed by initials alone (jttqhh
- * and a space for 今天天气很好), its shuangpin (Ziranma) with 2.0 to 2.5; half a key a character
- * is half the fewest of these. A clipboard history's pick (Ctrl+; and a digit) brings up to 60
- * characters for 3 keys, a quick phrase a sentence for its few letters.
+ * The fewest key presses a commit of one character needs, in thirds: a commit of n characters
+ * with fewer than n / 3 presses since the change before (rounded up) was not composed by keys.
+ * Measured with default settings on a keyboard device, the presses counted as the typing box
+ * counts them (bench/input_method_keys.sh): fcitx5's pinyin commits a character with 2.25 to
+ * 4.5 keys typed in full and 1.14 to 1.5 typed by initials alone (zhrmghg and a full stop for
+ * 中华人民共和国。), its shuangpin (Ziranma) with 2.0 to 2.5, ibus-libpinyin as fcitx5's pinyin;
+ * fcitx5's wubi commits a seven-character phrase with its four keys (0.57), and its longest
+ * phrases would take four keys for ten characters. A clipboard history's pick (Ctrl+; and a
+ * digit) or a quick phrase's hot key spells nothing and is unpaid at any length (KeyLedger);
+ * a third of a key a character bounds what a quick phrase's few letters may bring.
  */
-inline constexpr std::size_t kLeastHalfKeysPerCommittedCharacter = 1;
+inline constexpr std::size_t kLeastThirdsOfAKeyPerCommittedCharacter = 1;
 
 /** The key presses an input method needs at the least to commit `characters` characters. */
 constexpr std::size_t keysNeededToCommit(std::size_t characters)
 {
-    return (characters * kLeastHalfKeysPerCommittedCharacter + 1) / 2;
+    return (characters * kLeastThirdsOfAKeyPerCommittedCharacter + 2) / 3;
 }
 
 } // namespace quarvel::core

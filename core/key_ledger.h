@@ -17,6 +17,16 @@ enum class KeyDevice : std::uint8_t
     Xtest,    ///< an XTEST device: a program pressing keys through the server
 };
 
+/** What a key is to an input method, as the keyboard's map names it. */
+enum class KeyRole : std::uint8_t
+{
+    Composing, ///< a letter or a punctuation mark: what an input method composes text of
+    Erasing,   ///< Backspace or Delete
+    Selecting, ///< a digit: picks a listed candidate, composes nothing
+    Chording,  ///< Ctrl, Alt or Super: a key pressed while one is held is a hot key
+    Other,     ///< Space, Return, Shift, the arrows and the like: composes nothing
+};
+
 /** The source of one key event that reached the window, and the presses counted by then. */
 struct KeyStamp
 {
@@ -24,13 +34,16 @@ struct KeyStamp
     std::uint64_t presses = 0;    ///< every keyboard press so far, this key's own included
     std::uint64_t backspaces = 0; ///< of them, Backspace or Delete
     std::uint64_t xtestPresses = 0;
+    std::uint64_t composing = 0; ///< of the keyboard's presses, those that compose
 };
 
 /**
  * Every key press of the session in the order the server sent them (a device's press comes
  * before the window's key event it makes), and each change of the typing box paid from them:
- * a key by its own press, a commit by the presses since the change before it. Holds a few
- * counters and a short queue, whatever the length of a test.
+ * a key by its own press, a commit by the presses since the change before it, which must hold
+ * at least one composing key (a clipboard history's pick or a hot key's phrase is chosen by
+ * chords, digits and Space alone). Holds a few counters and a short queue, whatever the length
+ * of a test.
  */
 class KeyLedger
 {
@@ -40,8 +53,8 @@ public:
 
     bool devicesVisible() const { return m_devicesVisible; }
 
-    /** A device pressed the key `keycode`; `erases`: it is Backspace or Delete. */
-    void devicePressed(std::uint8_t keycode, KeyDevice device, bool erases);
+    /** A device pressed the key `keycode`, which plays `role`. */
+    void devicePressed(std::uint8_t keycode, KeyDevice device, KeyRole role);
     void deviceReleased(std::uint8_t keycode);
     /**
      * A key event of `keycode` at server time `time` came to the window; `synthetic`: a program
@@ -64,8 +77,8 @@ public:
     KeyPayment payForEdit();
 
 private:
-    KeyPayment pay(KeySource source, std::uint64_t presses, std::uint64_t backspaces,
-                   std::uint64_t xtestPresses);
+    KeyPayment pay(KeySource source, const KeyStamp& counts);
+    KeyStamp counts(KeySource source) const;
 
     bool m_devicesVisible;
     // Counted since the start, and as far as the changes so far have taken them.
@@ -75,8 +88,26 @@ private:
     std::uint64_t m_paidPresses = 0;
     std::uint64_t m_paidBackspaces = 0;
     std::uint64_t m_paidXtest = 0;
+    std::uint64_t m_composing = 0; ///< the keyboard's composing presses, outside chords
+    std::uint64_t m_paidComposing = 0;
     /** Which device holds each key down: 0 none, else 1 + KeyDevice. */
     std::array<std::uint8_t, 256> m_heldBy{};
+    /** The chording keys held down (by any device: the server's modifiers are shared). */
+    std::array<bool, 256> m_chordHeld{};
+    std::size_t m_chordsHeld = 0;
+
+    /**
+     * The commits paid by the same presses: a key that ends a word with a mark commits the
+     * word and then the mark, the second with no press of its own.
+     */
+    struct CommitGroup
+    {
+        bool open = false;
+        KeySource source = KeySource::NoKey;
+        std::uint64_t presses = 0;
+        std::size_t characters = 0;
+    };
+    CommitGroup m_commits;
 
     struct Reached
     {

@@ -15,6 +15,24 @@ thread_local bool t_charactersMayFollow = false;
 thread_local HHOOK t_sourceHook = nullptr;
 thread_local std::optional<core::KeyLedger> t_ledger;
 
+/** What the key of this virtual-key code is to an input method. */
+core::KeyRole roleOf(DWORD key)
+{
+    if (key == VK_BACK || key == VK_DELETE)
+        return core::KeyRole::Erasing;
+    if ((key >= '0' && key <= '9') || (key >= VK_NUMPAD0 && key <= VK_NUMPAD9))
+        return core::KeyRole::Selecting;
+    if (key == VK_CONTROL || key == VK_LCONTROL || key == VK_RCONTROL || key == VK_MENU ||
+        key == VK_LMENU || key == VK_RMENU || key == VK_LWIN || key == VK_RWIN)
+        return core::KeyRole::Chording;
+    // The letters, the keypad's marks and the OEM keys: the marks of the main keyboard.
+    if ((key >= 'A' && key <= 'Z') || (key >= VK_MULTIPLY && key <= VK_DIVIDE) ||
+        (key >= VK_OEM_1 && key <= VK_OEM_3) || (key >= VK_OEM_4 && key <= VK_OEM_8) ||
+        key == VK_OEM_102)
+        return core::KeyRole::Composing;
+    return core::KeyRole::Other;
+}
+
 /** Every key of the session as it leaves its device, on this thread, before any window has it. */
 LRESULT CALLBACK keySourceHook(int code, WPARAM message, LPARAM data)
 {
@@ -25,7 +43,7 @@ LRESULT CALLBACK keySourceHook(int code, WPARAM message, LPARAM data)
             const bool injected = (key.flags & LLKHF_INJECTED) != 0;
             t_ledger->devicePressed(keycode,
                                     injected ? core::KeyDevice::Xtest : core::KeyDevice::Keyboard,
-                                    key.vkCode == VK_BACK || key.vkCode == VK_DELETE);
+                                    roleOf(key.vkCode));
             // Stamped here, not when its message is handled: by then a key sent down and up at
             // once is up again, and held by no device. Its message carries the same time.
             t_ledger->keyReached(static_cast<std::uint32_t>(key.time), keycode, false);

@@ -1,10 +1,10 @@
 #!/bin/bash
 # An input method on a keyboard that is a device from the program's view (fcitx5 with pinyin on
 # a nested X server, Xephyr, whose keys come from "Xephyr virtual keyboard"): a pinyin word
-# typed on the keyboard is paid for by its keys and scores; a piece of the input method's
-# clipboard history (three keys for twelve characters) and an AT-SPI script's keys (pressed
-# through the server's XTEST device) are scored and flagged without a Contest.ini, refused with
-# one.
+# typed on the keyboard is paid for by its keys and scores; a four-character piece of the input
+# method's clipboard history (three keys, Ctrl+; and 1, as many as typing needs but no letter
+# among them) and an AT-SPI script's keys (pressed through the server's XTEST device) are scored
+# and flagged without a Contest.ini, refused with one.
 #   input_method_keys_e2e.sh <program folder> <folder for logs and screenshots>
 set -euo pipefail
 
@@ -44,7 +44,7 @@ start_fcitx5
 gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
   --method org.freedesktop.DBus.Properties.Set org.a11y.Status IsEnabled '<true>' >/dev/null
 
-piece='练习打字的第一天要慢慢来'
+piece='慢慢打字'
 by_script='abc'
 
 # typing_box: the typing box's text as an AT-SPI client reads it now.

@@ -10,6 +10,7 @@
 
 using quarvel::core::KeyDevice;
 using quarvel::core::KeyLedger;
+using quarvel::core::KeyRole;
 using quarvel::core::KeySource;
 using quarvel::core::TypedChange;
 using quarvel::ui::TRichEdit;
@@ -33,7 +34,7 @@ class RichEditPaymentTest : public QObject
         }
         void press(std::uint8_t keycode)
         {
-            ledger.devicePressed(keycode, KeyDevice::Keyboard, false);
+            ledger.devicePressed(keycode, KeyDevice::Keyboard, KeyRole::Composing);
             ledger.deviceReleased(keycode);
         }
         void send(const QString& preedit, const QString& commit = {})

@@ -16,9 +16,36 @@
 namespace quarvel::ui {
 namespace {
 
-constexpr std::uint32_t kBackSpace = 0xFF08; // XK_BackSpace
-constexpr std::uint32_t kDelete = 0xFFFF;    // XK_Delete
-constexpr std::uint32_t kKpDelete = 0xFF9F;  // XK_KP_Delete
+constexpr std::uint32_t kBackSpace = 0xFF08;    // XK_BackSpace
+constexpr std::uint32_t kDelete = 0xFFFF;       // XK_Delete
+constexpr std::uint32_t kKpDelete = 0xFF9F;     // XK_KP_Delete
+constexpr std::uint32_t kKp0 = 0xFFB0;          // XK_KP_0, XK_KP_9 nine after
+constexpr std::uint32_t kKpFirst = 0xFFAA;      // XK_KP_Multiply, the keypad's first mark
+constexpr std::uint32_t kKpLast = 0xFFBD;       // XK_KP_Equal
+constexpr std::uint32_t kMetaL = 0xFFE7;        // XK_Meta_L; Meta, Alt, Super, Hyper up to 0xFFEE
+constexpr std::uint32_t kHyperR = 0xFFEE;       // XK_Hyper_R
+constexpr std::uint32_t kControlL = 0xFFE3;     // XK_Control_L
+constexpr std::uint32_t kControlR = 0xFFE4;     // XK_Control_R
+constexpr std::uint32_t kFunctionKeys = 0xFE00; // keypad, modifiers, dead keys and the like above
+
+/** What the key of this keysym (its first level) is to an input method. */
+core::KeyRole roleOf(xcb_keysym_t keysym)
+{
+    if (keysym == kBackSpace || keysym == kDelete || keysym == kKpDelete)
+        return core::KeyRole::Erasing;
+    if ((keysym >= '0' && keysym <= '9') || (keysym >= kKp0 && keysym <= kKp0 + 9))
+        return core::KeyRole::Selecting;
+    if (keysym == kControlL || keysym == kControlR || (keysym >= kMetaL && keysym <= kHyperR))
+        return core::KeyRole::Chording;
+    if (keysym >= kKpFirst && keysym <= kKpLast)
+        return core::KeyRole::Composing;
+    // Latin letters and marks, and the letters of every other script's keysyms and Unicode's.
+    if (keysym > ' ' && keysym < kFunctionKeys)
+        return core::KeyRole::Composing;
+    if (keysym > 0x1000000) // a Unicode keysym
+        return core::KeyRole::Composing;
+    return core::KeyRole::Other;
+}
 
 constexpr std::uint8_t kSendEvent = 0x80;
 
@@ -117,7 +144,8 @@ void KeySources::readDevices()
 void KeySources::readKeyboardMap()
 {
     m_mapStale = false;
-    m_erases.fill(false);
+    // Without the map every key may compose: no commit is refused for want of a map.
+    m_roles.fill(core::KeyRole::Composing);
     if (!m_connection)
         return;
     const xcb_setup_t* setup = xcb_get_setup(m_connection);
@@ -136,8 +164,7 @@ void KeySources::readKeyboardMap()
         if ((key + 1) * perKeycode > length)
             break;
         const xcb_keysym_t keysym = keysyms[key * perKeycode];
-        m_erases[static_cast<std::size_t>(setup->min_keycode + key)] =
-            keysym == kBackSpace || keysym == kDelete || keysym == kKpDelete;
+        m_roles[static_cast<std::size_t>(setup->min_keycode + key)] = roleOf(keysym);
     }
     std::free(reply);
 }
@@ -194,7 +221,7 @@ bool KeySources::hear(const void* message)
     const core::KeyDevice device = known == 1 + static_cast<unsigned>(core::KeyDevice::Keyboard)
                                        ? core::KeyDevice::Keyboard
                                        : core::KeyDevice::Xtest;
-    m_ledger.devicePressed(keycode, device, m_erases[keycode]);
+    m_ledger.devicePressed(keycode, device, m_roles[keycode]);
     return true;
 }
 

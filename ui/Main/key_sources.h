@@ -50,14 +50,14 @@ private:
     KeySources(xcb_connection_t* connection, bool devicesVisible);
     /** The slave keyboards and which of them are XTEST's, asked of the server anew. */
     void readDevices();
-    /** Which key codes are Backspace or Delete in the keyboard map, asked anew. */
+    /** What each key code is to an input method by the keyboard map, asked anew. */
     void readKeyboardMap();
 
     xcb_connection_t* m_connection;
     std::uint8_t m_xinput = 0; ///< the XInput extension's major opcode
     /** By device id: 0 unknown, else 1 + KeyDevice. */
     std::vector<std::uint8_t> m_devices;
-    std::array<bool, 256> m_erases{};
+    std::array<core::KeyRole, 256> m_roles{};
     bool m_mapStale = true;
     core::KeyLedger m_ledger;
 };
