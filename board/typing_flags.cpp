@@ -6,7 +6,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace quarvel::board {
 namespace {
@@ -150,16 +155,47 @@ void FlagWatch::seeInterval(std::int64_t ms)
 
 void FlagWatch::countInBand(std::int64_t ms, int change)
 {
-    // Each run of kBandsJudged bands that holds this interval's band gains it or loses it.
-    const int band = bandOf(ms);
-    const int last = std::min(band, kIntervalBands - kBandsJudged);
-    for (int first = std::max(0, band - kBandsJudged + 1); first <= last; ++first) {
-        std::uint16_t& held = m_runHeld[static_cast<std::size_t>(first)];
-        if (change > 0 && ++held == kOverHalf)
-            ++m_fullRuns;
-        else if (change < 0 && held-- == kOverHalf)
-            --m_fullRuns;
+    // Each run of kBandsJudged bands that holds this interval's band gains it or loses it: the
+    // runs starting at band - kBandsJudged + 1 to band, kept from index band on. Near either end
+    // of the bands some of these runs reach past them; such a run holds only what a run within
+    // the bands holds too, so whether any run is full is told right, and every interval touches
+    // the same number of counts, without a test of where its band lies.
+    std::uint16_t* const held = m_runHeld.data() + bandOf(ms);
+    int full = 0;
+#if defined(__SSE2__)
+    // The seven counts in the lanes of one vector, the eighth (the next band's run) kept as it
+    // is: one add and one compare for every interval, where a loop of seven had been a fifth
+    // of a check.
+    const __m128i one = _mm_set_epi16(0, 1, 1, 1, 1, 1, 1, 1);
+    const __m128i overHalf = _mm_set1_epi16(static_cast<short>(kOverHalf));
+    constexpr unsigned kSevenLanes = (1u << (2 * kBandsJudged)) - 1;
+    __m128i counts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(held));
+    if (change < 0) {
+        full -= std::popcount(
+                    static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(counts, overHalf))) &
+                    kSevenLanes) /
+                2;
+        counts = _mm_sub_epi16(counts, one);
+    } else {
+        counts = _mm_add_epi16(counts, one);
+        full += std::popcount(
+                    static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(counts, overHalf))) &
+                    kSevenLanes) /
+                2;
     }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(held), counts);
+    m_fullRuns += full;
+#else
+    if (change > 0) {
+        for (int i = 0; i < kBandsJudged; ++i)
+            full += ++held[i] == kOverHalf ? 1 : 0;
+        m_fullRuns += full;
+    } else {
+        for (int i = 0; i < kBandsJudged; ++i)
+            full += held[i]-- == kOverHalf ? 1 : 0;
+        m_fullRuns -= full;
+    }
+#endif
 }
 
 void FlagWatch::judgeRegularity()
@@ -208,7 +244,13 @@ void FlagWatch::seeEntry(std::int64_t atMs, std::int64_t characters)
     if (after < kSustainedCharacters)
         return;
     const std::int64_t span = std::max<std::int64_t>(1, atMs - m_stretch[m_stretchStart].first);
-    const double rate = static_cast<double>(after) * 60000.0 / static_cast<double>(span);
+    // A division a character was most of the flag's cost: a stretch well below what it must
+    // beat is passed by on a product, which a rounding of the rate could not bring above it.
+    const double aMinute = static_cast<double>(after) * 60000.0;
+    const double toBeat = std::max<double>(m_speedLimit, m_flags.fastestRate);
+    if (aMinute <= toBeat * static_cast<double>(span) * (1 - 1e-9))
+        return;
+    const double rate = aMinute / static_cast<double>(span);
     if (rate > m_speedLimit && rate > m_flags.fastestRate)
         m_flags.fastestRate = static_cast<float>(std::min(rate, 1e9));
 }

@@ -94,7 +94,9 @@ private:
     std::size_t m_sinceJudged = 0;
     // The window's intervals counted in runs of kBandsJudged bands of their logarithm, and how
     // many runs hold over half of them: only then may the window be even (typing_flags.cpp).
-    std::array<std::uint16_t, kIntervalBands> m_runHeld{};
+    // The run starting at band b is kept at b + kBandsJudged - 1, runs reaching past the first
+    // and the last band with them, and one count more, read and written back as it is.
+    std::array<std::uint16_t, kIntervalBands + kBandsJudged> m_runHeld{};
     int m_fullRuns = 0;
     bool m_judgedOnce = false;
     // The entries of the fastest stretch being measured: (time, characters).

@@ -217,6 +217,27 @@ std::uint64_t digestOf(std::string_view log)
 }
 
 /**
+ * What a replay grows, kept by each thread from one line to the next. Made anew for every line,
+ * the text and the keys' counts were given back to the system at each line's end and their
+ * pages faulted in again for the next: on a machine whose page faults are dear (a virtual one),
+ * twice the replay itself.
+ */
+struct ReplayBuffers
+{
+    core::AnsiString text;
+    core::KeyCount keys;
+};
+
+/** Beyond this a line's buffers go with it: a thread keeps no 10-hour test's for the next. */
+constexpr std::size_t kLargestKeptText = 256 * 1024;
+
+ReplayBuffers& replayBuffers()
+{
+    thread_local ReplayBuffers buffers;
+    return buffers;
+}
+
+/**
  * A resume only adds a pause to the test's minutes: a start to finish shorter than them means
  * the journal's time left was raised while the program was down.
  */
@@ -260,10 +281,24 @@ void checkLine(BoardRow& row, const SampleLibrary& samples, const VerdictSetting
         return;
     }
     row.logDigest = digestOf(row.keystrokeLog);
-    core::AnsiString text;
+    ReplayBuffers& buffers = replayBuffers();
+    const struct GiveBackLarge
+    {
+        ReplayBuffers& buffers;
+        ~GiveBackLarge()
+        {
+            if (buffers.text.capacity() > kLargestKeptText)
+                buffers = {};
+        }
+    } giveBack{buffers};
+    core::AnsiString& text = buffers.text;
+    text.clear();
+    // The text is never longer than the bytes the log adds: it grows in place.
+    text.reserve(row.keystrokeLog.size());
+    core::KeyCount& keys = buffers.keys;
+    keys.restart();
     FlagWatch watch(settings.speedLimit);
     TypedWithinTheTest within(row.minutes);
-    core::KeyCount keys;
     bool cut = false;
     try {
         core::KeystrokeLogReader reader(row.keystrokeLog);

@@ -33,16 +33,31 @@ void KeyCount::see(const KeystrokeEdit& edit, const AnsiString& text)
         m_paid.resize(text.size(), 0);
     if (edit.removed > 0 && edit.route != EditRoute::Resume)
         m_corrections += charactersIn(std::string_view(text).substr(edit.position, edit.removed));
-    const auto from = m_paid.begin() + static_cast<std::ptrdiff_t>(edit.position);
-    m_paid.erase(from, from + static_cast<std::ptrdiff_t>(edit.removed));
+    if (edit.removed > 0) {
+        const auto from = m_paid.begin() + static_cast<std::ptrdiff_t>(edit.position);
+        m_paid.erase(from, from + static_cast<std::ptrdiff_t>(edit.removed));
+    }
     // Each Backspace/Delete took back a press of its own and, where it erased a composition's
     // letter, that letter's.
     const std::uint32_t erasing = std::min(paid.presses, 2 * paid.backspaces);
     const double each = edit.added.empty() ? 0
                                            : static_cast<double>(paid.presses - erasing) /
                                                  static_cast<double>(edit.added.size());
-    m_paid.insert(m_paid.begin() + static_cast<std::ptrdiff_t>(edit.position), edit.added.size(),
-                  each);
+    if (edit.position == m_paid.size()) // typing at the end, as most changes are
+        for (std::size_t i = 0; i < edit.added.size(); ++i)
+            m_paid.push_back(each);
+    else
+        m_paid.insert(m_paid.begin() + static_cast<std::ptrdiff_t>(edit.position),
+                      edit.added.size(), each);
+}
+
+void KeyCount::restart()
+{
+    m_known = false;
+    m_presses = 0;
+    m_backspaces = 0;
+    m_corrections = 0;
+    m_paid.clear();
 }
 
 KeyFigures KeyCount::figures(std::int32_t minutes, const AnsiString& text) const

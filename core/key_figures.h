@@ -39,6 +39,8 @@ class KeyCount
 {
 public:
     void see(const KeystrokeEdit& edit, const AnsiString& text);
+    /** Forgets every change seen, for the next log's, keeping the memory it had grown. */
+    void restart();
     /** The figures once the last change is seen, `text` what the changes give. */
     KeyFigures figures(std::int32_t minutes, const AnsiString& text) const;
 

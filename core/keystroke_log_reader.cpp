@@ -81,6 +81,9 @@ KeystrokeLogReader::KeystrokeLogReader(std::string_view log) : m_log(log), m_at(
 
 std::uint64_t KeystrokeLogReader::varint()
 {
+    // Most numbers of a typed log (a key's time, a cursor's move) fit in one byte.
+    if (m_at < m_log.size() && static_cast<unsigned char>(m_log[m_at]) < 0x80)
+        return static_cast<unsigned char>(m_log[m_at++]);
     const std::size_t start = m_at;
     std::uint64_t value = 0;
     for (std::size_t group = 0;; ++group) {
@@ -204,7 +207,12 @@ void KeystrokeLogReader::readPayment(KeystrokeEdit& edit)
 
 void applyEdit(AnsiString& text, const KeystrokeEdit& edit)
 {
-    if (edit.changesText())
+    if (!edit.changesText())
+        return;
+    // Typing appends: the general replace costs several times an append.
+    if (edit.removed == 0 && edit.position == text.size())
+        text.append(edit.added);
+    else
         text.replace(edit.position, edit.removed, edit.added);
 }
 
