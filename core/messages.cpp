@@ -23,6 +23,9 @@ QUARVEL_MESSAGE(restedCaption, "Zorvan打字比赛软件")
 QUARVEL_MESSAGE(captionJoin, "--")
 QUARVEL_MESSAGE(testingMark, "--正在测试...")
 QUARVEL_MESSAGE(resultsSection, "成绩记录")
+QUARVEL_MESSAGE(clipboardHistoryNotice,
+                "本机的剪贴板历史记录(Win+V)开着, 它能把事先复制的文字一次粘贴. "
+                "比赛中打字框不接受粘贴; 请监考老师按比赛说明关闭这一功能.")
 QUARVEL_MESSAGE(recordChoice, "记录成绩")
 QUARVEL_MESSAGE(resumeChoice, "继续测试")
 QUARVEL_MESSAGE(discardChoice, "作废")

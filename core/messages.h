@@ -33,6 +33,8 @@ const AnsiString& captionJoin();
 const AnsiString& testingMark();
 /** "成绩记录": the section of the results file. */
 const AnsiString& resultsSection();
+/** Windows' clipboard history is on: what a contest PC says of it before a test. */
+const AnsiString& clipboardHistoryNotice();
 
 /** A sample or notice file above the size the box takes, naming the file and the cap. */
 AnsiString textFileTooLarge(const AnsiString& path, std::size_t capMegabytes);

@@ -2,14 +2,17 @@
 #include "main_window.h"
 
 #include "about_box.h"
+#include "contest_pc.h"
 #include "core/errors.h"
 #include "core/integer_text.h"
 #include "core/messages.h"
 #include "core/program_files.h"
+#include "core/program_folder.h"
 #include "core/typing_test.h"
 #include "dialogs.h"
 #include "pc/test_run.h"
 #include "sample_box.h"
+#include "typing_aids.h"
 #include "typing_box.h"
 #include "wide_text.h"
 #include "win_elements.h"
@@ -39,6 +42,11 @@ void TMainForm::Button1Click()
         showMessage(core::messages::resultsNotWritable(core::ansiFromUtf8(m_files->resultsPath())));
         core::Abort();
     }
+    // On a contest PC the typist and the supervisor hear, before every test, of what can put a
+    // prepared text in at once; the typing box refuses it all the same.
+    if (!m_test->running() && contestPc(core::programFolder()))
+        if (const auto notice = preparedTextNotice())
+            showMessage(*notice);
     m_test->Button1Click();
 }
 
