@@ -24,6 +24,7 @@ struct KeyStamp
     std::uint64_t presses = 0;    ///< every keyboard press so far, this key's own included
     std::uint64_t backspaces = 0; ///< of them, Backspace or Delete
     std::uint64_t xtestPresses = 0;
+    std::uint32_t time = 0; ///< the server's time of the key event, in milliseconds
 };
 
 /**
