@@ -63,7 +63,8 @@ std::optional<KeyStamp> KeyLedger::takeStamp(std::uint32_t time, std::uint8_t ke
         if (reached.time != time || reached.keycode != keycode)
             continue;
         // Those before it were taken by an input method or another window: they go too.
-        const KeyStamp stamp = reached.stamp;
+        KeyStamp stamp = reached.stamp;
+        stamp.time = time;
         m_first = (m_first + i + 1) % kQueued;
         m_count -= i + 1;
         return stamp;

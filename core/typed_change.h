@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace quarvel::core {
@@ -32,6 +33,8 @@ struct TypedChange
     EditRoute route = EditRoute::Key;
     /** What paid for it; nothing recorded where the box does not listen to the keys. */
     KeyPayment payment = {};
+    /** The server's time of the key that made it (milliseconds); none where no key made it. */
+    std::optional<std::uint32_t> keyTime = std::nullopt;
 };
 
 /**

@@ -91,6 +91,7 @@ void TypingTest::startFresh(std::int32_t minutes)
     e.clearTypedText();
     m_log.clear();
     m_logOffsetMs = 0;
+    m_keyTimes.restart();
     m_testId = randomUuid();
     m_resumed = false;
     m_refusedCommits = 0;

@@ -3,6 +3,7 @@
 
 #include "clock_text.h"
 #include "finished_test.h"
+#include "key_times.h"
 #include "keystroke_log.h"
 #include "live_scoring.h"
 #include "main_elements.h"
@@ -186,6 +187,7 @@ private:
     std::int64_t m_refusedUnpaid = 0;
     KeystrokeLog m_log;             ///< every change of the typing box since the start
     std::int64_t m_logOffsetMs = 0; ///< the log's time at m_startedAt: 0, or where a resume took up
+    KeyTimes m_keyTimes;            ///< the keys' moments in the log, by the server's stamps
     std::string m_roundId;          ///< the contest round of the running test; empty outside one
     std::int64_t m_latenessMs = 0;  ///< how long after the round's start it began
     std::optional<RunningTest> m_heldRound; ///< a round's test the program ended in

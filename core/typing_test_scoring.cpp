@@ -24,7 +24,7 @@ void TypingTest::RichEdit2Change()
     // Taken at every change, so that the next one starts from this text; kept during a test.
     const TypedChange change = e.takeTypedChange();
     if (running())
-        m_log.record(logTime(), change);
+        m_log.record(m_keyTimes.at(logTime(), change.keyTime), change);
 }
 
 void TypingTest::refuseCommit(std::size_t position, const AnsiString& commit)

@@ -214,6 +214,7 @@ void TypingTest::resumeLog(const RunningTest& test)
     }
     const std::int64_t secondsRun = std::int64_t{test.minutes} * 60 - test.secondsLeft;
     m_logOffsetMs = std::max(secondsRun * 1000, m_log.lastMs());
+    m_keyTimes.restart();
     TypedChange change = changeBetween(logged, test.typed);
     change.route = EditRoute::Resume;
     m_log.record(m_logOffsetMs, change);

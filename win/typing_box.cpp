@@ -83,6 +83,8 @@ core::TypedChange TypingBox::takeChange()
         change.payment = m_keyPayment ? *m_keyPayment : ledger.payForKey(m_keyStamp);
         m_keyPayment = change.payment; // a key's second change is paid as its first
         m_keyPayment->presses = m_keyPayment->backspaces = 0;
+        if (m_keyStamp)
+            change.keyTime = m_keyStamp->time;
     } else {
         change.payment = ledger.payForEdit();
     }

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -249,6 +251,48 @@ TEST_F(KeystrokeRecording, TheLogStartsAtTheStartAndKeepsToTheTestsTime)
     EXPECT_EQ(replayKeystrokeLog(program.journal.saves.front().keystrokeLog), "");
     start(program, "1");
     EXPECT_EQ(replayKeystrokeLog(program.journal.saves.back().keystrokeLog), "");
+}
+
+TEST_F(KeystrokeRecording, KeysHandedOverAtOnceKeepTheMomentsTheServerGaveThem)
+{
+    // A busy machine hands the window four keys pressed 100 ms apart at once: their intervals
+    // are the server's, not the handling's; a commit has no key and keeps its handling's time.
+    Program program(folder);
+    program.ticks.now = 50'000;
+    start(program, "1");
+    struct Change
+    {
+        std::int64_t handledMs;
+        std::optional<std::uint32_t> keyTime;
+        std::int64_t loggedMs;
+    };
+    const Change changes[] = {
+        {250, 1'000'000, 250},    // handled as pressed
+        {700, 1'000'100, 350},    // the four held back
+        {700, 1'000'200, 450},    //
+        {700, 1'000'300, 550},    //
+        {700, 1'000'400, 650},    //
+        {800, std::nullopt, 800}, // an input method's commit
+        {900, 1'000'560, 810},    // pressed 10 ms after the commit's handling, as the server saw it
+        {1'000, 40, 1'000},       // the server's clock went round
+        {1'100, 140, 1'100},      // and goes on from there
+        {5'000, 1'000'700, 5'000}, // the server's clock leapt on: the handling's
+    };
+    AnsiString typed;
+    for (const Change& change : changes) {
+        program.ticks.now = 50'000 + change.handledMs;
+        program.model.keyTime = change.keyTime;
+        typed += "a";
+        program.model.type(typed, change.keyTime ? EditRoute::Key : EditRoute::InputMethodCommit);
+    }
+    for (int second = 6; second < 66; ++second) { // the countdown's sixty ticks
+        program.ticks.now = 50'000 + second * 1000;
+        program.test.Timer1Timer();
+    }
+    const std::vector<KeystrokeEdit> edits = editsOf(program.history.rows.at(0).keystrokeLog);
+    ASSERT_EQ(edits.size(), std::size(changes));
+    for (std::size_t i = 0; i < edits.size(); ++i)
+        EXPECT_EQ(edits[i].atMs, changes[i].loggedMs) << "change " << i;
 }
 
 TEST_F(KeystrokeRecording, AResumeGoesOnWithTheSavedLogAndShowsAnEditedJournal)

@@ -78,6 +78,7 @@ core::TypedChange ElementModel::takeTypedChange()
         return {typed.size(), 0, {}, m_route};
     core::TypedChange change = core::changeBetween(m_changeSeen, typed);
     change.route = m_route;
+    change.keyTime = keyTime;
     m_changed = false;
     return change;
 }

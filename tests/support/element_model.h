@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,8 @@ public:
      * having come by `route` (a key, or an input method's commit).
      */
     void type(const AnsiString& text, core::EditRoute route = core::EditRoute::Key);
+    /** The server's time of the key each change of type() came from; none: no key's. */
+    std::optional<std::uint32_t> keyTime = std::nullopt;
 
     /** Runs for every change of RichEdit2, as the window's change event does. */
     std::function<void()> onTypedTextChange;

@@ -135,6 +135,8 @@ core::TypedChange TRichEdit::takeChange()
         change.payment = m_keyPayment ? *m_keyPayment : m_ledger->payForKey(m_keyStamp);
         m_keyPayment = change.payment; // a key's second change is paid as its first
         m_keyPayment->presses = m_keyPayment->backspaces = 0;
+        if (m_keyStamp)
+            change.keyTime = m_keyStamp->time;
     } else if (m_ledger) {
         change.payment = m_ledger->payForEdit();
     }
