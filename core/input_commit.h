@@ -27,12 +27,13 @@ constexpr bool commitIsTyping(std::size_t characters)
  * with fewer than n / 3 presses since the change before (rounded up) was not composed by keys.
  * Measured with default settings on a keyboard device, the presses counted as the typing box
  * counts them (bench/input_method_keys.sh): fcitx5's pinyin commits a character with 2.25 to
- * 4.5 keys typed in full and 1.14 to 1.5 typed by initials alone (zhrmghg and a full stop for
- * 中华人民共和国。), its shuangpin (Ziranma) with 2.0 to 2.5, ibus-libpinyin as fcitx5's pinyin;
- * fcitx5's wubi commits a seven-character phrase with its four keys (0.57), and its longest
- * phrases would take four keys for ten characters. A clipboard history's pick (Ctrl+; and a
- * digit) or a quick phrase's hot key spells nothing and is unpaid at any length (KeyLedger);
- * a third of a key a character bounds what a quick phrase's few letters may bring.
+ * 4.5 keys typed in full and 1.14 to 1.5 typed by initials alone (zhrmghg and a full stop, 8
+ * keys for 之人民共和国。), its shuangpin (Ziranma) with 2.0 to 2.5, ibus-libpinyin as fcitx5's
+ * pinyin; fcitx5's wubi commits a seven-character phrase with its four keys (0.57), and a
+ * phrase of any length with those four: one of twelve characters passes at a third of a key a
+ * character. A clipboard history's pick (Ctrl+; and a digit) or a quick phrase's hot key
+ * spells nothing and is unpaid at any length (KeyLedger); a third of a key a character bounds
+ * what a quick phrase's few letters may bring.
  */
 inline constexpr std::size_t kLeastThirdsOfAKeyPerCommittedCharacter = 1;
 
