@@ -33,6 +33,8 @@ struct SeatReport
     std::int64_t correctBytes = 0;
     std::int64_t wrongBytes = 0;
     std::string keystrokeLog; ///< the log so far (core/keystroke_log.h)
+    /** The typist's name the seat gave with its start, UTF-8: shown where no roster names it. */
+    std::string name;
 };
 
 } // namespace quarvel::board

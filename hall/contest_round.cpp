@@ -304,7 +304,7 @@ std::vector<SeatProgress> readProgress(PgConnection& organiser, const std::strin
             "::text, s.lateness_ms::text, " + sentAt +
             "::text, p.typed_bytes::text, p.correct_bytes::text, p.wrong_bytes::text, CASE WHEN " +
             logSent + " THEN p.keystroke_log END, (p.seat IS NOT NULL AND NOT " + logSent +
-            ")::text" +
+            ")::text, s.name" +
             " FROM (SELECT * FROM quarvel_hall.round_starts WHERE round_id = $1::uuid) s"
             " FULL JOIN (SELECT * FROM quarvel_hall.round_progress WHERE round_id = $1::uuid) p"
             " ON p.seat = s.seat ORDER BY 1",
@@ -325,6 +325,9 @@ std::vector<SeatProgress> readProgress(PgConnection& organiser, const std::strin
         seat.wrongBytes = number(r, 6, "进度");
         seat.keystrokeLog = result.text(r, 7);
         seat.logLeftOut = result.text(r, 8) == "true";
+        // The seat's own word, held by the server to a name's length: read as any seat's text.
+        if (!result.isNull(r, 9))
+            seat.name = validUtf8(result.text(r, 9), core::kLongestName * 4);
         progress.push_back(std::move(seat));
     }
     return progress;

@@ -66,6 +66,7 @@ struct SeatProgress
     std::int64_t wrongBytes = 0;
     std::string keystrokeLog; ///< the log so far, as the test keeps it (core/keystroke_log.h)
     bool logLeftOut = false;  ///< the log not sent: the report is no later than the time asked
+    std::string name; ///< the typist's name the seat gave with its start, UTF-8; the board reads it
 };
 
 // The organiser's side, on a connection of the organiser's login. Each throws HallError with
@@ -170,8 +171,12 @@ SampleAnswer askRoundSampleAtStart(PgConnection& seat, const std::string& roundI
 /** The longest the server holds a question for a round's text before its start. */
 inline constexpr std::chrono::milliseconds kLongestStartHold{2000};
 
-/** Records this seat's start of the round, on the server's clock. */
-void recordRoundStart(PgConnection& seat, const std::string& roundId, std::int64_t startedAtMs);
+/**
+ * Records this seat's start of the round, on the server's clock, with the typist's name as the
+ * PC has it (UTF-8; shown where the round has no roster, and only shown).
+ */
+void recordRoundStart(PgConnection& seat, const std::string& roundId, std::int64_t startedAtMs,
+                      const std::string& name);
 
 /** Replaces this seat's progress in the round with the figures given. */
 void reportProgress(PgConnection& seat, const std::string& roundId, const SeatProgress& progress);

@@ -9,6 +9,7 @@
 #include "pg_connection.h"
 #include "round_schema.h"
 #include "seat_bounds_schema.h"
+#include "start_name_schema.h"
 
 #include "core/keystroke_log.h"
 #include "core/live_scoring.h"
@@ -170,9 +171,11 @@ GRANT INSERT (keystroke_log) ON quarvel_hall.results TO quarvel_seat;
 const std::vector<std::string>& migrations()
 {
     static const std::vector<std::string> steps = {
-        kMigrations[0],          kMigrations[1],         relationsMigration(),
-        keystrokeLogMigration(), roundsMigration(),      heldSampleMigration(),
-        seatBoundsMigration(),   liveWitnessMigration(), keyFiguresMigration()};
+        kMigrations[0],        kMigrations[1],
+        relationsMigration(),  keystrokeLogMigration(),
+        roundsMigration(),     heldSampleMigration(),
+        seatBoundsMigration(), liveWitnessMigration(),
+        keyFiguresMigration(), startNameMigration(invisibleClass())};
     return steps;
 }
 

@@ -78,6 +78,7 @@ SeatReport seatReportOf(hall::SeatProgress progress)
     report.correctBytes = progress.correctBytes;
     report.wrongBytes = progress.wrongBytes;
     report.keystrokeLog = std::move(progress.keystrokeLog);
+    report.name = std::move(progress.name);
     return report;
 }
 
