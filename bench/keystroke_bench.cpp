@@ -132,7 +132,7 @@ void AppendAndDeleteDuringATest(benchmark::State& state)
 class SlotPosts : public ui::RoundPosts
 {
 public:
-    void postStart(const std::string&, std::int64_t) override {}
+    void postStart(const std::string&, std::int64_t, const std::string&) override {}
     void postProgress(const std::string& roundId, hall::SeatProgress progress) override
     {
         const std::lock_guard lock(m_mutex);

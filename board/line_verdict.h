@@ -66,7 +66,10 @@ struct TypingFlags
     /** The fastest sustained stretch's characters a minute, where above the limit; else 0. */
     float fastestRate = 0;
     std::int32_t resumes = 0;
-    /** Seconds the test stood still between its start and finish (wall clock − test time). */
+    /**
+     * Seconds the test stood still between its start and finish (wall clock − test time; for a
+     * round's test, which gains no time by it, as its log's resume says).
+     */
     std::int32_t resumeGapSeconds = 0;
     /** Seconds by which the log's last change lies beyond the test's time; 0: it fits. */
     std::int32_t beyondTestSeconds = 0;

@@ -69,6 +69,7 @@ RaceStandings::RaceStandings(const std::vector<RosterLine>& roster, int minutes)
         RaceSeat& seat = m_seats[seatAt(line.seat)];
         seat.name = line.name;
         seat.group = line.group;
+        m_named.insert(line.seat);
     }
 }
 
@@ -94,6 +95,9 @@ std::optional<std::size_t> RaceStandings::take(const SeatReport& report, const S
     RaceSeat& seat = m_seats[at];
     if (seat.finished || (seat.started && report.sentAtMs <= seat.sentAtMs))
         return std::nullopt;
+    // A round without a roster knows its typists only from what their seats say.
+    if (!report.name.empty() && !m_named.count(report.seat))
+        seat.name = report.name;
     seat.started = report.startedAtMs > 0 || report.sentAtMs > 0;
     static const auto fromReport =
         core::sharedFields<core::RoundProgress, RaceSeat>(core::kRoundProgressFields, kSeatFields);
@@ -117,8 +121,10 @@ std::size_t RaceStandings::finish(const std::string& seat, const core::ReportedT
 {
     const std::size_t at = seatAt(seat);
     RaceSeat& line = m_seats[at];
-    if (line.name.empty())
+    if (!m_named.count(seat) && !result.name.empty()) {
         line.name = result.name;
+        m_named.insert(seat);
+    }
     // A test voided (作废) is no result of the round: the seat has not finished by it.
     if (result.status == "discarded")
         return at;

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace quarvel::board {
@@ -29,7 +30,8 @@ enum class SeatMark
 struct RaceSeat
 {
     std::string seat;
-    std::string name;  ///< from the roster, or the result's name; UTF-8
+    /** From the roster, or the result's name, or until the result the name its start gave; UTF-8 */
+    std::string name;
     std::string group; ///< from the roster
     bool started = false;
     bool finished = false;
@@ -103,6 +105,8 @@ private:
 
     std::vector<RaceSeat> m_seats;
     std::unordered_map<std::string, std::size_t> m_index;
+    /** The seats named by the roster or a result: a start's name stands only until then. */
+    std::unordered_set<std::string> m_named;
     int m_minutes;
 };
 

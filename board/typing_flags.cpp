@@ -8,6 +8,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -79,6 +80,8 @@ FlagWatch::FlagWatch(double speedLimit) : m_speedLimit(speedLimit)
 
 void FlagWatch::see(const core::KeystrokeEdit& edit, std::string_view textBefore)
 {
+    const std::int64_t previousMs = m_lastMs;
+    const bool afterResume = std::exchange(m_lastWasResume, edit.route == core::EditRoute::Resume);
     m_lastMs = edit.atMs;
     if (core::unpaid(edit.payment.source))
         ++m_flags.nonKeyboard;
@@ -90,6 +93,14 @@ void FlagWatch::see(const core::KeystrokeEdit& edit, std::string_view textBefore
         return;
     }
     if (edit.route == core::EditRoute::Resume) {
+        // A round's test goes on by the round's clock: its resume is where the test's clock
+        // stopped and, straight after, where the round's clock stood when the PC came back.
+        if (afterResume) {
+            m_resumeJumpsMs += std::max<std::int64_t>(0, edit.atMs - previousMs);
+            m_flags.resumeGapSeconds = static_cast<std::int32_t>(
+                std::min<std::int64_t>((m_resumeJumpsMs + 500) / 1000, INT32_MAX));
+            return;
+        }
         // The pause is no interval of typing, and a stretch does not run across it.
         ++m_flags.resumes;
         m_intervals.clear();
@@ -268,9 +279,11 @@ void flagTimes(TypingFlags& flags, std::int64_t lastMs, std::int32_t minutes,
     if (started && finished) {
         const std::int64_t wall = static_cast<std::int64_t>(*finished - *started);
         beyond = std::max(beyond, lastSecond - wall);
+        // A round's test gains no time by a pause: its log says how long it stood still.
         if (flags.resumes > 0 && minutes > 0)
-            flags.resumeGapSeconds = static_cast<std::int32_t>(
-                std::clamp<std::int64_t>(wall - std::int64_t{minutes} * 60, 0, INT32_MAX));
+            flags.resumeGapSeconds = std::max(
+                flags.resumeGapSeconds, static_cast<std::int32_t>(std::clamp<std::int64_t>(
+                                            wall - std::int64_t{minutes} * 60, 0, INT32_MAX)));
     }
     if (beyond > kLogTimeSlackSeconds)
         flags.beyondTestSeconds =

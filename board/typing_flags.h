@@ -85,6 +85,8 @@ private:
     double m_speedLimit;
     std::int64_t m_lastMs = 0;
     std::int64_t m_lastEntryMs = -1;
+    bool m_lastWasResume = false;
+    std::int64_t m_resumeJumpsMs = 0; ///< between a round's resume's stop and its return
     void judgeRegularity();
     void countInBand(std::int64_t ms, int change);
 

@@ -35,7 +35,7 @@ struct KeyStamp
     std::uint64_t backspaces = 0; ///< of them, Backspace or Delete
     std::uint64_t xtestPresses = 0;
     std::uint64_t composing = 0; ///< of the keyboard's presses, those that compose
-    std::uint32_t time = 0; ///< the server's time of the key event, in milliseconds
+    std::uint32_t time = 0;      ///< the server's time of the key event, in milliseconds
 };
 
 /**

@@ -20,6 +20,8 @@ struct RoundProgress
     std::int64_t correctBytes = 0;
     std::int64_t wrongBytes = 0;
     std::string keystrokeLog; ///< the log so far, as the test keeps it (core/keystroke_log.h)
+    /** The typist's name the seat gave with its start, UTF-8: shown where no roster names it. */
+    std::string name;
 };
 
 } // namespace quarvel::core

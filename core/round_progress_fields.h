@@ -25,6 +25,8 @@ inline constexpr std::array kRoundProgressFields{
     field<&RoundProgress::wrongBytes>("wrong_bytes", FieldType::Integer, kToHall),
     // The bulky one: a board asks for it only where the report has moved since its last read.
     field<&RoundProgress::keystrokeLog>("keystroke_log", FieldType::Bytes, kToHall),
+    // The seat's own word, given with its start: only ever shown.
+    field<&RoundProgress::name>("name", FieldType::Text),
 };
 
 } // namespace quarvel::core

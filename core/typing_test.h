@@ -156,8 +156,11 @@ private:
     void takeUp(const RunningTest& test, std::int32_t minutes, std::int32_t secondsLeft);
     /** A held round's test left behind by a new start is kept in the history first. */
     void recordHeldRoundBeforeStart();
-    /** The keystroke log of a test taken up again, its resume recorded. */
-    void resumeLog(const RunningTest& test);
+    /**
+     * The keystroke log of a test taken up again, its resume recorded; `secondsRunNow` is the
+     * test's time run as it goes on, past the journal's for a round's.
+     */
+    void resumeLog(const RunningTest& test, std::int64_t secondsRunNow);
     void recordInterrupted(const RunningTest& test);
     void discard(const RunningTest& test);
     /** Milliseconds since the running test's start, a resumed test's time before included. */

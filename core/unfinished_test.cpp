@@ -156,7 +156,7 @@ void TypingTest::takeUp(const RunningTest& test, std::int32_t minutes, std::int3
     e.setTypingReadOnly(false);
     e.setTypedText(test.typed); // scored as typed: the counters are as they were
     e.setText(TextElement::UsedTime, IntToStr(secondsLeft));
-    resumeLog(test);
+    resumeLog(test, std::int64_t{minutes} * 60 - secondsLeft);
     beginRunning(secondsLeft);
 }
 
@@ -197,7 +197,7 @@ void TypingTest::recordHeldRoundBeforeStart()
     }
 }
 
-void TypingTest::resumeLog(const RunningTest& test)
+void TypingTest::resumeLog(const RunningTest& test, std::int64_t secondsRunNow)
 {
     // The saved log goes on where it ended, or, where there is none that reads, a new one
     // starts; either way the resume is a change of its own, from the text the log gives to
@@ -218,6 +218,15 @@ void TypingTest::resumeLog(const RunningTest& test)
     TypedChange change = changeBetween(logged, test.typed);
     change.route = EditRoute::Resume;
     m_log.record(m_logOffsetMs, change);
+    // A round's test goes on by the round's clock, which ran on while the PC was down: a second
+    // resume marks where it stands, so that the log tells how long the test stood still.
+    if (secondsRunNow * 1000 > m_logOffsetMs) {
+        TypedChange back;
+        back.position = test.typed.size();
+        back.route = EditRoute::Resume;
+        m_logOffsetMs = secondsRunNow * 1000;
+        m_log.record(m_logOffsetMs, back);
+    }
 }
 
 void TypingTest::recordInterrupted(const RunningTest& saved)

@@ -181,6 +181,7 @@ const std::vector<ServerFigure>& serverFigures()
         {"started_at_ms", millisecondsOf("s.started_at"), "开始时间"},
         {"lateness_ms", "s.lateness_ms", "迟到时间"},
         {"sent_at_ms", millisecondsOf("p.sent_at"), "进度时间"},
+        {"name", "s.name", "姓名"},
     };
     return figures;
 }
@@ -201,7 +202,7 @@ const char* progressFigureName(const core::RecordField<core::RoundProgress>& fie
 
 static_assert(std::none_of(core::kRoundProgressFields.begin(), core::kRoundProgressFields.end(),
                            [](const auto& field) { return field.type == core::FieldType::Real; }),
-              "readProgress() reads whole numbers, bytes and the seat's name");
+              "readProgress() reads whole numbers, bytes and texts");
 
 /**
  * Every seat's latest report in round $1, a field a column in the order of its description,
@@ -380,8 +381,13 @@ std::vector<SeatProgress> readProgress(PgConnection& organiser, const std::strin
         SeatProgress seat;
         int column = 0;
         for (const auto& field : core::kRoundProgressFields) {
-            if (field.type == core::FieldType::Text) // the seat's name, the one text
-                field.set(seat, validUtf8(result.text(r, column), 40));
+            if (field.type == core::FieldType::Text) // the seat's login, or its typist's name
+                field.set(seat, result.isNull(r, column)
+                                    ? std::string()
+                                    : validUtf8(result.text(r, column),
+                                                std::string_view(field.column) == "seat"
+                                                    ? 40
+                                                    : core::kLongestName * 4));
             else if (field.type == core::FieldType::Bytes)
                 field.set(seat, result.text(r, column));
             else

@@ -164,8 +164,12 @@ SampleAnswer askRoundSampleAtStart(PgConnection& seat, const std::string& roundI
 /** The longest the server holds a question for a round's text before its start. */
 inline constexpr std::chrono::milliseconds kLongestStartHold{2000};
 
-/** Records this seat's start of the round, on the server's clock. */
-void recordRoundStart(PgConnection& seat, const std::string& roundId, std::int64_t startedAtMs);
+/**
+ * Records this seat's start of the round, on the server's clock, with the typist's name as the
+ * PC has it (UTF-8; shown where the round has no roster, and only shown).
+ */
+void recordRoundStart(PgConnection& seat, const std::string& roundId, std::int64_t startedAtMs,
+                      const std::string& name);
 
 /** Replaces this seat's progress in the round with the figures given. */
 void reportProgress(PgConnection& seat, const std::string& roundId, const SeatProgress& progress);

@@ -9,6 +9,7 @@
 #include "store/file_path.h"
 
 #include <cctype>
+#include <charconv>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -176,6 +177,17 @@ std::optional<ContestSettings> readContestSettings(const std::string& folder)
             refuse("KeyboardOnly",
                    "\"" + only->second + "\" 无效: 写 1 (拒收非键盘输入) 或 0 (计分并标记)");
     }
+    if (const auto seats = keys.find("HallSeats"); seats != keys.end() && !seats->second.empty()) {
+        const std::string& given = seats->second;
+        int number = -1;
+        const auto [end, error] =
+            std::from_chars(given.data(), given.data() + given.size(), number);
+        if (error != std::errc() || end != given.data() + given.size() || number < 0 ||
+            number > kMostHallSeats)
+            refuse("HallSeats", "\"" + given + "\" 无效: 写比赛的座位数 (0 到 " +
+                                    std::to_string(kMostHallSeats) + ")");
+        settings.hallSeats = number;
+    }
     return settings;
 }
 
@@ -189,6 +201,8 @@ std::string contestFileText(const ContestSettings& settings)
         text += "Since=" + settings.sinceUtc + "\n";
     if (!settings.keyboardOnly)
         text += "KeyboardOnly=0\n";
+    if (settings.hallSeats > 0)
+        text += "HallSeats=" + std::to_string(settings.hallSeats) + "\n";
     return text;
 }
 

@@ -23,9 +23,16 @@ struct ContestSettings
     std::string sinceUtc;     ///< ISO 8601; empty sends every test of the history
     /** A change of the typing box that no keyboard's keys paid for is refused. */
     bool keyboardOnly = true;
+    /**
+     * The hall's seats as the organiser's set-up counted them: how widely the hall's first
+     * logins spread (login_pacing.h); 0 where Contest.ini does not say.
+     */
+    int hallSeats = 0;
 };
 
 inline constexpr const char* kContestFileName = "Contest.ini";
+/** The most seats HallSeats may name. */
+inline constexpr int kMostHallSeats = 100000;
 
 /**
  * Whether the text is a real UTC time in one of the two forms Since takes: a day,

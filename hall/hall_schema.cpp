@@ -10,6 +10,7 @@
 #include "result_columns.h"
 #include "round_schema.h"
 #include "seat_bounds_schema.h"
+#include "start_name_schema.h"
 
 #include "core/keystroke_log.h"
 #include "core/live_scoring.h"
@@ -158,9 +159,11 @@ ALTER TABLE quarvel_hall.results
 const std::vector<std::string>& migrations()
 {
     static const std::vector<std::string> steps = {
-        firstMigration(),        kLoginsMigration,       relationsMigration(),
-        keystrokeLogMigration(), roundsMigration(),      heldSampleMigration(),
-        seatBoundsMigration(),   liveWitnessMigration(), keyFiguresMigration(9)};
+        firstMigration(),       kLoginsMigration,
+        relationsMigration(),   keystrokeLogMigration(),
+        roundsMigration(),      heldSampleMigration(),
+        seatBoundsMigration(),  liveWitnessMigration(),
+        keyFiguresMigration(9), startNameMigration(invisibleClass())};
     return steps;
 }
 

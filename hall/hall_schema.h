@@ -10,7 +10,7 @@ namespace quarvel::hall {
 class PgConnection;
 
 /** The schema this program writes and reads. */
-constexpr int kHallVersion = 9;
+constexpr int kHallVersion = 10;
 
 /** The group roles: every seat's login is in the first, the organiser's in the second. */
 inline constexpr const char* kSeatGroup = "quarvel_seat";

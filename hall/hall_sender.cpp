@@ -9,11 +9,14 @@
 #include "core/utc_time.h"
 #include "field_parameter.h"
 #include "hall_error.h"
+#include "login_pacing.h"
 #include "pg_connection.h"
 #include "seat_connection.h"
 #include "store/hall_outbox.h"
 #include "store/history_store.h"
 
+#include <algorithm>
+#include <charconv>
 #include <memory>
 #include <random>
 #include <utility>
@@ -127,6 +130,7 @@ HallSender::~HallSender()
         m_stopping = true;
     }
     m_changed.notify_all();
+    m_wakes.give();
     m_thread.join();
 }
 
@@ -137,6 +141,7 @@ void HallSender::wake()
         m_woken = true;
     }
     m_changed.notify_all();
+    m_wakes.give();
 }
 
 void HallSender::postLiveStart(const std::string& testId, std::int32_t minutes)
@@ -148,6 +153,7 @@ void HallSender::postLiveStart(const std::string& testId, std::int32_t minutes)
             m_liveProgress.reset();
     }
     m_changed.notify_all();
+    m_wakes.give();
 }
 
 void HallSender::postLiveProgress(const std::string& testId, std::int64_t typedBytes)
@@ -157,6 +163,7 @@ void HallSender::postLiveProgress(const std::string& testId, std::int64_t typedB
         m_liveProgress = LiveProgress{testId, typedBytes};
     }
     m_changed.notify_all();
+    m_wakes.give();
 }
 
 void HallSender::sendLive(PgConnection& connection)
@@ -216,23 +223,39 @@ HallSender::Woken HallSender::waitSendingLive(PgConnection& connection,
 {
     const auto until = std::chrono::steady_clock::now() + length;
     for (;;) {
+        bool live = false;
         {
-            std::unique_lock lock(m_mutex);
-            m_changed.wait_until(lock, until, [this] {
-                return m_woken || m_stopping || m_liveStart || m_liveProgress;
-            });
+            std::lock_guard lock(m_mutex);
             if (m_stopping)
                 return Woken::Stopping;
             if (m_woken || std::chrono::steady_clock::now() >= until) {
                 m_woken = false;
                 return Woken::ForTests;
             }
+            live = m_liveStart || m_liveProgress;
         }
-        try {
-            sendLive(connection);
-        } catch (const HallError&) {
+        if (live) {
+            try {
+                sendLive(connection);
+            } catch (const HallError&) {
+                return Woken::ConnectionLost;
+            }
+            continue;
+        }
+        // The socket is watched while nothing is sent: a server that stops closes it, and the
+        // corner says so then, not at the next test's finish.
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now())
+                .count();
+        const SocketWake::Waited waited =
+            m_wakes.wait(libpq().PQsocket(connection.handle()),
+                         static_cast<int>(std::clamp<long long>(left, 0, 60'000)));
+        if (waited.socketReady && (libpq().PQconsumeInput(connection.handle()) == 0 ||
+                                   libpq().PQstatus(connection.handle()) != CONNECTION_OK))
             return Woken::ConnectionLost;
-        }
+        // What an idle connection may be told besides (a notice, a setting) is of no use here.
+        while (PGnotify* notify = libpq().PQnotifies(connection.handle()))
+            libpq().PQfreemem(notify);
     }
 }
 
@@ -262,6 +285,7 @@ void HallSender::run()
     std::minstd_rand jitter(std::random_device{}());
     std::chrono::milliseconds delay{1000};
     HallStatus status;
+    bool firstLogin = true;
     for (;;) {
         {
             std::lock_guard lock(m_mutex);
@@ -274,6 +298,15 @@ void HallSender::run()
         try {
             // Connected before the first test ends: a hall's PCs do not all come to the
             // server at the moment their tests finish, and the first send waits for no login.
+            if (!connection && firstLogin) {
+                // What is wrong with the PC's own files is said at once; the login then waits
+                // for the seat's place among the hall's.
+                requireSeatFiles(m_settings);
+                if (!pause(
+                        firstLoginDelay(m_settings.seat, SeatLink::Sender, m_settings.hallSeats)))
+                    return;
+                firstLogin = false;
+            }
             if (!connection)
                 connection = connectSeat(m_settings);
             sendLive(*connection);

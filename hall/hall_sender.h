@@ -2,6 +2,7 @@
 #pragma once
 
 #include "contest_settings.h"
+#include "socket_wait.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -95,6 +96,7 @@ private:
     StatusReport m_report;
     std::mutex m_mutex;
     std::condition_variable m_changed;
+    SocketWake m_wakes; ///< the same news as m_changed, for a wait beside the server's socket
     bool m_woken = false;
     bool m_stopping = false;
     std::optional<LiveStart> m_liveStart;       ///< posted, not yet heard by the server

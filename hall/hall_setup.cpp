@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -210,14 +211,23 @@ std::vector<SeatOutcome> setUpHall(PgConnection& admin, const HallPlan& plan)
             std::filesystem::create_directories(folder, error);
             if (error)
                 throw HallError("不能建立文件夹 " + folder.string() + ": " + error.message());
-            const ContestSettings settings{plan.server, seat, "Contest.pgpass", plan.sinceUtc};
-            files.push_back(
-                prepareFile(folder / kContestFileName, contestFileText(settings), 0644));
             // libpq reads a password file only when no one else can.
             if (!password.empty())
                 files.push_back(
                     prepareFile(folder / "Contest.pgpass", passwordFileLine(seat, password), 0600));
             outcomes.push_back(std::move(outcome));
+        }
+        // Each PC is told the hall's size, seats set up before included: its first logins
+        // take their place in a window as wide as the hall needs (login_pacing.h).
+        PgResult seats = admin.exec("SELECT count(*) FROM quarvel_hall.seats");
+        const int hallSeats =
+            static_cast<int>(std::min<long long>(std::stoll(seats.text(0, 0)), kMostHallSeats));
+        for (const std::string& seat : plan.seats) {
+            ContestSettings settings{plan.server, seat, "Contest.pgpass", plan.sinceUtc};
+            settings.hallSeats = hallSeats;
+            files.push_back(
+                prepareFile(std::filesystem::path(plan.folder) / seat / kContestFileName,
+                            contestFileText(settings), 0644));
         }
         admin.exec("COMMIT");
     } catch (...) {

@@ -5,6 +5,7 @@
 #include "round_watcher.h"
 
 #include "hall_error.h"
+#include "login_pacing.h"
 #include "pg_connection.h"
 #include "seat_connection.h"
 #include "socket_wait.h"
@@ -83,7 +84,14 @@ struct RoundWatcher::State
     std::mutex mutex; ///< guards what the window's thread posts, and stopping
     bool stopping = false;
     std::set<std::string> startsPosted;
-    std::optional<std::pair<std::string, std::int64_t>> postedStart;
+    struct PostedStart
+    {
+        std::string roundId;
+        std::int64_t startedAtMs = 0;
+        std::string name;
+        bool operator==(const PostedStart&) const = default;
+    };
+    std::optional<PostedStart> postedStart;
     std::optional<std::pair<std::string, SeatProgress>> postedProgress;
 
     // The watcher's thread alone:
@@ -217,11 +225,11 @@ struct RoundWatcher::State
     /** Sends what the window posted: the start once, the latest progress when it is due. */
     void send(PgConnection& connection)
     {
-        std::optional<std::pair<std::string, std::int64_t>> startToSend;
+        std::optional<PostedStart> startToSend;
         std::optional<std::pair<std::string, SeatProgress>> progressToSend;
         {
             std::lock_guard lock(mutex);
-            if (postedStart && startsRecorded.count(postedStart->first))
+            if (postedStart && startsRecorded.count(postedStart->roundId))
                 postedStart.reset();
             startToSend = postedStart;
             if (postedProgress && Clock::now() >= progressDue) {
@@ -231,13 +239,14 @@ struct RoundWatcher::State
         }
         if (startToSend) {
             try {
-                recordRoundStart(connection, startToSend->first, startToSend->second);
+                recordRoundStart(connection, startToSend->roundId, startToSend->startedAtMs,
+                                 startToSend->name);
             } catch (const HallError&) {
                 if (libpq().PQstatus(connection.handle()) != CONNECTION_OK ||
                     !refusedForContent(connection))
                     throw;
             }
-            startsRecorded.insert(startToSend->first);
+            startsRecorded.insert(startToSend->roundId);
             std::lock_guard lock(mutex);
             if (postedStart == startToSend)
                 postedStart.reset();
@@ -353,9 +362,19 @@ struct RoundWatcher::State
         // Pauses of 1, 2, 4 ... 10 s, each a little shorter or longer, so that a hall of PCs
         // does not come back to a restarted server in one wave.
         milliseconds delay{1000};
+        bool firstLogin = true;
         while (!isStopping()) {
             std::string failure;
             try {
+                if (firstLogin) {
+                    // The PC's own files are looked at first: what is wrong there is said at
+                    // once, not after the seat's place among the hall's logins.
+                    requireSeatFiles(settings);
+                    if (!pause(firstLoginDelay(settings.seat, SeatLink::RoundWatcher,
+                                               settings.hallSeats)))
+                        return;
+                    firstLogin = false;
+                }
                 std::unique_ptr<PgConnection> connection = connectSeat(settings);
                 delay = milliseconds{1000};
                 watch(*connection);
@@ -396,14 +415,15 @@ RoundWatcher::~RoundWatcher()
     m_state->thread.join();
 }
 
-void RoundWatcher::postStart(const std::string& roundId, std::int64_t startedAtMs)
+void RoundWatcher::postStart(const std::string& roundId, std::int64_t startedAtMs,
+                             const std::string& name)
 {
     {
         std::lock_guard lock(m_state->mutex);
         // The first start counts: the test began then, whatever is posted after it.
         if (!m_state->startsPosted.insert(roundId).second)
             return;
-        m_state->postedStart.emplace(roundId, startedAtMs);
+        m_state->postedStart = State::PostedStart{roundId, startedAtMs, name};
     }
     m_state->wake();
 }

@@ -61,8 +61,11 @@ public:
     RoundWatcher(const RoundWatcher&) = delete;
     RoundWatcher& operator=(const RoundWatcher&) = delete;
 
-    /** The test of the round has started here at `startedAtMs` (server clock): recorded once. */
-    void postStart(const std::string& roundId, std::int64_t startedAtMs);
+    /**
+     * The test of the round has started here at `startedAtMs` (server clock) for the typist
+     * `name` (UTF-8): recorded once.
+     */
+    void postStart(const std::string& roundId, std::int64_t startedAtMs, const std::string& name);
     /** The running test's figures now; the latest replaces any not yet sent. */
     void postProgress(const std::string& roundId, SeatProgress progress);
 

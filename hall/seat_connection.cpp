@@ -3,17 +3,23 @@
 
 #include "hall_error.h"
 #include "hall_schema.h"
+#include "login_pacing.h"
 #include "password_file.h"
 #include "pg_connection.h"
 
 namespace quarvel::hall {
 
-std::unique_ptr<PgConnection> connectSeat(const ContestSettings& settings)
+void requireSeatFiles(const ContestSettings& settings)
 {
     // Said before libpq passes over the file and the server blames the password.
     if (const std::string problem = passwordFileProblem(settings.passwordFile, settings.seat);
         !problem.empty())
         throw HallError(problem, HallError::Kind::Settings);
+}
+
+std::unique_ptr<PgConnection> connectSeat(const ContestSettings& settings)
+{
+    requireSeatFiles(settings);
     auto connection = std::make_unique<PgConnection>(
         settings.server,
         PgConnection::Keywords{{"user", settings.seat},
@@ -22,7 +28,7 @@ std::unique_ptr<PgConnection> connectSeat(const ContestSettings& settings)
         // A server that vanishes without a word is noticed within seconds, not minutes.
         // A login queued behind a whole hall's is waited for rather than given up and tried
         // again, which would only lengthen the queue.
-        PgConnection::Keywords{{"connect_timeout", "20"},
+        PgConnection::Keywords{{"connect_timeout", std::to_string(kSeatLoginTimeoutSeconds)},
                                {"keepalives_idle", "5"},
                                {"keepalives_interval", "2"},
                                {"keepalives_count", "3"},

@@ -9,6 +9,9 @@ namespace quarvel::hall {
 
 class PgConnection;
 
+/** Throws HallError (Kind::Settings) when the PC's own files keep the seat from logging in. */
+void requireSeatFiles(const ContestSettings& settings);
+
 /**
  * Connects as the seat with its password file, with the hall's timeouts, and checks the
  * schema; throws HallError (Kind::Settings when the PC's own files are at fault).

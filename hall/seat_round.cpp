@@ -134,11 +134,13 @@ std::optional<std::string> roundSample(PgConnection& seat, const std::string& ro
     return askRoundSample(seat, roundId).sampleBytes;
 }
 
-void recordRoundStart(PgConnection& seat, const std::string& roundId, std::int64_t startedAtMs)
+void recordRoundStart(PgConnection& seat, const std::string& roundId, std::int64_t startedAtMs,
+                      const std::string& name)
 {
-    seat.exec("INSERT INTO quarvel_hall.round_starts (round_id, started_at) VALUES ($1::uuid, " +
-                  timeOfParameter(2) + ") ON CONFLICT DO NOTHING",
-              PgParams{roundId, std::to_string(startedAtMs)});
+    seat.exec("INSERT INTO quarvel_hall.round_starts (round_id, started_at, name) VALUES"
+              " ($1::uuid, " +
+                  timeOfParameter(2) + ", $3::text) ON CONFLICT DO NOTHING",
+              PgParams{roundId, std::to_string(startedAtMs), name});
 }
 
 void reportProgress(PgConnection& seat, const std::string& roundId, const SeatProgress& progress)

@@ -24,9 +24,10 @@ public:
               [&round](const hall::RoundStart& start) { round.reportStart(start); })
     {
     }
-    void postStart(const std::string& roundId, std::int64_t startedAtMs) override
+    void postStart(const std::string& roundId, std::int64_t startedAtMs,
+                   const std::string& name) override
     {
-        m_watcher.postStart(roundId, startedAtMs);
+        m_watcher.postStart(roundId, startedAtMs, name);
     }
     void postProgress(const std::string& roundId, hall::SeatProgress progress) override
     {

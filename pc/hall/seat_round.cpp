@@ -230,7 +230,8 @@ void SeatRound::roundTaken(const hall::ContestRound& round, std::int64_t started
     m_showing = false;
     m_rosterName = false; // the running test holds the name box locked now
     if (m_posts)
-        m_posts->postStart(m_typedRoundId, m_startedAtMs);
+        m_posts->postStart(m_typedRoundId, m_startedAtMs,
+                           core::utf8FromAnsi(m_elements->text(core::TextElement::Edit1)));
     m_progress->start(hall::RoundWatcher::kProgressPeriod.count());
     follow(round);
 }

@@ -28,7 +28,9 @@ class RoundPosts
 public:
     virtual ~RoundPosts() = default;
     /** Both return at once: the sending is done beside the window. */
-    virtual void postStart(const std::string& roundId, std::int64_t startedAtMs) = 0;
+    /** `name`: the typist's, UTF-8, as the test runs under it. */
+    virtual void postStart(const std::string& roundId, std::int64_t startedAtMs,
+                           const std::string& name) = 0;
     virtual void postProgress(const std::string& roundId, hall::SeatProgress progress) = 0;
 };
 

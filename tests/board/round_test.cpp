@@ -290,6 +290,27 @@ TEST(RaceStandings, RosterSeatsStandFromTheStartAndOthersJoin)
     EXPECT_EQ(open.seats().size(), 1u);
 }
 
+TEST(RaceStandings, ASeatWithoutARosterIsNamedByItsStartUntilItsResult)
+{
+    SeatReport named = report("C01", 3000, 10, 0);
+    named.name = "赵六";
+    RaceStandings open({}, 10);
+    open.take(named, {});
+    EXPECT_EQ(open.seats()[0].name, "赵六");
+    core::ReportedTest result;
+    result.name = "赵六六";
+    result.score = 10;
+    open.finish("C01", result);
+    EXPECT_EQ(open.seats()[0].name, "赵六六") << "the result's name is the one ranked";
+
+    // A roster's name is the organiser's: a seat's word does not replace it.
+    SeatReport other = report("A03", 3000, 10, 0);
+    other.name = "冒名";
+    RaceStandings rostered(kRoster, 10);
+    rostered.take(other, {});
+    EXPECT_EQ(rostered.seats()[2].name, "王五");
+}
+
 TEST(RaceStandings, AReportTouchesItsSeatOnceAndNeverAfterTheResult)
 {
     RaceStandings race(kRoster, 10);

@@ -750,6 +750,20 @@ TEST(TypingFlags, EachFlagNamesWhatTheLogShows)
              return row;
          },
          "续测, 中断 125 秒"},
+        {"robustness: a round's test resumed after a gap, gone on by the round's clock",
+         [] {
+             Recording r;
+             std::int64_t at = 0;
+             r.typeSample(
+                 10, [] { return 300; }, at);
+             r.change(at + 500, r.text(), EditRoute::Resume);
+             r.change(at + 500 + 95'000, r.text(), EditRoute::Resume);
+             BoardRow row = lineOf(r);
+             row.status = "resumed";
+             row.finishedUtc = "2026-12-16T09:10:00.000Z"; // the round's 10 minutes, no more
+             return row;
+         },
+         "续测, 中断 95 秒"},
         {"robustness: keys beyond the test's minutes",
          [] {
              Recording r;

@@ -1,6 +1,7 @@
 // A contest round's test on the element model: its start, its extension and its early end.
 #include "core/ansi_text.h"
 #include "core/errors.h"
+#include "core/keystroke_log_reader.h"
 #include "core/messages.h"
 #include "core/sha256.h"
 #include "core/test_length.h"
@@ -290,6 +291,14 @@ TEST_F(RoundTestFixture, ARoundsTestTheProgramEndedInIsHeldForItsRoundNotOffered
     EXPECT_EQ(history.rows[0].startLatenessMs, 1500);
     EXPECT_EQ(history.rows[0].charsCorrect, 3);
     EXPECT_EQ(history.rows[0].id, journal.saves.front().id) << "the same test, gone on with";
+    // The round's clock ran on while the program was down (20 s typed, 140 s of the round run
+    // when it came back): the log says where the test stopped and where it went on.
+    KeystrokeLogReader reader(history.rows[0].keystrokeLog);
+    std::vector<std::int64_t> resumes;
+    for (KeystrokeEdit edit; reader.next(edit);)
+        if (edit.route == EditRoute::Resume)
+            resumes.push_back(edit.atMs);
+    EXPECT_EQ(resumes, (std::vector<std::int64_t>{20'000, 140'000}));
 }
 
 TEST_F(RoundTestFixture, AHeldRoundsTestIsKeptAsItStoodWhenItsRoundIsOverOrAnotherTestStarts)

@@ -33,15 +33,17 @@ TEST(ContestSettings, AGoodFileWithItsDefaults)
     EXPECT_EQ(settings->passwordFile, folder.folder() + "Contest.pgpass");
     EXPECT_EQ(settings->sinceUtc, "");
     EXPECT_TRUE(settings->keyboardOnly) << "a hall refuses what no keyboard typed";
+    EXPECT_EQ(settings->hallSeats, 0) << "an older set-up's file: the hall logs in at once";
 
     const ContestSettings back{"host=h", "B2", "/etc/quarvel/B2.pgpass", "2026-12-16T08:00:00Z",
-                               false};
+                               false,    480};
     folder.write("Contest.ini", hall::contestFileText(back));
     const auto read = hall::readContestSettings(folder.folder());
     ASSERT_TRUE(read);
     EXPECT_EQ(read->passwordFile, back.passwordFile);
     EXPECT_EQ(read->sinceUtc, back.sinceUtc);
     EXPECT_FALSE(read->keyboardOnly) << "the organiser's choice to score and flag it";
+    EXPECT_EQ(read->hallSeats, 480);
 }
 
 struct BadFile
@@ -67,6 +69,8 @@ TEST(ContestSettings, AMissingOrWrongKeyIsRefusedByName)
         {"[Other]\nServer=host=h\nSeat=A01\n", "Server"},
         {"[Contest]\nServer=host=h\nSeat A01\n", "第 3 行"},
         {"[Contest]\nServer=host=h\nSeat=A01\nKeyboardOnly=maybe\n", "KeyboardOnly"},
+        {"[Contest]\nServer=host=h\nSeat=A01\nHallSeats=-3\n", "HallSeats"},
+        {"[Contest]\nServer=host=h\nSeat=A01\nHallSeats=500 seats\n", "HallSeats"},
     };
     for (const BadFile& c : cases) {
         SCOPED_TRACE(c.text);

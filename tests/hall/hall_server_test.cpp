@@ -520,6 +520,59 @@ TEST(HallFaults, AFrozenServerIsSaidWithinSecondsOfAFinish)
     EXPECT_EQ(count(database, "SELECT count(*) FROM quarvel_hall.results"), 1);
 }
 
+TEST(HallFaults, ALoginTheServerIsSlowToStartIsWaitedForNotGivenUp)
+{
+    const std::string database = freshHallDatabase();
+    const auto pcs = hallPcs(database, {"J03"});
+    const HallPc& pc = *pcs[0];
+    storeTests(pc, 1);
+    // A server starting a whole hall's logins takes its time with each: here it takes half a
+    // minute with this one. A PC that gives up and comes again only queues behind itself.
+    cluster().freeze();
+    struct Thaw
+    {
+        ~Thaw() { cluster().thaw(); }
+    } thaw;
+    StatusLog log;
+    HallSender sender(pc.settings, pc.history(), log.report());
+    std::this_thread::sleep_for(std::chrono::seconds(30));
+    cluster().thaw();
+    ASSERT_TRUE(eventually([&] { return log.last().waiting == 0 && log.last().problem.empty(); }));
+    for (const hall::HallStatus& status : log.all())
+        EXPECT_EQ(status.problem, "") << "the login was given up";
+    EXPECT_EQ(count(database, "SELECT count(*) FROM quarvel_hall.results"), 1);
+}
+
+TEST(HallFaults, AServerStoppedHardIsSaidWhileNothingWaits)
+{
+    const std::string database = freshHallDatabase();
+    const auto pcs = hallPcs(database, {"J02"});
+    const HallPc& pc = *pcs[0];
+    storeTests(pc, 1);
+    StatusLog log;
+    HallSender sender(pc.settings, pc.history(), log.report());
+    ASSERT_TRUE(eventually([&] { return log.last().waiting == 0 && log.last().problem.empty(); }));
+    ASSERT_EQ(hall::statusText(log.last(), "").corner, "已上传");
+    // Started again whatever fails, for the tests after this one.
+    struct Restart
+    {
+        bool due = true;
+        ~Restart()
+        {
+            if (due)
+                cluster().start();
+        }
+    } restart;
+    cluster().kill();
+    // No test finishes and nothing wakes the sender: the closed connection alone tells it.
+    ASSERT_TRUE(eventually([&] { return !log.last().problem.empty(); }, 15));
+    EXPECT_EQ(hall::statusText(log.last(), "").corner, "未连上比赛服务器");
+    cluster().start();
+    restart.due = false;
+    EXPECT_TRUE(eventually([&] { return log.last().connected && log.last().problem.empty(); },
+                           HallSender::kLongestPause.count() * 1.3 / 1000 + 25));
+}
+
 TEST(HallFaults, AServerStoppedForThirtySecondsMissesNothing)
 {
     const std::string database = freshHallDatabase();

@@ -109,7 +109,7 @@ TEST(RoundLoad, FiveHundredPcsStartTogetherAndTheirProgressOutlivesAKilledServer
 
     // They type; the server is killed halfway and started again.
     for (std::size_t i = 0; i < watchers.size(); ++i)
-        watchers[i]->postStart(id, seen[i]->start->startedAtMs);
+        watchers[i]->postStart(id, seen[i]->start->startedAtMs, "考生");
     const auto progressOf = [](std::int64_t typed) {
         hall::SeatProgress progress;
         progress.typedBytes = typed;

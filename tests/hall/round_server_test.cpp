@@ -5,6 +5,7 @@
 #include "core/sha256.h"
 #include "core/test_length.h"
 #include "core/text_file.h"
+#include "core/typist_name.h"
 #include "hall/contest_round.h"
 #include "hall/hall_error.h"
 #include "hall/pg_connection.h"
@@ -359,6 +360,39 @@ TEST(RoundPlans, AnOrganisersLoginCreatesExtendsAndEndsARoundAsPlanned)
     EXPECT_EQ(hall::readRounds(organiser)[1].minutes, 8);
 }
 
+TEST(RoundProgress, ASeatsStartNamesItsTypistOnceAndForItsOwnRowOnly)
+{
+    const std::string database = freshHallDatabase();
+    const auto pcs = hallPcs(database, {"Q05", "Q06"});
+    PgConnection organiser(cluster().admin(database));
+    const std::int64_t startsAt = serverNowMs(database);
+    const std::string id = hall::createRound(organiser, planOf("无名单", startsAt));
+    auto seat = PgConnection(pcs[0]->settings.server,
+                             {{"user", "Q05"}, {"passfile", pcs[0]->settings.passwordFile}});
+    // Names no typist is given: too long, or hiding what they show.
+    const std::string tooLong(core::kLongestName + 1, 'n');
+    for (const std::string& wrong :
+         {tooLong, std::string("张\u200B三"), std::string("张\u202E三")}) {
+        EXPECT_THROW(hall::recordRoundStart(seat, id, startsAt, wrong), hall::HallError);
+        EXPECT_EQ(seat.lastState(), "23514");
+    }
+    hall::recordRoundStart(seat, id, startsAt, "张三");
+    hall::recordRoundStart(seat, id, startsAt, "李四"); // the first start counts, its name too
+    // Neither changed afterwards nor given for another seat.
+    EXPECT_THROW(seat.exec("UPDATE quarvel_hall.round_starts SET name = '李四'"), hall::HallError);
+    EXPECT_EQ(seat.lastState(), "42501");
+    EXPECT_THROW(seat.exec("INSERT INTO quarvel_hall.round_starts (round_id, seat, name)"
+                           " VALUES ($1::uuid, 'Q06', '王五')",
+                           PgParams{id}),
+                 hall::HallError);
+    EXPECT_EQ(seat.lastState(), "42501");
+
+    const auto board = hall::readProgress(organiser, id);
+    ASSERT_EQ(board.size(), 1u);
+    EXPECT_EQ(board[0].seat, "Q05");
+    EXPECT_EQ(board[0].name, "张三");
+}
+
 TEST(RoundProgress, ASeatsStartAndProgressReachTheBoardAsSent)
 {
     const std::string database = freshHallDatabase();
@@ -375,8 +409,8 @@ TEST(RoundProgress, ASeatsStartAndProgressReachTheBoardAsSent)
     ASSERT_TRUE(hall::roundSample(seat, id));
     EXPECT_EQ(*hall::roundSample(seat, id), kSample);
 
-    hall::recordRoundStart(seat, id, startsAt + 250);
-    hall::recordRoundStart(seat, id, startsAt + 900); // the first start counts
+    hall::recordRoundStart(seat, id, startsAt + 250, "");
+    hall::recordRoundStart(seat, id, startsAt + 900, ""); // the first start counts
     std::string log;
     for (int i = 0; i < 300; ++i)
         log += static_cast<char>(i); // NULs and high bytes
@@ -434,7 +468,7 @@ TEST(RoundProgress, ASeatsStartAndProgressReachTheBoardAsSent)
     auto other = PgConnection(pcs[1]->settings.server,
                               {{"user", "Q02"}, {"passfile", pcs[1]->settings.passwordFile}});
     const std::int64_t heardAfter = serverNowMs(database);
-    hall::recordRoundStart(other, id, startsAt - 60'000);
+    hall::recordRoundStart(other, id, startsAt - 60'000, "");
     EXPECT_GE(count(database, "SELECT lateness_ms FROM quarvel_hall.round_starts"
                               " WHERE seat = 'Q02'"),
               heardAfter - startsAt);
@@ -576,7 +610,7 @@ TEST(RoundCommandLine, AnExportOfARoundHoldsItsLinesAloneUnderItsTitle)
     const std::int64_t startsAt = hall::readRounds(organiser).at(0).startsAtMs;
     auto seat = PgConnection(pcs[0]->settings.server,
                              {{"user", "C01"}, {"passfile", pcs[0]->settings.passwordFile}});
-    hall::recordRoundStart(seat, id, startsAt + 100);
+    hall::recordRoundStart(seat, id, startsAt + 100, "");
     sendResult(seat, "Roundtypist", id);
     sendResult(seat, "Freetypist", "");
 
@@ -644,7 +678,7 @@ TEST(RoundCommandLine, ARoundsWallRankingAndTypistsPagesComeFromTheHallByItsGrou
         const std::string seatName = i == 0 ? "C01" : "C02";
         auto seat = PgConnection(pcs[i]->settings.server,
                                  {{"user", seatName}, {"passfile", pcs[i]->settings.passwordFile}});
-        hall::recordRoundStart(seat, id, startsAt + 100);
+        hall::recordRoundStart(seat, id, startsAt + 100, "");
         sendResult(seat, i == 0 ? "Firsttypist" : "Secondtypist", id);
     }
 

@@ -162,8 +162,8 @@ TEST(RoundWatcher, StartsAtTheStartWithTheTextAndCarriesTheStartAndProgress)
     EXPECT_GE(start.startedAtMs, startsAt - 50);
     EXPECT_EQ(start.latenessMs, std::max<std::int64_t>(0, start.startedAtMs - startsAt));
 
-    watcher.postStart(id, start.startedAtMs);
-    watcher.postStart(id, start.startedAtMs + 5000); // recorded once
+    watcher.postStart(id, start.startedAtMs, "钱七");
+    watcher.postStart(id, start.startedAtMs + 5000, "孙八"); // recorded once
     hall::SeatProgress progress;
     progress.typedBytes = 6;
     progress.correctBytes = 5;
@@ -176,6 +176,7 @@ TEST(RoundWatcher, StartsAtTheStartWithTheTextAndCarriesTheStartAndProgress)
     }));
     auto board = hall::readProgress(organiser, id);
     EXPECT_EQ(board[0].seat, "W03");
+    EXPECT_EQ(board[0].name, "钱七") << "the round has no roster: the start names its typist";
     // The start is the server's: heard once the PC began, never before.
     EXPECT_GE(board[0].startedAtMs, start.startedAtMs - 50);
     EXPECT_LT(board[0].startedAtMs, start.startedAtMs + 20'000);
@@ -216,7 +217,7 @@ TEST(RoundWatcher, AServerStoppedMidRoundIsReportedAndTheProgressResumesAfterIts
     WatcherLog log;
     RoundWatcher watcher(pcs[0]->settings, log.news(), log.start());
     ASSERT_TRUE(eventually([&] { return !log.starts().empty(); }));
-    watcher.postStart(id, log.starts().front().startedAtMs);
+    watcher.postStart(id, log.starts().front().startedAtMs, "考生");
     hall::SeatProgress progress;
     progress.typedBytes = 1;
     progress.correctBytes = 1;

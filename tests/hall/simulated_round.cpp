@@ -66,7 +66,8 @@ core::FinishedTest typeRound(const hall::ContestSettings& settings, std::chrono:
     const hall::RoundStart start = *told.start;
     lock.unlock();
     const std::string& roundId = start.round.round.id;
-    watcher.postStart(roundId, start.startedAtMs);
+    const std::string name = start.round.mine ? start.round.mine->name : "考生";
+    watcher.postStart(roundId, start.startedAtMs, name);
 
     const core::AnsiString sample = firstLine(start.sampleBytes);
     const auto began = std::chrono::steady_clock::now();
@@ -127,7 +128,7 @@ core::FinishedTest typeRound(const hall::ContestSettings& settings, std::chrono:
     const core::CharacterCount characters = core::countCharacters(sample, typed);
     core::FinishedTest test;
     test.id = core::randomUuid();
-    test.name = start.round.mine ? start.round.mine->name : "考生";
+    test.name = name;
     test.startedUtc = core::isoUtc(startedUtc);
     test.finishedUtc = core::isoUtc(core::SystemUtcClock().unixMilliseconds());
     test.minutes = minutes;

@@ -28,6 +28,12 @@ public:
         return none;
     }
 
+    std::vector<hall::HallStatus> all() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_statuses;
+    }
+
 private:
     mutable std::mutex m_mutex;
     std::vector<hall::HallStatus> m_statuses;

@@ -23,6 +23,7 @@ namespace {
 struct Posted
 {
     std::vector<std::pair<std::string, std::int64_t>> starts;
+    std::vector<std::string> names; ///< each start's typist
     std::vector<hall::SeatProgress> progress;
 };
 
@@ -30,9 +31,11 @@ class KeptPosts : public pc::RoundPosts
 {
 public:
     explicit KeptPosts(Posted& posted) : m_posted(posted) {}
-    void postStart(const std::string& roundId, std::int64_t startedAtMs) override
+    void postStart(const std::string& roundId, std::int64_t startedAtMs,
+                   const std::string& name) override
     {
         m_posted.starts.emplace_back(roundId, startedAtMs);
+        m_posted.names.push_back(name);
     }
     void postProgress(const std::string&, hall::SeatProgress progress) override
     {
@@ -116,6 +119,7 @@ TEST_F(SeatRoundTest, TheStartComesAtTheServersClockAndTheProgressFollowsEveryTw
     EXPECT_EQ(sampleBox(), "abcdefgh");
     ASSERT_EQ(posted.starts.size(), 1u);
     EXPECT_EQ(posted.starts[0], std::make_pair(std::string("round-1"), serverStart));
+    EXPECT_EQ(posted.names, std::vector<std::string>{"张三"}) << "the start names its typist";
 
     elements.type("abx");
     EXPECT_TRUE(posted.progress.empty()) << "nothing is posted on a keystroke";

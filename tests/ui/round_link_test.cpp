@@ -29,7 +29,8 @@ class KeptPosts : public ui::RoundPosts
 {
 public:
     explicit KeptPosts(Posted& posted) : m_posted(posted) {}
-    void postStart(const std::string& roundId, std::int64_t startedAtMs) override
+    void postStart(const std::string& roundId, std::int64_t startedAtMs,
+                   const std::string&) override
     {
         m_posted.starts.emplace_back(roundId, startedAtMs);
     }

@@ -477,6 +477,26 @@ private slots:
         delete race;
     }
 
+    void aRaceWithoutARosterNamesEachSeatAsItsStartDid()
+    {
+        auto hall = std::make_shared<FakeHall>();
+        Typing typing;
+        typing.type(A("床"));
+        hall::SeatProgress named = typing.progress("B07", 1'030'500);
+        named.name = "赵六";
+        hall->progress = {named, typing.progress("B08", 1'030'500)};
+        const auto sample =
+            std::make_shared<const core::AnsiString>(core::textFromFileBytes(kSampleFile).text);
+        auto* race =
+            new board::RaceView(roundOf("r2", "公开赛", false), std::make_unique<FakeService>(hall),
+                                sample, std::make_shared<board::StreamedProgress>());
+        board::RaceModel& model = race->model();
+        QTRY_COMPARE(model.rowCount(), 2);
+        QCOMPARE(cell(model, rowOf(model, "B07"), board::RaceModel::kName), QStringLiteral("赵六"));
+        QCOMPARE(cell(model, rowOf(model, "B08"), board::RaceModel::kName), QString());
+        delete race;
+    }
+
     void theRaceReadsAgainOnlyTheLogsThatHaveMoved()
     {
         auto hall = std::make_shared<FakeHall>();
