@@ -10,7 +10,8 @@ namespace quarvel::hall {
 
 std::optional<std::string> parameterOf(const core::FieldValue& value, core::FieldType type)
 {
-    if (const auto* bytes = std::get_if<std::string>(&value); bytes && type == core::FieldType::Bytes)
+    if (const auto* bytes = std::get_if<std::string>(&value);
+        bytes && type == core::FieldType::Bytes)
         return byteaHex(*bytes);
     if (const auto* text = std::get_if<std::string>(&value))
         return *text;

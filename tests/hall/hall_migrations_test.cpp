@@ -21,9 +21,11 @@ TEST(HallMigrations, EachStepIsTheTextHallsHaveRun)
 {
     // The SHA-256 of each step's SQL, from version 0 up.
     const char* const kRun[] = {
-        "e38439076ffc4eda8e65b7d9bd7330b754f1f89bbf3e722fcd51fb5e479d0838", // the results, the seats
+        "e38439076ffc4eda8e65b7d9bd7330b754f1f89bbf3e722fcd51fb5e479d0838", // the results, the
+                                                                            // seats
         "499250aaefdba382bd6bf8aee6525f1a16a43124fc2103c74fafc6ce8f8a0247", // the database's logins
-        "f4333a2b985216332702d977b1459661558b85bf9df63a84fb77581c0a77f5a1", // the figures' relations
+        "f4333a2b985216332702d977b1459661558b85bf9df63a84fb77581c0a77f5a1", // the figures'
+                                                                            // relations
         "980aac77871bc11bdfb9d90c361f9496d80c99e1583c0ce964e84d8fe8c9ec84", // the keystroke logs
         "eaf60c9b6cf1baace3528902b498c56f3a04083987f2d23e7deb3424c44b79e3", // the rounds
         "36e7e070d5e7758ddcdb7d140d5c6130b9688d2390cf8c0f94ceb71870f6c785", // the held sample

@@ -2,6 +2,7 @@
 // field a seat sends has its column, of the field's kind and as nullable as described, and a
 // seat may insert exactly those columns.
 #include "core/finished_test_fields.h"
+#include "hall/hall_schema.h"
 #include "hall/pg_connection.h"
 #include "hall/result_columns.h"
 #include "tests/hall/hall_fixture.h"
@@ -48,22 +49,23 @@ TEST(HallSchema, TheResultsTableIsItsDescription)
 {
     const std::string database = freshHallDatabase();
     hall::PgConnection admin(cluster().admin(database));
+    hall::migrateHall(admin);
     struct Held
     {
         std::string dataType;
         bool nullable = false;
     };
     std::map<std::string, Held> held;
-    hall::PgResult columns = admin.exec(
-        "SELECT column_name, data_type, is_nullable FROM information_schema.columns"
-        " WHERE table_schema = 'quarvel_hall' AND table_name = 'results'");
+    hall::PgResult columns =
+        admin.exec("SELECT column_name, data_type, is_nullable FROM information_schema.columns"
+                   " WHERE table_schema = 'quarvel_hall' AND table_name = 'results'");
     for (int r = 0; r < columns.rows(); ++r)
         held[columns.text(r, 0)] = {columns.text(r, 1), columns.text(r, 2) == "YES"};
     std::set<std::string> insertable;
-    hall::PgResult rights = admin.exec(
-        "SELECT column_name FROM information_schema.column_privileges"
-        " WHERE table_schema = 'quarvel_hall' AND table_name = 'results'"
-        " AND grantee = 'quarvel_seat' AND privilege_type = 'INSERT'");
+    hall::PgResult rights =
+        admin.exec("SELECT column_name FROM information_schema.column_privileges"
+                   " WHERE table_schema = 'quarvel_hall' AND table_name = 'results'"
+                   " AND grantee = 'quarvel_seat' AND privilege_type = 'INSERT'");
     for (int r = 0; r < rights.rows(); ++r)
         insertable.insert(rights.text(r, 0));
 
