@@ -7,7 +7,7 @@
 #include "core/finished_test_fields.h"
 #include "core/key_figure_fields.h"
 
-#include <cmath>
+#include <charconv>
 #include <stdexcept>
 #include <string_view>
 
@@ -41,9 +41,12 @@ const ResultColumn kOwnColumns[] = {
     {"start_lateness_ms", "bigint NOT NULL DEFAULT 0", 5},
 };
 
-std::string wholeNumber(double value)
+/** A bound as the server reads it back the same: 1000000, not 1e+06. */
+std::string boundText(double value)
 {
-    return std::to_string(static_cast<long long>(std::llround(value)));
+    char text[400];
+    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed).ptr;
+    return std::string(text, end);
 }
 
 std::vector<ResultColumn> describedColumns()
@@ -77,7 +80,7 @@ ResultColumn resultColumnOf(const core::KeyFigureColumn& figure)
     const std::string column = figure.field.column;
     return {column,
             std::string(serverTypeOf(figure.field.type)) + " CHECK (" + column + " BETWEEN 0 AND " +
-                wholeNumber(figure.highest) + ")",
+                boundText(figure.highest) + ")",
             figure.hallVersion};
 }
 

@@ -2,6 +2,7 @@
 // field a seat sends has its column, of the field's kind and as nullable as described, and a
 // seat may insert exactly those columns.
 #include "core/finished_test_fields.h"
+#include "hall/hall_schema.h"
 #include "hall/pg_connection.h"
 #include "hall/result_columns.h"
 #include "tests/hall/hall_fixture.h"
@@ -48,6 +49,7 @@ TEST(HallSchema, TheResultsTableIsItsDescription)
 {
     const std::string database = freshHallDatabase();
     hall::PgConnection admin(cluster().admin(database));
+    hall::migrateHall(admin);
     struct Held
     {
         std::string dataType;
