@@ -81,6 +81,10 @@ bool paintTablePages(QPagedPaintDevice& device, const QString& title, const Boar
     const int textHeight = QFontMetrics(body, &device).height();
     const int titleHeight = QFontMetrics(titleFont, &device).height() * 3 / 2;
     const int footer = 2 * lineHeight;
+    // A number stands this far from the text of the column after it: a quarter of a line had
+    // pdftotext read the place and a one-character name as one word ("1甲").
+    const int numberGap = std::max(
+        lineHeight / 4, QFontMetrics(body, &device).horizontalAdvance(QStringLiteral("0")));
 
     std::vector<int> columnLeft;
     std::vector<int> columnShares(std::begin(kColumnShares),
@@ -105,7 +109,8 @@ bool paintTablePages(QPagedPaintDevice& device, const QString& title, const Boar
         const auto known = fitted[c].constFind(text);
         if (known != fitted[c].cend())
             return *known;
-        const int width = columnLeft[c + 1] - columnLeft[c] - lineHeight / 4;
+        const int width = columnLeft[c + 1] - columnLeft[c] -
+                          (textColumn(static_cast<int>(c)) ? lineHeight / 4 : numberGap);
         const QFontMetrics metrics(font, &device);
         QStringList shown = metrics.horizontalAdvance(text) <= width
                                 ? QStringList{text}
@@ -144,7 +149,7 @@ bool paintTablePages(QPagedPaintDevice& device, const QString& title, const Boar
                 const int x =
                     textColumn(static_cast<int>(c)) || isHeading
                         ? columnLeft[c]
-                        : columnLeft[c + 1] - lineHeight / 4 - metrics.horizontalAdvance(shown);
+                        : columnLeft[c + 1] - numberGap - metrics.horizontalAdvance(shown);
                 painter.drawText(QPoint(x, firstBaseline + static_cast<int>(n) * textHeight),
                                  shown);
             }
