@@ -310,7 +310,8 @@ void KeyCountBefore::see(const core::KeystrokeEdit& edit, const core::AnsiString
     if (m_paid.size() != text.size()) // a log read from its middle: its text is the replay's
         m_paid.resize(text.size(), 0);
     if (edit.removed > 0 && edit.route != core::EditRoute::Resume)
-        m_corrections += charactersBefore(std::string_view(text).substr(edit.position, edit.removed));
+        m_corrections +=
+            charactersBefore(std::string_view(text).substr(edit.position, edit.removed));
     const auto from = m_paid.begin() + static_cast<std::ptrdiff_t>(edit.position);
     m_paid.erase(from, from + static_cast<std::ptrdiff_t>(edit.removed));
     // Each Backspace/Delete took back a press of its own and, where it erased a composition's
@@ -347,8 +348,9 @@ core::KeyFigures KeyCountBefore::figures(std::int32_t minutes, const core::AnsiS
 /** Bytes of code page 936 text: ASCII, line ends, double bytes, four-byte forms, stray leads. */
 std::string randomText(std::mt19937& random, std::size_t characters)
 {
-    static const char* const pieces[] = {"a", "b", "\r\n", "\xD7\xD6", "\xB4\xF2", "\xD7\xD6",
-                                         "\x81\x30\x81\x30", "\r", "\x81", "\xFF", "x"};
+    static const char* const pieces[] = {
+        "a",  "b",    "\r\n", "\xD7\xD6", "\xB4\xF2", "\xD7\xD6", "\x81\x30\x81\x30",
+        "\r", "\x81", "\xFF", "x"};
     std::string text;
     for (std::size_t i = 0; i < characters; ++i)
         text += pieces[random() % std::size(pieces)];
@@ -431,8 +433,7 @@ std::string randomLog(std::mt19937& random, std::size_t changes, Pace pace, std:
             change.position = random() % (text.size() + 1);
             change.added = randomText(random, 1);
         }
-        if (change.route != core::EditRoute::Resume && change.removed == 0 &&
-            change.added.empty())
+        if (change.route != core::EditRoute::Resume && change.removed == 0 && change.added.empty())
             change.added = "a";
         log.record(at, change);
         if (change.route != core::EditRoute::RefusedCommit)
