@@ -179,20 +179,22 @@ void FlagWatch::countInBand(std::int64_t ms, int change)
     // of a check.
     const __m128i one = _mm_set_epi16(0, 1, 1, 1, 1, 1, 1, 1);
     const __m128i overHalf = _mm_set1_epi16(static_cast<short>(kOverHalf));
-    constexpr unsigned kSevenLanes = (1u << (2 * kBandsJudged)) - 1;
+    // The runs among the seven that hold just over half.
+    const auto fullLanes = [&](__m128i counts) {
+        constexpr unsigned kSevenLanes = (1u << (2 * kBandsJudged)) - 1;
+        const unsigned lanes =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(counts, overHalf))) &
+            kSevenLanes;
+        // Mostly none: no count of bits, which the processor's baseline makes a call of.
+        return lanes == 0 ? 0 : std::popcount(lanes) / 2;
+    };
     __m128i counts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(held));
     if (change < 0) {
-        full -= std::popcount(
-                    static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(counts, overHalf))) &
-                    kSevenLanes) /
-                2;
+        full -= fullLanes(counts);
         counts = _mm_sub_epi16(counts, one);
     } else {
         counts = _mm_add_epi16(counts, one);
-        full += std::popcount(
-                    static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(counts, overHalf))) &
-                    kSevenLanes) /
-                2;
+        full += fullLanes(counts);
     }
     _mm_storeu_si128(reinterpret_cast<__m128i*>(held), counts);
     m_fullRuns += full;

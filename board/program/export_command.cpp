@@ -6,9 +6,11 @@
 #include "board/class_list.h"
 #include "board/csv_export.h"
 #include "board/export_file.h"
+#include "board/parallel_checks.h"
 #include "board/progress_agreement.h"
 #include "board/ranking.h"
 #include "board/reported_line.h"
+#include "board/round_samples.h"
 #include "board/same_tests.h"
 #include "board/sample_library.h"
 #include "board/sources.h"
@@ -32,6 +34,7 @@
 #include <cstdlib>
 #include <map>
 #include <optional>
+#include <set>
 
 namespace quarvel::board {
 
@@ -42,6 +45,59 @@ std::string seatOf(const BoardRow& row)
 {
     static const std::string prefix = "大厅 ";
     return row.source.rfind(prefix, 0) == 0 ? row.source.substr(prefix.size()) : std::string();
+}
+
+/**
+ * The texts of the rounds the hall's rows were typed in, as the server keeps them: a round's
+ * text is no file of the organiser's folder. Throws HallError.
+ */
+void readRoundTexts(const std::string& conninfo, const std::vector<hall::HallRow>& rows,
+                    RoundSamples& texts)
+{
+    std::set<std::string> rounds;
+    for (const hall::HallRow& row : rows)
+        if (!row.row.roundId.empty())
+            rounds.insert(row.row.roundId);
+    if (rounds.empty())
+        return;
+    hall::PgConnection organiser(conninfo, {{"application_name", "quarvel-board"}},
+                                 {{"connect_timeout", "20"}}, "组织者");
+    hall::requireHallSchema(organiser);
+    for (const std::string& round : rounds) {
+        const std::optional<std::string> bytes = hall::readRoundSample(organiser, round);
+        if (!bytes)
+            continue;
+        try {
+            texts.addRoundSample(*bytes);
+        } catch (const std::exception&) {
+            // A text that reads as none checks nothing: its lines stay 无法核对 for their sample.
+        }
+    }
+}
+
+/**
+ * The hall's rows as lines, checked as a history's are: a batch at a time beside the reading,
+ * each log let go with its check. A round's line is checked against the round's text, the
+ * others against the organiser's folder. Throws HallError.
+ */
+void addHallLines(const std::string& conninfo, const SampleFolders& folder,
+                  const LineChecking& checking, BoardData& data)
+{
+    hall::HallUpdate update = hall::readHallOnce(conninfo);
+    for (const std::string& note : update.notes)
+        std::fprintf(stderr, "quarvel-board: %s\n", note.c_str());
+    RoundSamples roundTexts;
+    readRoundTexts(conninfo, update.rows, roundTexts);
+    const SamplesInTurn known(roundTexts, folder);
+    VerdictSettings settings = checking.settings;
+    if (settings.organisersSamples)
+        settings.organisersSamples = &known; // the round's text is the organiser's too
+    data.rows.reserve(data.rows.size() + update.rows.size());
+    ParallelChecks checks([&](BoardRow& line) { checkRoundLine(line, known, settings, nullptr); },
+                          data.rows, checking.threads);
+    for (hall::HallRow& row : update.rows)
+        checks.add(boardRowOf(std::move(row.row)));
+    checks.finish();
 }
 
 } // namespace
@@ -107,13 +163,7 @@ int runExport(const ExportOptions& options, int& argc, char** argv)
     dropResultsLinesKeptInHistories(data);
     if (!options.hall.empty()) {
         try {
-            hall::HallUpdate update = hall::readHallOnce(options.hall);
-            for (hall::HallRow& row : update.rows) {
-                data.rows.push_back(boardRowOf(std::move(row.row)));
-                checkRoundLine(data.rows.back(), samples, checking.settings, nullptr);
-            }
-            for (const std::string& note : update.notes)
-                std::fprintf(stderr, "quarvel-board: %s\n", note.c_str());
+            addHallLines(options.hall, samples, checking, data);
         } catch (const hall::HallError& error) {
             data.errors.push_back(error.what());
         }

@@ -81,6 +81,10 @@ bool paintTablePages(QPagedPaintDevice& device, const QString& title, const Boar
     const int textHeight = QFontMetrics(body, &device).height();
     const int titleHeight = QFontMetrics(titleFont, &device).height() * 3 / 2;
     const int footer = 2 * lineHeight;
+    // A number stands this far from the text of the column after it: a quarter of a line had
+    // pdftotext read the place and a one-character name as one word ("1甲").
+    const int numberGap = std::max(
+        lineHeight / 4, QFontMetrics(body, &device).horizontalAdvance(QStringLiteral("0")));
 
     std::vector<int> columnLeft;
     std::vector<int> columnShares(std::begin(kColumnShares),
@@ -96,7 +100,8 @@ bool paintTablePages(QPagedPaintDevice& device, const QString& title, const Boar
     columnLeft.push_back(page.width());
     // Texts repeat down a column (the minutes, the source, the verdict): each is wrapped once.
     std::vector<QHash<QString, QStringList>> fitted(columnLeft.size());
-    const auto cellLines = [&](std::size_t c, const std::string& cell, const QFont& font) {
+    const auto cellLines = [&](std::size_t c, const std::string& cell, const QFont& font,
+                               bool isHeading) {
         // A tab or a line end in a name would move the text over the next column.
         QString text = QString::fromStdString(cell);
         for (QChar& ch : text)
@@ -105,7 +110,9 @@ bool paintTablePages(QPagedPaintDevice& device, const QString& title, const Boar
         const auto known = fitted[c].constFind(text);
         if (known != fitted[c].cend())
             return *known;
-        const int width = columnLeft[c + 1] - columnLeft[c] - lineHeight / 4;
+        const int width =
+            columnLeft[c + 1] - columnLeft[c] -
+            (textColumn(static_cast<int>(c)) || isHeading ? lineHeight / 4 : numberGap);
         const QFontMetrics metrics(font, &device);
         QStringList shown = metrics.horizontalAdvance(text) <= width
                                 ? QStringList{text}
@@ -122,12 +129,14 @@ bool paintTablePages(QPagedPaintDevice& device, const QString& title, const Boar
         std::vector<QStringList> cells;
         int height = 0;
     };
-    const auto lay = [&](const std::vector<std::string>& cells, const QFont& font) {
+    const auto lay = [&](const std::vector<std::string>& cells, const QFont& font,
+                         bool isHeading = false) {
         Laid laid;
         laid.cells.reserve(cells.size());
         qsizetype tallest = 1;
         for (std::size_t c = 0; c < cells.size() && c + 1 < columnLeft.size(); ++c) {
-            laid.cells.push_back(cells[c].empty() ? QStringList{} : cellLines(c, cells[c], font));
+            laid.cells.push_back(cells[c].empty() ? QStringList{}
+                                                  : cellLines(c, cells[c], font, isHeading));
             tallest = std::max(tallest, laid.cells.back().size());
         }
         laid.height = lineHeight + static_cast<int>(tallest - 1) * textHeight;
@@ -144,7 +153,7 @@ bool paintTablePages(QPagedPaintDevice& device, const QString& title, const Boar
                 const int x =
                     textColumn(static_cast<int>(c)) || isHeading
                         ? columnLeft[c]
-                        : columnLeft[c + 1] - lineHeight / 4 - metrics.horizontalAdvance(shown);
+                        : columnLeft[c + 1] - numberGap - metrics.horizontalAdvance(shown);
                 painter.drawText(QPoint(x, firstBaseline + static_cast<int>(n) * textHeight),
                                  shown);
             }
@@ -154,7 +163,7 @@ bool paintTablePages(QPagedPaintDevice& device, const QString& title, const Boar
     std::vector<std::string> titles = columnTitles();
     if (withGroup)
         titles.insert(titles.begin(), groups.title.toStdString());
-    const Laid headings = lay(titles, heading);
+    const Laid headings = lay(titles, heading, true);
     const int top = titleHeight + headings.height; // the title, then the column titles
     // The pages first, each line's height known from its wrapped cells: the footer counts them.
     std::vector<std::size_t> pageStarts{0};

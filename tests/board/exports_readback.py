@@ -134,4 +134,9 @@ for x_min, x_max, word in re.findall(
     words.setdefault(word, []).append((float(x_min), float(x_max)))
 assert abs(words["5"][0][1] - words["12345"][0][1]) < 0.5, (words["5"], words["12345"])
 assert words["长名"][0][1] < words["得分"][0][0], (words["长名"], words["得分"])
+# A place and the one-character name after it stay two words, read either way.
+for mode in ([], ["-layout"]):
+    plain = subprocess.run(["pdftotext", *mode, out, "-"], capture_output=True,
+                           check=True).stdout.decode()
+    assert "1宽" not in plain and re.search(r"1 +宽", plain), (mode, plain)
 print("ok")

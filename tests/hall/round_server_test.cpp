@@ -2,6 +2,7 @@
 // and what a seat's login may see and write, tried through psql with the seat's own password
 // file, the way anyone holding a PC's files could.
 #include "core/keystroke_log.h"
+#include "core/live_scoring.h"
 #include "core/sha256.h"
 #include "core/test_length.h"
 #include "core/text_file.h"
@@ -643,6 +644,80 @@ TEST(RoundCommandLine, AnExportOfARoundHoldsItsLinesAloneUnderItsTitle)
     EXPECT_NE(noGroup.output.find("三班"), std::string::npos) << noGroup.output;
     EXPECT_EQ(work.read("round.csv"), kept);
     EXPECT_EQ(board("--export " + csv + " --round final" + hall).exitCode, 2);
+}
+
+/**
+ * A result of four characters typed on `sample`'s file (its first four, each one commit),
+ * its figures as the log gives them, through the seat's own login; an empty round: none.
+ */
+void sendTypedResult(PgConnection& seat, const std::string& name, const std::string& sampleFile,
+                     const std::string& roundId)
+{
+    const std::string sample = core::textFromFileBytes(sampleFile).text;
+    core::KeystrokeLog log;
+    for (std::size_t at = 0; at < 8; at += 2)
+        log.record(static_cast<std::int64_t>(at) * 400,
+                   {at, 0, sample.substr(at, 2), core::EditRoute::InputMethodCommit});
+    const core::Score score = core::scoreTyping(sample, sample.substr(0, 8));
+    seat.exec("INSERT INTO quarvel_hall.results (id, name, started_utc, finished_utc, minutes,"
+              " sample_digit, sample_sha256, typed_bytes, correct_bytes, wrong_bytes, score,"
+              " chars_typed, chars_correct, speed, accuracy, host, typed_every_10s, status,"
+              " round_id, keystroke_log) VALUES (gen_random_uuid(), $1, now() - interval"
+              " '1 minute', now(), 1, 0, $2, $3, $4, $5, $6, 4, 4, 4, 1, 'h', '', 'finished', $7,"
+              " $8::bytea)",
+              PgParams{name, core::sha256Hex(sampleFile), std::to_string(score.typed),
+                       std::to_string(score.correct), std::to_string(score.wrong),
+                       std::to_string(score.points()), roundId, byteaLiteral(log.bytes())});
+}
+
+/** The line of the CSV export that names `name`; empty when none does. */
+std::string csvLineOf(const std::string& csv, const std::string& name)
+{
+    std::size_t at = csv.find(name);
+    if (at == std::string::npos)
+        return {};
+    const std::size_t start = csv.rfind('\n', at) + 1;
+    return csv.substr(start, csv.find('\n', at) - start);
+}
+
+TEST(RoundCommandLine, ARoundsLinesAreCheckedOnTheRoundsTextAndTheOthersOnTheOrganisersFolder)
+{
+    if (boardProgramPath().empty())
+        GTEST_SKIP() << "quarvel-board is not given";
+    const std::string database = freshHallDatabase();
+    const auto pcs = hallPcs(database, {"C01"});
+    TempFolder work;
+    work.write("秋风.txt", kSample);
+    // The organiser's folder holds another sample: the round's text is the server's alone.
+    const std::string otherSample = "\xB4\xBA\xBB\xA8\xC7\xEF\xD4\xC2\xBA\xCE\xCA\xB1\xC1\xCB";
+    work.write("samples/春花.txt", otherSample);
+    const std::string hall = " --hall '" + cluster().admin(database) + "'";
+    const PsqlRun created = board("round create --title 秋季赛 --sample '" + work.path("秋风.txt") +
+                                  "' --minutes 10" + hall);
+    ASSERT_EQ(created.exitCode, 0) << created.output;
+    const std::string id = created.output.substr(0, created.output.find('\n'));
+    PgConnection organiser(cluster().admin(database));
+    const std::int64_t startsAt = hall::readRounds(organiser).at(0).startsAtMs;
+    auto seat = PgConnection(pcs[0]->settings.server,
+                             {{"user", "C01"}, {"passfile", pcs[0]->settings.passwordFile}});
+    hall::recordRoundStart(seat, id, startsAt + 100);
+    sendTypedResult(seat, "Roundtypist", kSample, id);
+    sendTypedResult(seat, "Freetypist", otherSample, "");
+
+    const std::string csv = work.path("ranking.csv");
+    const PsqlRun exported =
+        board("--export " + csv + " --samples '" + work.path("samples") + "'" + hall);
+    ASSERT_EQ(exported.exitCode, 0) << exported.output;
+    const std::string ranking = work.read("ranking.csv");
+    for (const char* name : {"Roundtypist", "Freetypist"}) {
+        const std::string line = csvLineOf(ranking, name);
+        EXPECT_NE(line.find("已核对"), std::string::npos) << line;
+        EXPECT_EQ(line.find("无法核对"), std::string::npos) << line;
+    }
+    // Without the samples folder, a round's line is checked on its text all the same.
+    ASSERT_EQ(board("--export " + csv + hall).exitCode, 0);
+    EXPECT_NE(csvLineOf(work.read("ranking.csv"), "Roundtypist").find("已核对"), std::string::npos)
+        << work.read("ranking.csv");
 }
 
 /** The text pdftotext reads from the PDF at `path`, its pages kept apart by form feeds. */
