@@ -113,7 +113,8 @@ bool isSeatName(const std::string& seat)
 
 std::optional<ContestSettings> readContestSettings(const std::string& folder)
 {
-    std::ifstream file(folder + kContestFileName, std::ios::binary);
+    // By its wide name on Windows: a narrow one is read in the ANSI code page, not UTF-8.
+    std::ifstream file(store::filePath(folder + kContestFileName), std::ios::binary);
     if (!file)
         return std::nullopt;
     std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());

@@ -30,7 +30,7 @@ rm -rf "$installed" "$menu_folder" # an earlier run's, results and all
 "$wine" "$installer" /S >"$out/install.log" 2>&1
 "$wineserver" -w
 for file in quarvel-typing.exe zvNote.txt Text/Text0.txt Text/Text9.txt licences/sqlite3.txt \
-  uninstall.exe; do
+  libpq.dll licences/openssl.txt licences/postgresql.txt uninstall.exe; do
   [ -f "$installed/$file" ] || fail "the installer left out $file"
 done
 shortcut="$menu_folder/Quarvel打字测试软件.lnk"
@@ -60,7 +60,8 @@ cp "$installed/Note.ini" "$out/Note.ini.before-uninstall"
 # the Wine server, which ends when its last program does.
 "$wine" "$installed/uninstall.exe" /S >"$out/uninstall.log" 2>&1
 "$wineserver" -w
-for file in quarvel-typing.exe zvNote.txt Text/Text0.txt licences/sqlite3.txt uninstall.exe; do
+for file in quarvel-typing.exe zvNote.txt Text/Text0.txt licences/sqlite3.txt libpq.dll \
+  licences/openssl.txt uninstall.exe; do
   [ ! -e "$installed/$file" ] || fail "the uninstaller left $file"
 done
 [ ! -e "$menu_folder" ] || fail "the uninstaller left the Start-menu folder"

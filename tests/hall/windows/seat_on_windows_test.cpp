@@ -105,7 +105,7 @@ struct SeatFolder
         write("Contest.ini", "[Contest]\r\nServer=" + server + "\r\nSeat=" + seat +
                                  "\r\nPasswordFile=Contest.pgpass\r\n");
         write("Contest.pgpass", "*:*:*:" + seat + ":" + password + "\n");
-        settings = *readContestSettings(folder);
+        settings = readContestSettings(folder).value(); // throws where Contest.ini is missing
     }
 
     void write(const std::string& file, const std::string& bytes) const

@@ -47,6 +47,10 @@ export QUARVEL_TEST_SERVER="host=127.0.0.1 port=$pg_port dbname=hall"
 # Wine's drive Z: is the machine's root.
 export QUARVEL_TEST_ROOT_CERT="Z:$work/root.crt"
 # The seats' folders: Wine's own temporary folder may not be there in a fresh prefix.
-mkdir "$work/pcs"
+mkdir "$work/pcs" "$work/locale"
 export QUARVEL_TEST_FOLDER="Z:$work/pcs"
-LC_ALL=zh_CN.UTF-8 "$@"
+# The locale of the test's own: a machine without zh_CN.UTF-8 generated would give Wine no
+# encoding for file names, and every folder named in Chinese would be "not found".
+localedef -i zh_CN -f UTF-8 "$work/locale/zh_CN.UTF-8" >"$work/localedef.log" 2>&1 ||
+  { cat "$work/localedef.log"; exit 1; }
+LOCPATH=$work/locale LC_ALL=zh_CN.UTF-8 "$@"
