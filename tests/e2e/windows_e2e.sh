@@ -75,12 +75,16 @@ drive() {
   [ "$(xclip -o -selection clipboard 2>/dev/null)" = BEFORE ] ||
     fail "$1: the sample box reached the clipboard"
 
-  # One Chinese character first, replaced: a program that takes in the keyboard map xdotool
-  # changes for each character a moment late (Wine) then misses none of the name.
+  # The name and the test's text: under Wine each key awaited in its box before the next, a
+  # character lost typed again (wine_session.sh); the Linux program has its keys bound before
+  # it starts, and takes them as they come.
   click 140 20                                         # Edit1
-  xdotool type --delay 80 '考'
   xdotool key ctrl+a
-  xdotool type --delay 80 '考生A01'
+  if [ "$1" = windows ]; then
+    type_awaited name "" '考生A01'
+  else
+    xdotool type --delay 80 '考生A01'
+  fi
   click 480 $((36 + 181 + 3 + 170 + 34))               # MaskEdit1
   xdotool key ctrl+a
   xdotool type --delay 60 1
@@ -89,10 +93,15 @@ drive() {
   sleep 0.3
   click 300 300                                        # RichEdit2, the test running
   xdotool key ctrl+v shift+Insert
-  sleep 0.3
-  xdotool type --delay 80 '练习打字的第一天'
-  xdotool key Return
-  xdotool type --delay 80 'da'
+  if [ "$1" = windows ]; then
+    # The pastes, taken before the first key, would stand before its character.
+    type_awaited typed "" $'练习打字的第一天\nda'
+  else
+    sleep 0.3
+    xdotool type --delay 80 '练习打字的第一天'
+    xdotool key Return
+    xdotool type --delay 80 'da'
+  fi
   # Esc (which drops a pinyin or wubi composition) neither asks nor ends the test, and the
   # locked minutes box takes no arrow key: the record keeps the minute the test ran.
   xdotool key Escape
@@ -115,14 +124,16 @@ kill -TERM "$app"
 wait "$app" || true
 app=""
 
-# Wine takes the map as xdotool changes it for each character (the throwaway character above
-# covers its first look), but reads keys bound beforehand as other characters: the map it
-# starts with is the server's own.
+# Wine takes the map as xdotool changes it for each character, but reads keys bound beforehand as
+# other characters: the map it starts with is the server's own.
 xmodmap "$work/keymap"
+box_watch=$1/../test-programs/box_watch.exe
+[ -f "$box_watch" ] || { echo "no $box_watch"; exit 1; }
 started=$(date +%s%N)
 "$wine" "$work/windows/quarvel-typing.exe" >"$out/windows.log" 2>&1 &
 app=$!
 find_main_window
+watch_boxes "$box_watch"
 echo "the Windows window appeared $(( ($(date +%s%N) - started) / 1000000 - 1000 )) ms after its start" \
   | tee "$out/windows-startup.txt"
 drive windows
