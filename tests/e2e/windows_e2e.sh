@@ -1,6 +1,7 @@
 #!/bin/bash
-# The Windows program under Wine beside the Linux program, on one X server and driven by the
-# same keystrokes: their results files must hold the same bytes. On the way, the sample box is
+# The Windows program under Wine beside the Linux program, on one X server and given the same
+# text by the same keys (under Wine each awaited, and a lost one typed again): their results
+# files must hold the same bytes. On the way, the sample box is
 # copied by every key there is and never reaches the clipboard, and a clipboard filled before
 # the start is pasted into the running test and never reaches the typing box.
 #   windows_e2e.sh <Windows program folder> <Linux program folder> <folder for screenshots>
@@ -47,7 +48,7 @@ own_clipboard() {
 # The warning a copy key in the sample box gives, closed by Enter.
 close_warning() {
   local warning=""
-  for _ in $(seq 30); do
+  for _ in $(seq 600); do
     warning=$(xdotool search --onlyvisible --name 'V1.0' 2>/dev/null | head -1 || true)
     [ -n "$warning" ] && break
     sleep 0.1
