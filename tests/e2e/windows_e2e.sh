@@ -56,7 +56,12 @@ close_warning() {
   [ -n "$warning" ] || { fail "$1: the key in the sample box gave no warning"; return; }
   import -window root "$out/$1-warning.png"
   xdotool windowfocus --sync "$warning" key Return || xdotool key Return
-  sleep 0.5
+  # The next key goes to the sample box only once the warning is gone.
+  for _ in $(seq 600); do
+    xdotool search --onlyvisible --name 'V1.0' >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  fail "$1: the warning stayed"
 }
 
 # drive LABEL: what each program gets, the same keys and clicks in the same order.

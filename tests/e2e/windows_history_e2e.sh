@@ -63,7 +63,8 @@ await_query() {
 start_xvfb
 start_program
 find_main_window
-start_test W01 1
+# Two minutes: on a busy machine Wine takes a second or more for each key awaited.
+start_test W01 2
 click 300 300
 first='da zi ce shi '
 type_awaited typed "" "$first"
@@ -121,7 +122,7 @@ await_query "SELECT name, typed_bytes, correct_bytes + wrong_bytes FROM tests" "
 # the test saved as it stands to be offered at the next start.
 start_program
 find_main_window
-start_test W02 1
+start_test W02 2
 click 300 300
 during='ce shi '
 type_awaited typed "" "$during"
