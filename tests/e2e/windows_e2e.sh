@@ -64,18 +64,26 @@ close_warning() {
   fail "$1: the warning stayed"
 }
 
+select_sample() {
+  xdotool mousemove --sync $((X + 5)) $((Y + menu + 45)) mousedown 1 \
+    mousemove --sync $((X + 600)) $((Y + menu + 200)) mouseup 1
+  sleep 0.3
+}
+
 # drive LABEL: what each program gets, the same keys and clicks in the same order.
 drive() {
   find_main_window
   # The sample box selected with the mouse, then every copy key: none reaches the clipboard.
+  # Selected anew before each key: a warning closed gives the focus back to the window, which
+  # a busy Wine passes on to the box only later.
   own_clipboard BEFORE
-  xdotool mousemove --sync $((X + 5)) $((Y + menu + 45)) mousedown 1 \
-    mousemove --sync $((X + 600)) $((Y + menu + 200)) mouseup 1
-  sleep 0.3
+  select_sample
   xdotool key ctrl+c
   close_warning "$1-copy"
+  select_sample
   xdotool key ctrl+x
   close_warning "$1-cut"
+  select_sample
   xdotool key ctrl+Insert shift+Delete                 # keys without a character: no warning
   sleep 0.5
   [ "$(xclip -o -selection clipboard 2>/dev/null)" = BEFORE ] ||
