@@ -1,6 +1,7 @@
 #!/bin/bash
-# The Windows program under Wine beside the Linux program, on one X server and driven by the
-# same keystrokes: their results files must hold the same bytes. On the way, the sample box is
+# The Windows program under Wine beside the Linux program, on one X server and given the same
+# text by the same keys (under Wine each awaited, and a lost one typed again): their results
+# files must hold the same bytes. On the way, the sample box is
 # copied by every key there is and never reaches the clipboard, and a clipboard filled before
 # the start is pasted into the running test and never reaches the typing box.
 #   windows_e2e.sh <Windows program folder> <Linux program folder> <folder for screenshots>
@@ -47,7 +48,7 @@ own_clipboard() {
 # The warning a copy key in the sample box gives, closed by Enter.
 close_warning() {
   local warning=""
-  for _ in $(seq 30); do
+  for _ in $(seq 600); do
     warning=$(xdotool search --onlyvisible --name 'V1.0' 2>/dev/null | head -1 || true)
     [ -n "$warning" ] && break
     sleep 0.1
@@ -55,32 +56,49 @@ close_warning() {
   [ -n "$warning" ] || { fail "$1: the key in the sample box gave no warning"; return; }
   import -window root "$out/$1-warning.png"
   xdotool windowfocus --sync "$warning" key Return || xdotool key Return
-  sleep 0.5
+  # The next key goes to the sample box only once the warning is gone.
+  for _ in $(seq 600); do
+    xdotool search --onlyvisible --name 'V1.0' >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  fail "$1: the warning stayed"
+}
+
+select_sample() {
+  xdotool mousemove --sync $((X + 5)) $((Y + menu + 45)) mousedown 1 \
+    mousemove --sync $((X + 600)) $((Y + menu + 200)) mouseup 1
+  sleep 0.3
 }
 
 # drive LABEL: what each program gets, the same keys and clicks in the same order.
 drive() {
   find_main_window
   # The sample box selected with the mouse, then every copy key: none reaches the clipboard.
+  # Selected anew before each key: a warning closed gives the focus back to the window, which
+  # a busy Wine passes on to the box only later.
   own_clipboard BEFORE
-  xdotool mousemove --sync $((X + 5)) $((Y + menu + 45)) mousedown 1 \
-    mousemove --sync $((X + 600)) $((Y + menu + 200)) mouseup 1
-  sleep 0.3
+  select_sample
   xdotool key ctrl+c
   close_warning "$1-copy"
+  select_sample
   xdotool key ctrl+x
   close_warning "$1-cut"
+  select_sample
   xdotool key ctrl+Insert shift+Delete                 # keys without a character: no warning
   sleep 0.5
   [ "$(xclip -o -selection clipboard 2>/dev/null)" = BEFORE ] ||
     fail "$1: the sample box reached the clipboard"
 
-  # One Chinese character first, replaced: a program that takes in the keyboard map xdotool
-  # changes for each character a moment late (Wine) then misses none of the name.
+  # The name and the test's text: under Wine each key awaited in its box before the next, a
+  # character lost typed again (wine_session.sh); the Linux program has its keys bound before
+  # it starts, and takes them as they come.
   click 140 20                                         # Edit1
-  xdotool type --delay 80 '考'
   xdotool key ctrl+a
-  xdotool type --delay 80 '考生A01'
+  if [ "$1" = windows ]; then
+    type_awaited name "" '考生A01'
+  else
+    xdotool type --delay 80 '考生A01'
+  fi
   click 480 $((36 + 181 + 3 + 170 + 34))               # MaskEdit1
   xdotool key ctrl+a
   xdotool type --delay 60 1
@@ -89,10 +107,15 @@ drive() {
   sleep 0.3
   click 300 300                                        # RichEdit2, the test running
   xdotool key ctrl+v shift+Insert
-  sleep 0.3
-  xdotool type --delay 80 '练习打字的第一天'
-  xdotool key Return
-  xdotool type --delay 80 'da'
+  if [ "$1" = windows ]; then
+    # The pastes, taken before the first key, would stand before its character.
+    type_awaited typed "" $'练习打字的第一天\nda'
+  else
+    sleep 0.3
+    xdotool type --delay 80 '练习打字的第一天'
+    xdotool key Return
+    xdotool type --delay 80 'da'
+  fi
   # Esc (which drops a pinyin or wubi composition) neither asks nor ends the test, and the
   # locked minutes box takes no arrow key: the record keeps the minute the test ran.
   xdotool key Escape
@@ -115,14 +138,16 @@ kill -TERM "$app"
 wait "$app" || true
 app=""
 
-# Wine takes the map as xdotool changes it for each character (the throwaway character above
-# covers its first look), but reads keys bound beforehand as other characters: the map it
-# starts with is the server's own.
+# Wine takes the map as xdotool changes it for each character, but reads keys bound beforehand as
+# other characters: the map it starts with is the server's own.
 xmodmap "$work/keymap"
+box_watch=$1/../test-programs/box_watch.exe
+[ -f "$box_watch" ] || { echo "no $box_watch"; exit 1; }
 started=$(date +%s%N)
 "$wine" "$work/windows/quarvel-typing.exe" >"$out/windows.log" 2>&1 &
 app=$!
 find_main_window
+watch_boxes "$box_watch"
 echo "the Windows window appeared $(( ($(date +%s%N) - started) / 1000000 - 1000 )) ms after its start" \
   | tee "$out/windows-startup.txt"
 drive windows

@@ -33,6 +33,7 @@ cp -r "$1" "$folder"
 rm -f "$folder/Note.ini" "$folder"/History.db*
 cp "$2" "$folder/"
 board=$3/quarvel-board
+box_watch=$(dirname "$2")/box_watch.exe # beside it
 scratch=$work/scratch
 mkdir -p "$scratch"
 
@@ -40,6 +41,7 @@ stop() { echo "FAILED: $1"; import -window root "$out/history-failed.png" 2>/dev
 start_program() {
   "$wine" "$folder/quarvel-typing.exe" >>"$out/program.log" 2>&1 &
   app=$!
+  watch_boxes "$box_watch"
 }
 # The history as the next start would find it, read from a copy so that the check changes nothing.
 query() {
@@ -61,10 +63,11 @@ await_query() {
 start_xvfb
 start_program
 find_main_window
-start_test W01 1
+# Two minutes: on a busy machine Wine takes a second or more for each key awaited.
+start_test W01 2
 click 300 300
 first='da zi ce shi '
-xdotool type --delay 80 "$first"
+type_awaited typed "" "$first"
 await_query "SELECT typed_bytes, hex(typed) FROM running_tests" \
   "${#first} $(printf '%s' "$first" | xxd -p | tr -d '\n' | tr a-f A-F)" "the running test's save"
 import -window root "$out/history-before-kill.png"
@@ -102,8 +105,9 @@ import -window root "$out/history-resumed.png"
 # keyboard's again.
 injected='lian xi '
 "$wine" "$folder/injected_keys.exe" "$injected" || stop "the injected keys could not be sent"
+await_box typed "$first$injected"
 last='kao sheng '
-xdotool type --delay 80 "$last"
+type_awaited typed "$first$injected" "$last"
 await_finish resumed
 "$wineserver" -k
 wait "$app" 2>/dev/null || true
@@ -118,10 +122,10 @@ await_query "SELECT name, typed_bytes, correct_bytes + wrong_bytes FROM tests" "
 # the test saved as it stands to be offered at the next start.
 start_program
 find_main_window
-start_test W02 1
+start_test W02 2
 click 300 300
 during='ce shi '
-xdotool type --delay 80 "$during"
+type_awaited typed "" "$during"
 await_query "SELECT name, typed_bytes FROM running_tests" "W02 ${#during}" "the second test's save"
 "$wine" wineboot --end-session >>"$out/program.log" 2>&1 || true
 for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done

@@ -3,7 +3,7 @@
 # Wine prefix of the test's own; the program started through its Start-menu shortcut, a test
 # typed and its record stored beside the program; the uninstaller, silent too, removing the
 # program and its shortcuts and leaving the results.
-#   installer_test.sh <installer.exe> <folder for the prefix and the screenshots>
+#   installer_test.sh <installer.exe> <folder for the prefix and the screenshots> <box_watch.exe>
 set -euo pipefail
 
 installer=$1
@@ -44,9 +44,10 @@ start_xvfb
 out_program="$out/program.log"
 "$wine" start /unix "$shortcut" >"$out_program" 2>&1
 find_main_window
+watch_boxes "$3"
 start_test A01 1
 click 300 300                                          # RichEdit2, the test running
-xdotool type --delay 80 'abc'
+type_awaited typed "" abc
 import -window root "$out/installed-during-test.png"
 await_finish installed
 # The sample begins in Chinese: each of the three bytes typed is wrong.
