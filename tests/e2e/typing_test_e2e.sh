@@ -87,7 +87,13 @@ xdotool mousemove --sync $((X + 5)) $((Y + menu + 45)) mousedown 1 \
   mousemove --sync $((X + 300)) $((Y + menu + 300)) click 2
 sleep 0.3
 alive "selection dragged from the sample"
-sleep 1.2                                              # the program has emptied both selections
+# The running test's next second empties both selections.
+for _ in $(seq 100); do
+  [ -z "$(xclip -o -selection clipboard 2>/dev/null)$(xclip -o -selection primary 2>/dev/null)" ] && break
+  sleep 0.1
+done
+[ -z "$(xclip -o -selection clipboard 2>/dev/null)$(xclip -o -selection primary 2>/dev/null)" ] ||
+  { echo "the program did not empty the selections during the test"; exit 1; }
 paste_everywhere "emptied clipboard, during the test"
 click 300 300
 
