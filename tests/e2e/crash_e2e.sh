@@ -184,6 +184,7 @@ for kill in $(seq "$kills"); do
   click 300 300
   xdotool key ctrl+End   # the end of the whole text, however many lines it wraps to
   [ "$kill" -eq 1 ] && import -window root "$out/crash-resumed.png"
+  if [ $((kill % 10)) -eq 0 ]; then echo "$(date -u +%T) $kill kills"; fi
 done
 echo "$kills kills ($aimed aimed at a save): the store whole and the test resumed each time"
 

@@ -51,6 +51,16 @@ box_shown() {
   return 1
 }
 
+# window_of PID: waits until the copy PID shows its main window, which it does as it decides
+# whether to offer a test left running; fails when it never does.
+window_of() {
+  for _ in $(seq 300); do
+    xdotool search --all --onlyvisible --pid "$1" --name 'Quarvel' >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # quit_from_menu: 测试 → 退出测试, as a typist closes the window without a window manager's help.
 quit_from_menu() {
   click 14 $((-menu / 2))
@@ -78,7 +88,8 @@ box_shown 10 || fail "the quit test is not offered at the next start"
 import -window root "$out/offered.png"
 start_copy
 second=$app
-sleep 3
+window_of "$second" || fail "the second copy never showed its window"
+sleep 1 # an offer would come with the window
 offers=$(xdotool search --onlyvisible --name 'V1.0' 2>/dev/null | wc -l || true)
 [ "$offers" -le 1 ] || fail "a second copy offers the test the first copy holds ($offers boxes)"
 import -window root "$out/second-copy.png"
@@ -94,7 +105,7 @@ find_main_window
 start_test 'Q2' 1
 runner=$app
 start_copy
-sleep 4
+window_of "$app" || fail "the second copy never showed its window"
 if box_shown 1; then
   import -window root "$out/live-test-offered.png"
   fail "a second copy offers the live test of the first"

@@ -254,8 +254,9 @@ done
 [ "$(typing_box A02)" = 'ni hao' ] || fail "A02's typing box holds '$(typing_box A02)'"
 import -window root "$out/round-typed.png"
 
-# 4. Extended by three minutes while it runs: the remaining time of both windows goes up. Long
-# enough for what follows on a busy machine; the round is ended early after it all the same.
+# 4. Extended by ten minutes while it runs: the remaining time of both windows goes up. Long
+# enough for what follows on a busy machine (at load 33 it outlasted three minutes); the round
+# is ended early after it all the same.
 # The counter is read at a time within each window's walk: the time between the first reading
 # and the last is what the countdown may have lost meanwhile.
 read_at=$(date +%s)
@@ -263,7 +264,7 @@ read_window A01
 read_window A02
 before_a01=$(counter A01 倒计时间:)
 before_a02=$(counter A02 倒计时间:)
-"$board" round extend "$round" --minutes 3 --hall "$organiser" >"$out/round-extend.log" 2>&1 ||
+"$board" round extend "$round" --minutes 10 --hall "$organiser" >"$out/round-extend.log" 2>&1 ||
   fail "round extend failed: $(cat "$out/round-extend.log")"
 for _ in $(seq 20); do
   read_window A01
@@ -276,7 +277,7 @@ after_a02=$(counter A02 倒计时间:)
 lost=$(($(date +%s) - read_at + 1))
 for pair in "A01 $before_a01 $after_a01" "A02 $before_a02 $after_a02"; do
   read -r seat before after <<<"$pair"
-  [ "$after" -gt "$before" ] && [ "$after" -ge $((before + 180 - lost)) ] ||
+  [ "$after" -gt "$before" ] && [ "$after" -ge $((before + 600 - lost)) ] ||
     fail "$seat's remaining time went from $before to $after within $lost s of the extension"
 done
 import -window root "$out/round-extended.png"
@@ -367,17 +368,17 @@ for seat in A01 A02; do
 done
 sleep 1
 
-# At home: each rostered folder's Note.ini holds its test under the roster's name, for the four
-# minutes it came to; its history the round, how late its test began, and that the round ended
-# it early.
+# At home: each rostered folder's Note.ini holds its test under the roster's name, for the
+# round's eleven minutes; its history the round, how late its test began, and that the round
+# ended it early.
 expect_note() {
   local expected
   expected=$(printf '[成绩记录]\r\n%s\r\n' "$2" | iconv -f UTF-8 -t GBK | od -An -tx1)
   [ "$(od -An -tx1 "$work/$1/Note.ini" 2>/dev/null)" = "$expected" ] ||
     fail "$1's Note.ini reads '$(iconv -f GBK -t UTF-8 "$work/$1/Note.ini" 2>&1 | tr '\r\n' '  ')', not '$2'"
 }
-expect_note A01 '张三=14;14;0;4'
-expect_note A02 '李四=6;6;0;4'
+expect_note A01 '张三=14;14;0;11'
+expect_note A02 '李四=6;6;0;11'
 [ -e "$work/A03/Note.ini" ] && fail "the seat off the roster has a result"
 home_row() {
   sqlite3 "$work/$1/History.db" "SELECT name || '|' || typed_bytes || '|' || round_id || '|' ||

@@ -73,8 +73,10 @@ own_selection clipboard OWNED
 own_selection primary PRIMARY
 paste_everywhere "owned clipboard, before a test"
 
-# The name, in Chinese and ASCII: an input method would commit it the same way.
-start_test '考生A01' 1
+# The name, in Chinese and ASCII: an input method would commit it the same way. A test of five
+# minutes, which the clock skips once the keys are in: at load 35 the pastes below outlasted a
+# test of one.
+start_test '考生A01' 5
 
 # During the test no route brings text in: a clipboard filled before the start, the primary
 # selection of another client, and a selection dragged in the sample box and middle-clicked
@@ -87,7 +89,13 @@ xdotool mousemove --sync $((X + 5)) $((Y + menu + 45)) mousedown 1 \
   mousemove --sync $((X + 300)) $((Y + menu + 300)) click 2
 sleep 0.3
 alive "selection dragged from the sample"
-sleep 1.2                                              # the program has emptied both selections
+# The running test's next second empties both selections.
+for _ in $(seq 100); do
+  [ -z "$(xclip -o -selection clipboard 2>/dev/null)$(xclip -o -selection primary 2>/dev/null)" ] && break
+  sleep 0.1
+done
+[ -z "$(xclip -o -selection clipboard 2>/dev/null)$(xclip -o -selection primary 2>/dev/null)" ] ||
+  { echo "the program did not empty the selections during the test"; exit 1; }
 paste_everywhere "emptied clipboard, during the test"
 click 300 300
 
@@ -100,15 +108,15 @@ import -window root "$out/during-test.png"
 
 # The finish at the next second once every key is taken; its message box appears on top.
 await_typed "$folder" 20
-end_test_now "$folder"
+end_test_now "$folder" 5
 await_finish typing
 
 # 练习打字的第一天 (16 bytes) and CR LF match the sample, "da" does not: 20 typed, 2 wrong.
-expect_results "$folder/Note.ini" $'[成绩记录]\r\n考生A01=10;18;2;1\r\n'
+expect_results "$folder/Note.ini" $'[成绩记录]\r\n考生A01=10;18;2;5\r\n'
 # The history holds the same test, read by SQLite's own shell: eight characters of ten right.
 row=$(sqlite3 "$folder/History.db" \
   "SELECT name||'='||score||';'||correct_bytes||';'||wrong_bytes||';'||minutes||' '||chars_typed||' '||chars_correct||' '||sample_digit FROM tests")
-[ "$row" = "考生A01=10;18;2;1 10 8 0" ] || { echo "the history holds: $row"; exit 1; }
+[ "$row" = "考生A01=10;18;2;5 10 8 0" ] || { echo "the history holds: $row"; exit 1; }
 
 # A desktop logout (SIGTERM) ends the program cleanly, through its event loop.
 kill -TERM "$app"

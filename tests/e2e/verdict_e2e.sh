@@ -49,23 +49,30 @@ words_of() { # words_of COUNT SEED: a line of COUNT characters or a little more
   printf '%s' "$line"
 }
 
+# Each step's time in the log: a run that ran out of time shows where it was.
+step() { echo "$(date -u +%T) $1"; }
+
 start_program
 find_main_window
 
 # 1. A machine: xdotool at an even 100 ms, 420 characters (more than the 300 intervals the board
-# measures over) in 42 s of the minute. At 25 ms a machine loaded by the tests running beside
-# this one delayed the keys by as much as the interval, and they were no longer even.
-start_test 'JQ01' 1
+# measures over) in 42 s. At 25 ms a machine loaded by the tests running beside this one delayed
+# the keys by as much as the interval, and they were no longer even. Its test and the person's
+# are of five minutes, which the clock skips once the keys are in: at load 60 the person's 45 s
+# of keys took 71 s, past a test of one.
+step "xdotool's even keys"
+start_test 'JQ01' 5
 click 300 300
 machine_keys=$(words_of 420 1)
 xdotool type --delay 100 "$machine_keys"
+step 'typed'
 await_typed "$program" "${#machine_keys}"
-end_test_now "$program"
+end_test_now "$program" 5
 await_finish machine
 
 # 2. A person: the intervals of a log-normal distribution (median 110 ms, CV about 0.5) from a
 # fixed seed, each key and each pause in one xdotool command line so that no process start
-# stands between two keys. About 45 s of typing, within the minute.
+# stands between two keys. About 45 s of typing.
 human=$(words_of 360 2)
 human_keys=$(
   python3 - "$human" <<'EOF'
@@ -80,16 +87,19 @@ for c, p in zip(line, pauses):
     print("key", "space" if c == " " else c, "sleep", f"{p:.3f}", end=" ")
 EOF
 )
-start_test 'RL02' 1
+step "a person's keys"
+start_test 'RL02' 5
 click 300 300
 # shellcheck disable=SC2086 # the words of the command line are the commands
 xdotool $human_keys
+step 'typed'
 await_typed "$program" "${#human}"
-end_test_now "$program"
+end_test_now "$program" 5
 await_finish person
 
 # 4. A test killed mid-way and its running text lengthened with sqlite3 while the program is
 # down with the sample's own text, every byte claimed as right; then resumed and finished.
+step 'a test edited while the program was down'
 start_test 'XG04' 1
 click 300 300
 typed=$(words_of 60 4)

@@ -31,14 +31,17 @@ end_test_now() {
 
 # await_typed FOLDER BYTES: until the running test's save in FOLDER's history (written each
 # second) holds BYTES typed: every key sent has been taken before the clocks move on.
+# Sixty seconds by the clock, not by tries: on a busy machine each query takes a while itself.
 await_typed() {
-  local typed=""
-  for _ in $(seq 600); do
+  local typed="" until=$(($(date +%s) + 60))
+  while :; do
     typed=$(sqlite3 "$1/History.db" "SELECT typed_bytes FROM running_tests" 2>/dev/null || true)
     [ "$typed" = "$2" ] && return 0
+    [ "$(date +%s)" -lt "$until" ] || break
     sleep 0.1
   done
-  fail "the running test's save holds '$typed' bytes typed, not $2"
+  fail "the running test's save holds '$typed' bytes typed, not $2: '$(sqlite3 "$1/History.db" \
+    "SELECT typed FROM running_tests" 2>/dev/null | iconv -f GBK -t UTF-8 2>/dev/null | head -c 2000)'"
 }
 
 # contest_pc FOLDER: a copy of $program at FOLDER, a contest PC whose server never answers: its
@@ -71,6 +74,9 @@ start_xvfb() {
   for _ in $(seq 300); do [ -s "$out/display" ] && break; sleep 0.1; done
   [ -s "$out/display" ] || { echo "Xvfb did not start"; cat "$out/xvfb.log"; exit 1; }
   export DISPLAY=":$(head -1 "$out/display")"
+  # No key repeats: a busy machine can hold xdotool back between a key's press and its release
+  # for longer than the server waits before it repeats the key.
+  xset r off
   xprop -root -spy >/dev/null 2>&1 &
   xkeeper=$!
 }

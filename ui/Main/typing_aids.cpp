@@ -11,7 +11,9 @@
 namespace quarvel::ui {
 namespace {
 
-constexpr int kAnswerMs = 500; // a local bus answers in a few milliseconds
+// A local bus answers in a few milliseconds, but a busy PC's fcitx5 took more than half a second:
+// a warning missed for want of patience tells the supervisor that nothing is on.
+constexpr int kAnswerMs = 3000;
 
 const QString kFcitx5 = QStringLiteral("org.fcitx.Fcitx5");
 
