@@ -700,7 +700,7 @@ TEST(RoundCommandLine, ARoundsLinesAreCheckedOnTheRoundsTextAndTheOthersOnTheOrg
     const std::int64_t startsAt = hall::readRounds(organiser).at(0).startsAtMs;
     auto seat = PgConnection(pcs[0]->settings.server,
                              {{"user", "C01"}, {"passfile", pcs[0]->settings.passwordFile}});
-    hall::recordRoundStart(seat, id, startsAt + 100);
+    hall::recordRoundStart(seat, id, startsAt + 100, "");
     sendTypedResult(seat, "Roundtypist", kSample, id);
     sendTypedResult(seat, "Freetypist", otherSample, "");
 
