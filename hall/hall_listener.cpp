@@ -7,10 +7,6 @@
 #include "live_records.h"
 #include "pg_connection.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -124,27 +120,20 @@ HallUpdate readHallOnce(const std::string& conninfo)
 HallListener::HallListener(std::string conninfo, Delivery deliver)
     : m_conninfo(std::move(conninfo)), m_deliver(std::move(deliver))
 {
-    int fds[2];
-    if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0)
-        throw HallError("不能建立比赛大厅的等待管道");
-    m_stopRead.reset(fds[0]);
-    m_stopWrite.reset(fds[1]);
     m_thread = std::thread([this] { run(); });
 }
 
 HallListener::~HallListener()
 {
     m_stopping = true;
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(m_stopWrite.get(), &byte, 1);
+    m_stop.give();
     m_thread.join();
 }
 
 bool HallListener::rest(int milliseconds)
 {
-    pollfd stop{m_stopRead.get(), POLLIN, 0};
     if (!m_stopping)
-        ::poll(&stop, 1, milliseconds);
+        m_stop.wait(-1, milliseconds);
     return !m_stopping;
 }
 
@@ -158,7 +147,7 @@ void HallListener::run()
         try {
             // Behind a whole hall's logins after a restart: waited for, not given up on.
             PgConnection connection(m_conninfo, {{"application_name", "quarvel-board"}},
-                                    {{"connect_timeout", "20"}}, "组织者", m_stopRead.get());
+                                    {{"connect_timeout", "20"}}, "组织者", &m_stop);
             requireHallSchema(connection);
             connection.exec("LISTEN quarvel_hall");
             for (bool announced = true; !m_stopping;) {
@@ -193,14 +182,13 @@ void HallListener::run()
                         break;
                     const auto wakeAt = announced ? readAt + kLeastBetweenReads : quietReadAt;
                     const auto left = std::chrono::ceil<std::chrono::milliseconds>(wakeAt - now);
-                    pollfd fds[2] = {{libpq().PQsocket(connection.handle()), POLLIN, 0},
-                                     {m_stopRead.get(), POLLIN, 0}};
-                    if (::poll(fds, 2,
-                               static_cast<int>(std::clamp<long long>(left.count(), 1, 60'000))) <
-                        0)
-                        break;
-                    if (fds[1].revents != 0)
-                        break; // the stop: nothing is read from it, so that it stays raised
+                    const SocketWake::Waited waited = m_stop.wait(
+                        libpq().PQsocket(connection.handle()),
+                        static_cast<int>(std::clamp<long long>(left.count(), 1, 60'000)));
+                    if (waited.woken)
+                        break; // the stop, which stays given for every wait after it
+                    if (!waited.socketReady)
+                        continue; // the time is up, or the wait was cut short: the clock says
                     if (libpq().PQconsumeInput(connection.handle()) == 0)
                         throw HallError(
                             connectionFailure(libpq().PQerrorMessage(connection.handle())));

@@ -2,8 +2,7 @@
 #pragma once
 
 #include "hall_rows.h"
-
-#include "core/file_descriptor.h"
+#include "socket_wait.h"
 
 #include <atomic>
 #include <functional>
@@ -52,9 +51,8 @@ private:
     std::string m_conninfo;
     Delivery m_deliver;
     std::atomic<bool> m_stopping{false};
-    /** Written once, by the stop: the thread sleeps on it beside the server's socket. */
-    core::FileDescriptor m_stopRead;
-    core::FileDescriptor m_stopWrite;
+    /** Given once, by the stop: the thread sleeps on it beside the server's socket. */
+    SocketWake m_stop{SocketWake::Holds::forGood};
     std::atomic<long> m_reads{0};
     std::thread m_thread;
 };

@@ -3,8 +3,7 @@
 
 #include "hall_error.h"
 #include "libpq_path.h"
-
-#include <poll.h>
+#include "socket_wait.h"
 
 #include <algorithm>
 #include <chrono>
@@ -39,7 +38,7 @@ int connectTimeoutMs(PGconn* conn)
 } // namespace
 
 PgConnection::PgConnection(const std::string& conninfo, const Keywords& overrides,
-                           const Keywords& defaults, const std::string& who, int stop)
+                           const Keywords& defaults, const std::string& who, const SocketWake* stop)
     : m_stop(stop)
 {
     // Later keywords win: the defaults, then the string, then what must hold whatever it says.
@@ -68,7 +67,7 @@ PgConnection::PgConnection(const std::string& conninfo, const Keywords& override
     }
     keywords.push_back(nullptr);
     values.push_back(nullptr);
-    if (m_stop >= 0) {
+    if (m_stop != nullptr) {
         connectStoppably(keywords.data(), values.data(), who);
         return;
     }
@@ -111,18 +110,17 @@ void PgConnection::connectStoppably(const char* const* keywords, const char* con
                 std::max<long long>(0, std::chrono::ceil<std::chrono::milliseconds>(
                                            deadline - std::chrono::steady_clock::now())
                                            .count()));
-        pollfd fds[2] = {{pq.PQsocket(m_conn),
-                          static_cast<short>(polling == PGRES_POLLING_READING ? POLLIN : POLLOUT),
-                          0},
-                         {m_stop, POLLIN, 0}};
-        const int ready = ::poll(fds, 2, wait);
-        if (ready == 0)
-            throw fail("timeout expired");
-        if (ready > 0 && fds[1].revents != 0) {
+        const SocketWake::Waited waited = m_stop->wait(
+            pq.PQsocket(m_conn), wait,
+            polling == PGRES_POLLING_READING ? SocketNeed::readable : SocketNeed::writable);
+        if (waited.woken) {
             pq.PQfinish(m_conn);
             m_conn = nullptr;
             throw stopped();
         }
+        // A wait that failed is libpq's to report, at its next step.
+        if (!waited.socketReady && wait >= 0 && std::chrono::steady_clock::now() >= deadline)
+            throw fail("timeout expired");
         polling = pq.PQconnectPoll(m_conn);
     }
     libpq().PQsetNoticeProcessor(
@@ -154,14 +152,14 @@ PgResult PgConnection::checked(PGresult* raw)
 
 PgResult PgConnection::exec(const std::string& sql)
 {
-    if (m_answerTimeoutMs > 0 || m_stop >= 0)
+    if (m_answerTimeoutMs > 0 || m_stop != nullptr)
         return checked(answered(sql, {}, ResultForm::text));
     return checked(libpq().PQexec(m_conn, sql.c_str()));
 }
 
 PgResult PgConnection::exec(const std::string& sql, const PgParams& params, ResultForm form)
 {
-    if (m_answerTimeoutMs > 0 || m_stop >= 0)
+    if (m_answerTimeoutMs > 0 || m_stop != nullptr)
         return checked(answered(sql, params, form));
     std::vector<const char*> values;
     values.reserve(params.size());
@@ -189,15 +187,20 @@ PGresult* PgConnection::answered(const std::string& sql, const PgParams& params,
     const auto wait = [&](bool orWritable) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
-        const auto events = static_cast<short>(orWritable ? POLLIN | POLLOUT : POLLIN);
-        pollfd fds[2] = {{pq.PQsocket(m_conn), events, 0}, {m_stop, POLLIN, 0}};
+        const SocketNeed need = orWritable ? SocketNeed::readableOrWritable : SocketNeed::readable;
         // Without an answer timeout (a stop only), as long as the server takes.
         const int timeout =
             m_answerTimeoutMs > 0 ? static_cast<int>(std::max<long long>(0, left.count())) : -1;
-        const int ready = timeout == 0 ? 0 : ::poll(fds, m_stop >= 0 ? 2 : 1, timeout);
-        if (ready > 0 && fds[1].revents != 0)
+        SocketWake::Waited waited;
+        if (timeout != 0 && m_stop != nullptr)
+            waited = m_stop->wait(pq.PQsocket(m_conn), timeout, need);
+        else if (timeout != 0)
+            waited.socketReady = waitForSocket(pq.PQsocket(m_conn), orWritable, timeout) > 0;
+        if (waited.woken)
             throw stopped();
-        if (ready == 0)
+        // A wait cut short (a signal) is tried again, up to the answer's time.
+        if (!waited.socketReady && m_answerTimeoutMs > 0 &&
+            (timeout == 0 || std::chrono::steady_clock::now() >= deadline))
             throw HallError("比赛服务器没有回应 (" + std::to_string(m_answerTimeoutMs / 1000) +
                                 " 秒内没有回答)",
                             HallError::Kind::Unanswered);

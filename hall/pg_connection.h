@@ -10,6 +10,8 @@
 
 namespace quarvel::hall {
 
+class SocketWake;
+
 /** The result of one statement, freed with it. */
 class PgResult
 {
@@ -68,14 +70,14 @@ public:
      * it, and it over `defaults`. Throws connectionError()'s HallError; `who` names the
      * login in its message ("本座位", "组织者").
      *
-     * With `stop`, a descriptor that becomes readable when the connection's owner goes, the
-     * connection and each statement wait on it beside the server's socket and give up at
-     * once (HallError) when it is raised: a thread that must be joined never waits for a
-     * server that does not answer.
+     * With `stop`, a wake given for good when the connection's owner goes (it outlives the
+     * connection), the connection and each statement wait on it beside the server's socket
+     * and give up at once (HallError) when it is given: a thread that must be joined never
+     * waits for a server that does not answer.
      */
     explicit PgConnection(const std::string& conninfo, const Keywords& overrides = {},
                           const Keywords& defaults = {}, const std::string& who = "本座位",
-                          int stop = -1);
+                          const SocketWake* stop = nullptr);
     ~PgConnection();
     PgConnection(const PgConnection&) = delete;
     PgConnection& operator=(const PgConnection&) = delete;
@@ -110,7 +112,7 @@ private:
                           const std::string& who);
 
     PGconn* m_conn = nullptr;
-    int m_stop = -1;
+    const SocketWake* m_stop = nullptr;
     int m_answerTimeoutMs = 0;
     std::string m_lastState;
 };

@@ -6,9 +6,6 @@
 #include "hall/hall_schema.h"
 #include "hall/pg_connection.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <utility>
 
 namespace quarvel::board {
@@ -19,14 +16,7 @@ constexpr int kAnswerTimeoutMs = 15000;
 
 } // namespace
 
-HallRoundService::HallRoundService(std::string conninfo) : m_conninfo(std::move(conninfo))
-{
-    int fds[2];
-    if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0)
-        throw hall::HallError("不能建立比赛轮次的等待管道");
-    m_stopRead.reset(fds[0]);
-    m_stopWrite.reset(fds[1]);
-}
+HallRoundService::HallRoundService(std::string conninfo) : m_conninfo(std::move(conninfo)) {}
 
 HallRoundService::~HallRoundService() = default;
 
@@ -41,7 +31,7 @@ hall::PgConnection& HallRoundService::connection()
     }
     auto connection = std::make_unique<hall::PgConnection>(
         m_conninfo, hall::PgConnection::Keywords{{"application_name", "quarvel-board"}},
-        hall::PgConnection::Keywords{{"connect_timeout", "20"}}, "组织者", m_stopRead.get());
+        hall::PgConnection::Keywords{{"connect_timeout", "20"}}, "组织者", &m_stop);
     connection->setAnswerTimeout(kAnswerTimeoutMs);
     {
         const std::lock_guard lock(m_mutex);
@@ -69,9 +59,8 @@ void HallRoundService::stop()
 {
     const std::lock_guard lock(m_mutex);
     m_stopped = true;
-    // Raised for good: the connect or the statement in progress gives up, and any after it.
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(m_stopWrite.get(), &byte, 1);
+    // Given for good: the connect or the statement in progress gives up, and any after it.
+    m_stop.give();
 }
 
 std::string HallRoundService::createRound(hall::RoundPlan plan, const std::string& rosterCsv)

@@ -3,7 +3,7 @@
 
 #include "round_service.h"
 
-#include "core/file_descriptor.h"
+#include "hall/socket_wait.h"
 
 #include <memory>
 #include <mutex>
@@ -43,8 +43,7 @@ private:
     template <class Call> auto onConnection(Call call);
 
     std::string m_conninfo;
-    core::FileDescriptor m_stopRead; ///< readable once stopped
-    core::FileDescriptor m_stopWrite;
+    hall::SocketWake m_stop{hall::SocketWake::Holds::forGood}; ///< given once stopped
     /** Guards the connection's coming and going against stop() from the window's thread. */
     std::mutex m_mutex;
     bool m_stopped = false;

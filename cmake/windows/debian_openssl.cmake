@@ -24,7 +24,7 @@ ExternalProject_Add(openssl_from_debian
   DOWNLOAD_COMMAND ""
   CONFIGURE_COMMAND
     ${step} "OpenSSL's Configure" ${QUARVEL_OPENSSL_PREFIX}/configure.log
-    ${CMAKE_COMMAND} -E env CC=${CMAKE_C_COMPILER} AR=${CMAKE_AR} RANLIB=${CMAKE_RANLIB}
+    ${CMAKE_COMMAND} -E env "CC=${QUARVEL_LIBRARY_CC}" AR=${CMAKE_AR} RANLIB=${CMAKE_RANLIB}
                             RC=${CMAKE_RC_COMPILER}
     ${QUARVEL_HOST_PERL} ${openssl_source}/Configure mingw64 no-shared no-tests no-module
                          no-engine no-dso --prefix=<INSTALL_DIR> --libdir=lib

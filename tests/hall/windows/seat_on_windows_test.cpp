@@ -6,6 +6,7 @@
 #include "core/utc_time.h"
 #include "hall/contest_settings.h"
 #include "hall/hall_error.h"
+#include "hall/hall_listener.h"
 #include "hall/hall_schema.h"
 #include "hall/hall_sender.h"
 #include "hall/libpq.h"
@@ -28,8 +29,10 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace quarvel::hall {
 namespace {
@@ -77,8 +80,13 @@ struct SeatFolder
     std::string folder;
     ContestSettings settings;
 
-    /** Made in the test's own folder (on the machine's disk: Wine's drive Z:). */
-    SeatFolder(const std::string& seat, const std::string& password, const std::string& name)
+    /**
+     * Made in the test's own folder (on the machine's disk: Wine's drive Z:). Contest.ini asks
+     * for TLS with the server's certificate checked against the test's, or with `sslmode`
+     * what it names.
+     */
+    SeatFolder(const std::string& seat, const std::string& password, const std::string& name,
+               const std::string& sslmode = "verify-ca")
     {
         folder = given("QUARVEL_TEST_FOLDER") + "/" + name + "/";
         // Windows' own call: the C++ library under mingw, under Wine, finds no folder to make
@@ -90,8 +98,10 @@ struct SeatFolder
                                       std::istreambuf_iterator<char>()));
         // The certificate's path with Windows' backslashes, each an escape in a quoted value.
         const std::string server =
-            given("QUARVEL_TEST_SERVER") +
-            " sslmode=verify-ca sslrootcert=" + conninfoValue(backslashed(folder + "root.crt"));
+            given("QUARVEL_TEST_SERVER") + " sslmode=" + sslmode +
+            (sslmode == "verify-ca"
+                 ? " sslrootcert=" + conninfoValue(backslashed(folder + "root.crt"))
+                 : std::string());
         write("Contest.ini", "[Contest]\r\nServer=" + server + "\r\nSeat=" + seat +
                                  "\r\nPasswordFile=Contest.pgpass\r\n");
         write("Contest.pgpass", "*:*:*:" + seat + ":" + password + "\n");
@@ -139,12 +149,23 @@ TEST_F(SeatOnWindows, LogsInOverTlsBySramFromAFolderNamedInChinese)
     EXPECT_EQ(stored.text(0, 0), "t");
 }
 
-TEST_F(SeatOnWindows, SendsAFinishedTestThatTheOrganiserReads)
+/** Waits (a minute at most) until `done` holds; false when it never did. */
+template <typename Done> bool eventually(Done done)
 {
-    const std::string password = makeSeat(*s_organiser, "W02");
-    const SeatFolder pc("W02", password, "成绩 文件夹 二号");
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(50ms);
+    }
+    return true;
+}
+
+/** A test of `name` finished now, stored in the PC's History.db, sent by its sender; its id. */
+std::string sendFinishedTest(const SeatFolder& pc, const std::string& name)
+{
     const std::string history = pc.folder + "History.db";
-    core::FinishedTest finished = testing::sampleTest(core::randomUuid(), "张三");
+    core::FinishedTest finished = testing::sampleTest(core::randomUuid(), name);
     finished.finishedUtc = core::isoUtc(core::SystemUtcClock().unixMilliseconds());
     finished.startedUtc = finished.finishedUtc;
     store::HistoryStore(history).append(finished);
@@ -155,23 +176,95 @@ TEST_F(SeatOnWindows, SendsAFinishedTestThatTheOrganiserReads)
             std::lock_guard lock(mutex);
             last = status;
         });
-        const auto deadline = std::chrono::steady_clock::now() + 60s;
-        for (;;) {
-            {
-                std::lock_guard lock(mutex);
-                if ((last.connected && last.waiting == 0) || !last.problem.empty())
-                    break;
-            }
-            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the sender never reported";
-            std::this_thread::sleep_for(50ms);
-        }
+        EXPECT_TRUE(eventually([&] {
+            std::lock_guard lock(mutex);
+            return (last.connected && last.waiting == 0) || !last.problem.empty();
+        })) << "the sender never reported";
     }
     EXPECT_EQ(last.problem, "");
     EXPECT_EQ(last.waiting, 0);
+    return finished.id;
+}
+
+TEST_F(SeatOnWindows, SendsAFinishedTestThatTheOrganiserReads)
+{
+    const std::string password = makeSeat(*s_organiser, "W02");
+    const SeatFolder pc("W02", password, "成绩 文件夹 二号");
+    const std::string id = sendFinishedTest(pc, "张三");
     PgResult arrived = s_organiser->exec(
         "SELECT count(*) FROM quarvel_hall.results WHERE seat = 'W02' AND id = $1::uuid",
-        PgParams{finished.id});
+        PgParams{id});
     EXPECT_EQ(arrived.text(0, 0), "1");
+}
+
+TEST_F(SeatOnWindows, LogsInWhereContestIniAsksForTlsWithoutACertificate)
+{
+    const std::string password = makeSeat(*s_organiser, "W05");
+    const SeatFolder pc("W05", password, "成绩 文件夹 五号", "require");
+    const std::unique_ptr<PgConnection> seat = connectSeat(pc.settings);
+    PgResult tls =
+        seat->exec("SELECT current_user, s.ssl FROM pg_stat_ssl s WHERE s.pid = pg_backend_pid()");
+    ASSERT_EQ(tls.rows(), 1);
+    EXPECT_EQ(tls.text(0, 0), "W05");
+    EXPECT_EQ(tls.text(0, 1), "t");
+}
+
+// The board's listener as the Windows build has it: it sleeps on the server's socket and its
+// stop through the same wait, so a sent result reaches it by its notice, and it goes at once.
+TEST_F(SeatOnWindows, TheHallsListenerReceivesASentResultAndStopsAtOnce)
+{
+    const std::string password = makeSeat(*s_organiser, "W06");
+    const SeatFolder pc("W06", password, "成绩 文件夹 六号");
+    std::mutex mutex;
+    std::vector<HallRow> rows;
+    std::string problem;
+    auto listener =
+        std::make_unique<HallListener>(given("QUARVEL_TEST_ORGANISER"), [&](HallUpdate update) {
+            std::lock_guard lock(mutex);
+            problem = update.problem;
+            for (HallRow& row : update.rows)
+                rows.push_back(std::move(row));
+        });
+    const std::string id = sendFinishedTest(pc, "李四");
+    const auto received = [&]() -> std::optional<core::ReportedTest> {
+        std::lock_guard lock(mutex);
+        for (const HallRow& row : rows)
+            if (row.row.id == id)
+                return row.row;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(eventually([&] { return received().has_value(); })) << problem;
+    EXPECT_EQ(received()->name, "李四");
+    EXPECT_EQ(received()->source, "大厅 W06");
+    listener.reset(); // its thread asleep on the server, woken by the stop
+    EXPECT_EQ(problem, "");
+}
+
+TEST_F(SeatOnWindows, AStatementWaitingOnTheServerGivesUpOnItsStop)
+{
+    SocketWake stop(SocketWake::Holds::forGood);
+    PgConnection organiser(given("QUARVEL_TEST_ORGANISER"),
+                           {{"application_name", "quarvel-windows-stop"}}, {}, "组织者", &stop);
+    std::string failure;
+    std::thread asking([&] {
+        try {
+            organiser.exec("SELECT pg_sleep(600)");
+        } catch (const HallError& error) {
+            failure = error.what();
+        }
+    });
+    const auto asleep = [&] {
+        return s_organiser
+                   ->exec("SELECT count(*) FROM pg_stat_activity WHERE application_name ="
+                          " 'quarvel-windows-stop' AND state = 'active'")
+                   .text(0, 0) == "1";
+    };
+    EXPECT_TRUE(eventually(asleep)) << "the statement never reached the server";
+    stop.give();
+    asking.join(); // well before the statement's ten minutes
+    EXPECT_NE(failure.find("已停止"), std::string::npos) << failure;
+    s_organiser->exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity"
+                      " WHERE application_name = 'quarvel-windows-stop'");
 }
 
 TEST_F(SeatOnWindows, HearsANoticeAndAWakeWhileWaitingOnTheServer)
