@@ -112,7 +112,9 @@ bool isSeatName(const std::string& seat)
 
 std::optional<ContestSettings> readContestSettings(const std::string& folder)
 {
-    std::ifstream file(folder + kContestFileName, std::ios::binary);
+    // By its UTF-8 path: a narrow path is the system code page's on Windows, and a folder named
+    // in Chinese would hold no Contest.ini.
+    std::ifstream file(store::filePath(folder + kContestFileName), std::ios::binary);
     if (!file)
         return std::nullopt;
     std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
