@@ -7,11 +7,14 @@
 #include "main_window.h"
 #include "store/history_journal.h"
 #include "store/history_store.h"
+#include "win_event_loop.h"
+#include "window_hall.h"
 
 #include <commctrl.h>
 #include <windows.h>
 
 #include <exception>
+#include <memory>
 #include <string>
 
 int WINAPI wWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, PWSTR /*commandLine*/, int show)
@@ -25,7 +28,12 @@ int WINAPI wWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, PWSTR /*comm
         const std::string historyPath = quarvel::core::ProgramFiles(folder).historyPath();
         quarvel::store::HistoryStore history(historyPath);
         quarvel::store::HistoryJournal journal(historyPath);
-        quarvel::win::TMainForm MainForm(folder, {history, journal});
+        // The contest hall's sender and round watcher report through the window's loop; they
+        // go before it, the window before them.
+        quarvel::win::WinEventLoop loop;
+        const std::unique_ptr<quarvel::win::WindowHall> hall =
+            quarvel::win::openWindowHall(loop, folder, historyPath);
+        quarvel::win::TMainForm MainForm(folder, {history, journal, hall.get()});
         quarvel::win::TAboutBox AboutBox;
         MainForm.setAboutBox(&AboutBox);
         MainForm.show(show);

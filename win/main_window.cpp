@@ -8,11 +8,13 @@
 #include "core/typing_test.h"
 #include "dialogs.h"
 #include "locked_edit.h"
+#include "menu_corner.h"
 #include "pc/test_run.h"
 #include "resource_ids.h"
 #include "sample_box.h"
 #include "typing_box.h"
 #include "win_elements.h"
+#include "window_hall.h"
 
 #include <commctrl.h>
 #include <richedit.h>
@@ -132,9 +134,24 @@ TMainForm::TMainForm(const std::string& programFolder, MainFormServices services
     }
     m_files = std::make_unique<core::ProgramFiles>(programFolder);
     m_elements = std::make_unique<WinElements>(*this);
-    m_run = std::make_unique<pc::TestRun>(*m_elements, *m_files, *clock, services.history,
-                                          services.journal);
+    m_hall = services.hall;
+    core::TestHistory* history = &services.history;
+    if (m_hall) {
+        m_corner =
+            std::make_unique<MenuCorner>(m_controls.window, m_controls.MainMenu1, kHallStatus);
+        if (const std::optional<CornerText> first = m_hall->firstStatus())
+            m_corner->show(*first);
+        m_hall->attach(*m_corner, [this] { return m_test && m_test->running(); });
+        history = &m_hall->history(services.history);
+        m_keyboardOnly = m_hall->keyboardOnly();
+    }
+    m_run =
+        std::make_unique<pc::TestRun>(*m_elements, *m_files, *clock, *history, services.journal);
     m_test = &m_run->test();
+    if (m_hall) {
+        m_run->follow(m_hall->rounds());
+        m_run->streamTo(m_hall->liveStream());
+    }
 
     // The binding of the boxes' events; the rest arrive as the window's messages below.
     m_controls.RichEdit1->OnKeyPress = [this](char& key) { RichEdit1KeyPress(key); };
@@ -143,13 +160,20 @@ TMainForm::TMainForm(const std::string& programFolder, MainFormServices services
                                                    const core::AnsiString& commit) {
         RichEdit2CommitRefused(byte, commit);
     };
+    m_controls.RichEdit2->OnUnpaidChange = [this](const core::TypedChange& change) {
+        return RichEdit2Unpaid(change);
+    };
     layout();
 }
 
 TMainForm::~TMainForm()
 {
+    // The test goes (the rounds let go of it first); the hall it hands its results to belongs
+    // to the start-up and goes after the window.
     m_test = nullptr;
     m_run.reset();
+    if (m_hall)
+        m_hall->detach();
     if (IsWindow(m_controls.window))
         DestroyWindow(m_controls.window);
     DeleteObject(m_windowFont);
@@ -565,6 +589,10 @@ void TMainForm::command(int id, int code)
         return;
     case kN7:
         reportingErrors([this] { N6Click(); });
+        return;
+    case kHallStatus:
+        if (m_corner)
+            reportingErrors([this] { m_corner->chosen(); });
         return;
     default:
         return;

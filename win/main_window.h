@@ -15,6 +15,7 @@ class ProgramFiles;
 class TestHistory;
 class TestJournal;
 class TypingTest;
+struct TypedChange;
 } // namespace quarvel::core
 
 namespace quarvel::pc {
@@ -24,10 +25,12 @@ class TestRun;
 namespace quarvel::win {
 
 class LockedEdit;
+class MenuCorner;
 class SampleBox;
 class TAboutBox;
 class TypingBox;
 class WinElements;
+class WindowHall;
 
 /** The controls of the main window, under the names of its design. */
 struct MainControls
@@ -65,6 +68,7 @@ enum MainCommand : int
     kMaskEdit1,
     kUpDown1,
     kRichEdit2,
+    kHallStatus = 301,
     kTimer1 = 1
 };
 
@@ -76,6 +80,7 @@ struct MainFormServices
 {
     core::TestHistory& history; ///< where finished tests go
     core::TestJournal& journal; ///< where a running test is saved as it goes
+    WindowHall* hall = nullptr; ///< the contest hall, its sending and rounds; none: no hall
 };
 
 /** The program's working window. */
@@ -109,6 +114,8 @@ public:
     void RichEdit2Change();
     /** An input-method commit too long to be typing was kept out of the typing box. */
     void RichEdit2CommitRefused(std::size_t byte, const core::AnsiString& commit);
+    /** A change no keyboard paid for: true keeps it out (a contest hall), counted. */
+    bool RichEdit2Unpaid(const core::TypedChange& change);
     void MaskEdit1Change();
     void UpDown2Changing(HWND sender, int newPosition);
     void Timer1Timer();
@@ -118,6 +125,8 @@ public:
     void N6Click();
 
     MainControls& controls() { return m_controls; }
+    /** The hall's text in the menu bar's corner; null without a hall. */
+    const MenuCorner* hallCorner() const { return m_corner.get(); }
     core::TypingTest& typingTest() { return *m_test; }
     /**
      * The session ends (a logout, a shutdown): as a kill -TERM ends the Linux program, without
@@ -156,6 +165,9 @@ private:
     std::unique_ptr<core::Clock> m_systemClock;
     std::unique_ptr<core::ProgramFiles> m_files;
     std::unique_ptr<WinElements> m_elements;
+    WindowHall* m_hall = nullptr;
+    std::unique_ptr<MenuCorner> m_corner;
+    bool m_keyboardOnly = false; ///< a change no keyboard paid for is refused (a contest hall)
     std::unique_ptr<pc::TestRun> m_run;
     core::TypingTest* m_test = nullptr; ///< the run's test
     TAboutBox* m_aboutBox = nullptr;

@@ -8,6 +8,7 @@
 #include "core/messages.h"
 #include "core/program_files.h"
 #include "core/program_folder.h"
+#include "core/typed_change.h"
 #include "core/typing_test.h"
 #include "dialogs.h"
 #include "pc/test_run.h"
@@ -16,6 +17,7 @@
 #include "typing_box.h"
 #include "wide_text.h"
 #include "win_elements.h"
+#include "window_hall.h"
 #include "window_text.h"
 
 #include <shellapi.h>
@@ -32,10 +34,17 @@ void TMainForm::FormShow()
 {
     m_elements->loadSample(m_files->loadNotice());
     m_test->offerUnfinished();
+    if (m_hall) {
+        m_hall->countdownTick(); // a round announced before the window showed
+        m_hall->showSettingsProblem();
+    }
 }
 
 void TMainForm::Button1Click()
 {
+    // A round announced or begun here is no time for a test of the typist's own.
+    if (m_hall && m_hall->takeButton1())
+        return;
     // A record the folder cannot take is said now, not by the finish's error box.
     if (!m_test->running() && !windowText(m_controls.Edit1).empty() &&
         !m_files->resultsWritable()) {
@@ -63,6 +72,16 @@ void TMainForm::RichEdit2CommitRefused(std::size_t byte, const core::AnsiString&
         return;
     m_test->refuseCommit(byte, commit);
     MessageBeep(MB_OK);
+}
+
+bool TMainForm::RichEdit2Unpaid(const core::TypedChange& change)
+{
+    if (!m_test->running())
+        return false;
+    if (!m_keyboardOnly && change.payment.source != core::KeySource::Synthetic)
+        return false; // scored, and the board flags it
+    m_test->refuseUnpaid(change);
+    return true;
 }
 
 void TMainForm::RichEdit2Change()

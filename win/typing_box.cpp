@@ -140,11 +140,7 @@ void TypingBox::commit(const std::wstring& text)
     // Counted in characters only when its UTF-16 length could exceed the limit at all.
     if (!core::commitIsTyping(text.size()) && !core::commitIsTyping(codePoints(text))) {
         // Refused whole: a part of a prepared text is as little typed as all of it.
-        CHARRANGE selection{};
-        SendMessageW(m_box, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&selection));
-        const std::wstring before = richBoxText(m_box).substr(
-            0, static_cast<std::size_t>(std::max<LONG>(0, selection.cpMin)));
-        const std::size_t at = ansiFromBoxText(before).size();
+        const std::size_t at = caretByte();
         if (OnCommitRefused) {
             const core::AnsiString start =
                 ansiFromWide(std::wstring_view(text).substr(0, core::kRefusedCommitBytesKept));
@@ -153,12 +149,54 @@ void TypingBox::commit(const std::wstring& text)
         return;
     }
     m_commitPayment = KeyboardWitness::ledger().payForCommit(codePoints(text));
+    if (core::unpaid(m_commitPayment.source) && OnUnpaidChange) {
+        core::TypedChange change;
+        change.position = caretByte();
+        change.added =
+            ansiFromWide(std::wstring_view(text).substr(0, core::kRefusedCommitBytesKept));
+        change.route = core::EditRoute::RefusedCommit;
+        change.payment = m_commitPayment;
+        bool refused = false;
+        reportingErrors([&] { refused = OnUnpaidChange(change); });
+        if (refused)
+            return;
+    }
     m_commitPending = true;
     m_changeNoticed = false;
     const OwnWrite own(*this);
     SendMessageW(m_box, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
     if (!m_changeNoticed)
         changed(); // the control sends no notice for a replaced selection: the change is told here
+}
+
+std::size_t TypingBox::caretByte() const
+{
+    CHARRANGE selection{};
+    SendMessageW(m_box, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&selection));
+    const std::wstring before =
+        richBoxText(m_box).substr(0, static_cast<std::size_t>(std::max<LONG>(0, selection.cpMin)));
+    return ansiFromBoxText(before).size();
+}
+
+bool TypingBox::keyRefused(const core::AnsiString& added)
+{
+    if (m_keyRefused)
+        return *m_keyRefused; // a key's later messages go where its first went
+    m_keyRefused = false;
+    core::KeyLedger& ledger = KeyboardWitness::ledger();
+    if (!OnUnpaidChange || readOnly() || !core::unpaid(ledger.sourceOfKey(m_keyStamp)))
+        return false;
+    core::TypedChange change;
+    change.position = caretByte();
+    change.added = added;
+    change.route = core::EditRoute::RefusedCommit;
+    change.payment = ledger.payForKey(m_keyStamp);
+    bool refused = false;
+    reportingErrors([&] { refused = OnUnpaidChange(change); });
+    if (!refused)
+        m_keyPayment = change.payment; // typed after all: its change is paid as asked
+    m_keyRefused = refused;
+    return refused;
 }
 
 LRESULT TypingBox::composition(WPARAM wParam, LPARAM lParam)
@@ -259,11 +297,19 @@ LRESULT TypingBox::handle(UINT message, WPARAM wParam, LPARAM lParam)
         if (pasteRefused() &&
             ((pressed(VK_CONTROL) && wParam == 'V') || (pressed(VK_SHIFT) && wParam == VK_INSERT)))
             return 0;
+        // Enter and Delete edit on the key itself, the rest on their characters.
+        if ((wParam == VK_RETURN && keyRefused("\r\n")) || (wParam == VK_DELETE && keyRefused({})))
+            return 0;
         break;
     case WM_CHAR:
         if (wParam == L'\t' || wParam == 0x1B)
             return 0;
         if (wParam == 22 && pasteRefused())
+            return 0;
+        if (!m_inKey && (wParam >= 0x20 || wParam == L'\b') && wParam != 0x7F &&
+            keyRefused(wParam == L'\b'
+                           ? core::AnsiString()
+                           : ansiFromWide(std::wstring(1, static_cast<wchar_t>(wParam)))))
             return 0;
         break;
     case WM_PASTE:
@@ -318,6 +364,7 @@ void TypingBox::stampKey(std::uint8_t key)
     m_keyStamp =
         KeyboardWitness::ledger().takeStamp(static_cast<std::uint32_t>(GetMessageTime()), key);
     m_keyPayment.reset();
+    m_keyRefused.reset();
 }
 
 } // namespace quarvel::win

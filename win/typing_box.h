@@ -38,6 +38,11 @@ public:
     std::function<void()> OnChange;
     /** A commit too long to be typing was kept out, at byte `position`; its start is given. */
     std::function<void(std::size_t position, const core::AnsiString& commit)> OnCommitRefused;
+    /**
+     * A change that no keyboard paid for (a program's injected keys, a commit of far fewer keys
+     * than its characters need) is about to come in, as `change` says; true keeps it out.
+     */
+    std::function<bool(const core::TypedChange& change)> OnUnpaidChange;
 
     /** The parent heard the control's change notice. */
     void changed();
@@ -64,6 +69,13 @@ private:
     void commit(const std::wstring& text);
     /** The key whose WM_KEYDOWN is handled: its source, which pays for its changes. */
     void stampKey(std::uint8_t key);
+    /**
+     * The key being handled edits the box with `added` (empty: it takes text away); true when
+     * no keyboard paid for it and it is kept out.
+     */
+    bool keyRefused(const core::AnsiString& added);
+    /** The byte of the caret in the text, for a change kept out there. */
+    std::size_t caretByte() const;
     /** Reads back what changed in the control since the last read. */
     void refresh() const;
     bool pasteRefused() const { return !m_pasteAllowed || readOnly(); }
@@ -97,6 +109,7 @@ private:
     bool m_inKey = false;                         ///< a key's messages are being handled
     std::optional<core::KeyStamp> m_keyStamp;     ///< the source of the key being handled
     std::optional<core::KeyPayment> m_keyPayment; ///< what its first change paid
+    std::optional<bool> m_keyRefused;             ///< whether the key being handled was kept out
     core::KeyPayment m_commitPayment;             ///< what the pending commit paid
 };
 

@@ -4,12 +4,14 @@
 #include "core/keystroke_log_reader.h"
 #include "core/messages.h"
 #include "core/typing_test.h"
+#include "pc/test_follower.h"
 #include "tests/support/kept_records.h"
 #include "win/dialogs.h"
 #include "win/main_window.h"
 #include "win/sample_box.h"
 #include "win/typing_box.h"
 #include "win/wide_text.h"
+#include "win/window_hall.h"
 #include "win/window_text.h"
 
 #include <windows.h>
@@ -285,6 +287,107 @@ TEST_F(MainWindowTest, aResultsFileThatCannotBeWrittenIsToldBeforeTheTest)
     EXPECT_TRUE(form.typingTest().running()) << "a folder that can be written starts the test";
     EXPECT_TRUE(g_boxesSeen.empty());
     EXPECT_FALSE(fs::exists(results)) << "asking left no file behind";
+}
+
+/** A contest hall as the window sees it, whose Contest.ini says whether to refuse. */
+class HallStandIn : public WindowHall, private pc::TestFollower
+{
+public:
+    explicit HallStandIn(bool keyboardOnly) : m_keyboardOnly(keyboardOnly) {}
+
+    std::optional<CornerText> firstStatus() const override { return CornerText{"已上传", ""}; }
+    void attach(HallCorner& /*corner*/, std::function<bool()> /*testRunning*/) override {}
+    void detach() override {}
+    core::TestHistory& history(core::TestHistory& local) override { return local; }
+    void showSettingsProblem() override {}
+    bool contestPc() const override { return true; }
+    bool keyboardOnly() const override { return m_keyboardOnly; }
+    pc::LiveStream* liveStream() override { return nullptr; }
+    pc::TestFollower& rounds() override { return *this; }
+    bool takeButton1() override { return false; }
+    void countdownTick() override {}
+
+private:
+    void attach(core::MainElements&, core::TypingTest&, const core::ProgramFiles&) override {}
+    void beforeTestTick() override {}
+    void testTicked() noexcept override {}
+
+    bool m_keyboardOnly;
+};
+
+/** The kinds of keys the log holds for the running test, in their order. */
+std::vector<core::KeySource> loggedSources(const core::TypingTest& test)
+{
+    core::KeystrokeLogReader log(test.keystrokeLog().bytes());
+    core::KeystrokeEdit edit;
+    std::vector<core::KeySource> sources;
+    while (log.next(edit))
+        sources.push_back(edit.payment.source);
+    return sources;
+}
+
+// A key that Windows marks injected (SendInput) is a program's: a contest hall keeps it out of
+// the typing box and counts it, as a paste is; where its Contest.ini says not, or on a PC of its
+// own, it is scored and the board flags it.
+TEST(ContestWindow, keysAProgramInjectsAreRefusedInAHallThatRefusesThem)
+{
+    struct Row
+    {
+        const char* name;
+        bool hall;
+        bool keyboardOnly;
+        const char* typed;
+        std::int64_t refused;
+    };
+    const Row rows[] = {
+        {"nominal: a hall PC keeps them out", true, true, "", 3},
+        {"nominal: KeyboardOnly=0 scores them", true, false, "a\r\nb", 0},
+        {"nominal: a PC of its own scores them", false, false, "a\r\nb", 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ProgramFolder folder;
+        testing::KeptHistory history;
+        testing::KeptJournal journal;
+        HallStandIn hall(row.keyboardOnly);
+        TMainForm form(folder.utf8(), {history, journal, row.hall ? &hall : nullptr});
+        const auto pump = [&] {
+            MSG message;
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                if (form.navigate(message))
+                    continue;
+                TranslateMessage(&message);
+                DispatchMessageW(&message);
+            }
+        };
+        const UINT_PTR answerer = SetTimer(nullptr, 0, 50, &answerBoxes);
+        form.show(SW_SHOWNORMAL);
+        SetForegroundWindow(form.handle());
+        pump();
+        MainControls& c = form.controls();
+        SetWindowTextW(c.Edit1, L"A01");
+        SetWindowTextW(c.MaskEdit1, L"1");
+        reportingErrors([&] { form.Button1Click(); });
+        pump();
+        ASSERT_TRUE(form.typingTest().running());
+        // A letter, Enter (which the box takes on its key) and a letter.
+        SetFocus(c.RichEdit2->handle());
+        for (const WORD key : {WORD{'A'}, WORD{VK_RETURN}, WORD{'B'}}) {
+            INPUT input[2] = {};
+            input[0].type = input[1].type = INPUT_KEYBOARD;
+            input[0].ki.wVk = input[1].ki.wVk = key;
+            input[1].ki.dwFlags = KEYEVENTF_KEYUP;
+            SendInput(2, input, sizeof(INPUT));
+            pump();
+        }
+        EXPECT_EQ(c.RichEdit2->text(), row.typed);
+        EXPECT_EQ(form.typingTest().refusedUnpaid(), row.refused);
+        const std::vector<core::KeySource> sources = loggedSources(form.typingTest());
+        EXPECT_FALSE(sources.empty());
+        for (const core::KeySource source : sources)
+            EXPECT_EQ(source, core::KeySource::Xtest) << "each change is logged as a program's";
+        KillTimer(nullptr, answerer);
+    }
 }
 
 /** A control's place in the window's client area. */
