@@ -2,12 +2,10 @@
 #include "main_window.h"
 
 #include "about_box.h"
-#include "contest_pc.h"
 #include "core/errors.h"
 #include "core/integer_text.h"
 #include "core/messages.h"
 #include "core/program_files.h"
-#include "core/program_folder.h"
 #include "core/typed_change.h"
 #include "core/typing_test.h"
 #include "dialogs.h"
@@ -53,7 +51,7 @@ void TMainForm::Button1Click()
     }
     // On a contest PC the typist and the supervisor hear, before every test, of what can put a
     // prepared text in at once; the typing box refuses it all the same.
-    if (!m_test->running() && contestPc(core::programFolder()))
+    if (!m_test->running() && m_hall && m_hall->contestPc())
         if (const auto notice = preparedTextNotice())
             showMessage(*notice);
     m_test->Button1Click();
