@@ -19,6 +19,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quarvel::board {
@@ -52,6 +53,8 @@ private:
     double m_speedLimit;
     std::int64_t m_lastMs = 0;
     std::int64_t m_lastEntryMs = -1;
+    bool m_lastWasResume = false;
+    std::int64_t m_resumeJumpsMs = 0;
     void judgeRegularity();
     void countInBand(std::int64_t ms, int change);
 
@@ -120,6 +123,8 @@ FlagWatchBefore::FlagWatchBefore(double speedLimit) : m_speedLimit(speedLimit)
 
 void FlagWatchBefore::see(const core::KeystrokeEdit& edit, std::string_view textBefore)
 {
+    const std::int64_t previousMs = m_lastMs;
+    const bool afterResume = std::exchange(m_lastWasResume, edit.route == core::EditRoute::Resume);
     m_lastMs = edit.atMs;
     if (core::unpaid(edit.payment.source))
         ++m_flags.nonKeyboard;
@@ -131,6 +136,12 @@ void FlagWatchBefore::see(const core::KeystrokeEdit& edit, std::string_view text
         return;
     }
     if (edit.route == core::EditRoute::Resume) {
+        if (afterResume) { // a round's resume: the round's clock where the PC came back
+            m_resumeJumpsMs += std::max<std::int64_t>(0, edit.atMs - previousMs);
+            m_flags.resumeGapSeconds = static_cast<std::int32_t>(
+                std::min<std::int64_t>((m_resumeJumpsMs + 500) / 1000, INT32_MAX));
+            return;
+        }
         // The pause is no interval of typing, and a stretch does not run across it.
         ++m_flags.resumes;
         m_intervals.clear();
@@ -453,6 +464,7 @@ void expectSameFlags(const TypingFlags& fast, const TypingFlags& before)
     EXPECT_EQ(std::memcmp(&fast.fastestRate, &before.fastestRate, sizeof(float)), 0)
         << fast.fastestRate << " / " << before.fastestRate;
     EXPECT_EQ(fast.resumes, before.resumes);
+    EXPECT_EQ(fast.resumeGapSeconds, before.resumeGapSeconds);
     EXPECT_EQ(fast.nonKeyboard, before.nonKeyboard);
     EXPECT_EQ(fast.keysUnconfirmed, before.keysUnconfirmed);
 }
