@@ -28,7 +28,7 @@ ExternalProject_Add(libpq_from_debian
   DEPENDS openssl_from_debian
   CONFIGURE_COMMAND
     ${step} "PostgreSQL's configure" ${libpq_build}/configure.log
-    ${CMAKE_COMMAND} -E env "CC=${QUARVEL_LIBRARY_CC}" CXX=${CMAKE_CXX_COMPILER} AR=${CMAKE_AR}
+    ${CMAKE_COMMAND} -E env "CC=${CMAKE_C_COMPILER}" CXX=${CMAKE_CXX_COMPILER} AR=${CMAKE_AR}
                             RANLIB=${CMAKE_RANLIB} WINDRES=${CMAKE_RC_COMPILER}
                             CPPFLAGS=-I${QUARVEL_OPENSSL_PREFIX}/include
                             LDFLAGS=-L${QUARVEL_OPENSSL_PREFIX}/lib

@@ -8,8 +8,9 @@ find_program(QUARVEL_HOST_MAKE make REQUIRED)
 # Not the build's own jobserver: its jobs are told, and its flags are for its own makefiles.
 set(QUARVEL_LIBRARY_MAKE ${CMAKE_COMMAND} -E env --unset=MAKEFLAGS --unset=MFLAGS --unset=MAKELEVEL
     ${QUARVEL_HOST_MAKE} -j${QUARVEL_LIBRARY_JOBS})
-# Their compiler behind the build's own launcher (ccache), when it has one: OpenSSL's and
-# PostgreSQL's makefiles take a compiler command of two words as it is.
+# OpenSSL's compiler behind the build's own launcher (ccache), when it has one: its makefiles take
+# a compiler command of two words as it is. PostgreSQL's configure does not: through ccache its
+# checks misjudged this cross compiler ("C preprocessor ... fails sanity check").
 if(CMAKE_C_COMPILER_LAUNCHER)
   list(JOIN CMAKE_C_COMPILER_LAUNCHER " " quarvel_launcher)
   set(QUARVEL_LIBRARY_CC "${quarvel_launcher} ${CMAKE_C_COMPILER}")
