@@ -2,8 +2,6 @@
 // the hall's round watcher behind it, both on the window's event loop.
 #include "window_hall.h"
 
-#include "hall/contest_settings.h"
-#include "hall/hall_error.h"
 #include "pc/hall/hall_link.h"
 #include "pc/hall/round_watch.h"
 #include "pc/hall/seat_round.h"
@@ -11,25 +9,11 @@
 namespace quarvel::win {
 namespace {
 
-/** A contest hall refuses what no keyboard typed, unless its organiser's Contest.ini says not. */
-bool readKeyboardOnly(const std::string& folder, bool contestPc)
-{
-    if (!contestPc)
-        return false;
-    try {
-        const std::optional<hall::ContestSettings> settings = hall::readContestSettings(folder);
-        return !settings || settings->keyboardOnly;
-    } catch (const hall::HallError&) {
-        return true; // the hall link says what is wrong with the file
-    }
-}
-
 class ContestHall : public WindowHall, private pc::HallView
 {
 public:
     ContestHall(pc::EventLoop& loop, const std::string& folder, const std::string& historyPath)
-        : m_link(loop, folder, historyPath), m_round(loop),
-          m_keyboardOnly(readKeyboardOnly(folder, m_link.contestPc()))
+        : m_link(loop, folder, historyPath), m_round(loop)
     {
         // Rounds are watched only with a Contest.ini that can be used, by one copy per folder.
         m_round.setPosts(pc::watchRounds(folder, m_round));
@@ -55,7 +39,7 @@ public:
     core::TestHistory& history(core::TestHistory& local) override { return m_link.history(local); }
     void showSettingsProblem() override { m_link.showSettingsProblem(); }
     bool contestPc() const override { return m_link.contestPc(); }
-    bool keyboardOnly() const override { return m_keyboardOnly; }
+    bool keyboardOnly() const override { return m_link.keyboardOnly(); }
     pc::LiveStream* liveStream() override { return m_link.liveStream(); }
     pc::TestFollower& rounds() override { return m_round; }
     bool takeButton1() override { return m_round.takeButton1(); }
@@ -76,7 +60,6 @@ private:
     HallCorner* m_corner = nullptr;
     pc::HallLink m_link;
     pc::SeatRound m_round; ///< goes first, its watcher with it: nothing reports into it after
-    bool m_keyboardOnly;
 };
 
 } // namespace

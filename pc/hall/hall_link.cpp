@@ -39,6 +39,7 @@ HallLink::HallLink(EventLoop& loop, const std::string& folder, const std::string
         m_settingsProblem = m_settingsFault;
     }
     m_contestPc = settings || !m_settingsProblem.empty();
+    m_keyboardOnly = settings ? settings->keyboardOnly : m_contestPc;
     if (!settings)
         return;
     m_settingsUsable = true;

@@ -66,6 +66,11 @@ public:
     bool contestPc() const { return m_contestPc; }
     /** Whether its Contest.ini can be used, so that the sender runs. */
     bool settingsUsable() const { return m_settingsUsable; }
+    /**
+     * Whether a change no keyboard typed is refused: on a contest PC unless its organiser's
+     * Contest.ini says not; a Contest.ini that cannot be read refuses (its fault is said).
+     */
+    bool keyboardOnly() const { return m_keyboardOnly; }
 
     /** Where the window's tests are streamed to the server; none without a sender. */
     LiveStream* liveStream() { return m_live.get(); }
@@ -79,6 +84,7 @@ private:
     std::function<bool()> m_testRunning;
     bool m_contestPc = false;
     bool m_settingsUsable = false;
+    bool m_keyboardOnly = false;
     /** The last status, for a window attached after it came. */
     std::unique_ptr<hall::HallStatus> m_lastStatus;
     std::string m_sinceUtc;

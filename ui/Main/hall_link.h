@@ -45,6 +45,8 @@ public:
 
     /** Whether this PC belongs to a contest hall (it has a Contest.ini, usable or not). */
     bool contestPc() const { return m_link.contestPc(); }
+    /** Whether a change no keyboard typed is refused (the organiser's Contest.ini says). */
+    bool keyboardOnly() const { return m_link.keyboardOnly(); }
     /** Where the window's tests are streamed to the server while they run; none: no hall. */
     pc::LiveStream* liveStream() { return m_link.liveStream(); }
 

@@ -15,8 +15,6 @@
 #include "core/typing_test.h"
 #include "frame/dialogs.h"
 #include "frame/reporting_errors.h"
-#include "hall/contest_settings.h"
-#include "hall/hall_error.h"
 #include "main_form_elements.h"
 #include "pc/test_run.h"
 #include "ui/qt_ansi.h"
@@ -63,19 +61,6 @@ constexpr int kSplitterSnap = 30;
 /** Client area of the design: Panel1, RichEdit1, Splitter1, RichEdit2 and Panel2. */
 constexpr int kClientWidth = 644;
 constexpr int kClientHeight = 36 + 181 + 3 + 170 + 48;
-
-/** A contest hall refuses what no keyboard typed, unless its organiser's Contest.ini says not. */
-bool keyboardOnly(const std::string& folder, bool contestPc)
-{
-    if (!contestPc)
-        return false;
-    try {
-        const std::optional<hall::ContestSettings> settings = hall::readContestSettings(folder);
-        return !settings || settings->keyboardOnly;
-    } catch (const hall::HallError&) {
-        return true; // the hall link says what is wrong with the file
-    }
-}
 
 } // namespace
 
@@ -137,7 +122,7 @@ TMainForm::TMainForm(const std::string& programFolder, MainFormServices services
     m_run->streamTo(m_hall.liveStream());
     m_keySources = KeySources::listen();
     ui->RichEdit2->setKeyLedger(&m_keySources->ledger());
-    m_keyboardOnly = keyboardOnly(programFolder, m_hall.contestPc());
+    m_keyboardOnly = m_hall.keyboardOnly();
     // A logout or a kill -TERM ends the program with the test unfinished: it is saved as it
     // stands, and offered at the next start.
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
